@@ -1,0 +1,57 @@
+#include "engine/Host.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+std::string DefaultPreferencesPath() {
+    std::filesystem::path base;
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) base = x;
+    else if (const char* h = std::getenv("HOME"); h && *h) base = std::filesystem::path(h) / ".config";
+    else base = std::filesystem::temp_directory_path();
+    return (base / "aldeia" / "preferences.json").string();
+}
+
+std::filesystem::path DefaultContentDir() {
+    if (const char* c = std::getenv("ALDEIA_CONTENT"); c && *c) return c;
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        auto beside = exe.parent_path() / "content";
+        if (std::filesystem::exists(beside / "build.json", ec)) return beside;
+    }
+    return std::filesystem::path(ALDEIA_SOURCE_DIR) / "content";
+}
+
+int RunHeadless(const HostOptions& opt) {
+    try {
+        WorldConfig cfg;
+        cfg.contentDir = opt.contentDir;
+        cfg.preferencesPath = opt.preferencesPath;
+        cfg.seed = opt.seed;
+        World world(cfg);
+        world.log().echo = true;
+        world.log().keep = false;
+        int index = 0;
+        if (!opt.scene.empty()) {
+            index = world.BuildIndexOf(opt.scene);
+            if (index < 0) {
+                std::fprintf(stderr, "error: scene '%s' is not in the build list\n", opt.scene.c_str());
+                return 2;
+            }
+        }
+        if (world.buildList().empty()) {
+            std::fprintf(stderr, "error: the build list of %s is empty\n", cfg.contentDir.string().c_str());
+            return 2;
+        }
+        world.LoadScene(index);
+        for (int f = 0; opt.frames <= 0 || f < opt.frames; ++f) {
+            world.Step(opt.frameDelta);
+            if (world.quitRequested()) break;
+            if (opt.afterFrame && !opt.afterFrame(world)) break;
+        }
+        return world.log().CountLevel(LogLevel::Error) > 0 ? 1 : 0;
+    } catch (const SceneDataError& e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+        return 2;
+    }
+}

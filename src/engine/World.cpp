@@ -1,0 +1,739 @@
+#include "platform/World.h"
+
+#include <algorithm>
+#include <cassert>
+#include <fstream>
+#include <sstream>
+
+#include "engine/SceneBuilder.h"
+
+namespace {
+thread_local World* g_current = nullptr;
+constexpr double kTimeEpsilon = 1e-6;
+
+struct SystemDecl {
+    std::string name;
+    int order;
+    SystemFactory factory;
+    bool headless;
+};
+std::vector<SystemDecl>& SystemDecls() {
+    static std::vector<SystemDecl> decls;
+    return decls;
+}
+}  // namespace
+
+SystemRegistrar::SystemRegistrar(const char* name, int order, SystemFactory f, bool headless) {
+    SystemDecls().push_back({name, order, std::move(f), headless});
+}
+
+World* World::Current() { return g_current; }
+void World::MakeCurrent() { g_current = this; }
+
+World::World(WorldConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed) {
+    MakeCurrent();
+    if (!cfg_.preferencesPath.empty()) prefs_.Open(cfg_.preferencesPath);
+    buildList_ = SceneBuilder::ReadBuildList(cfg_.contentDir);
+    auto decls = SystemDecls();
+    std::stable_sort(decls.begin(), decls.end(), [](auto& a, auto& b) { return a.order < b.order; });
+    for (auto& d : decls)
+        if (d.headless || cfg_.withWindowSystems) AddSystem(d.factory(*this), d.order);
+}
+
+World::~World() {
+    MakeCurrent();
+    // Everything goes, kept objects too: OnDisable and OnDestroy remove subscriptions.
+    for (SceneObject* o : RootObjects()) DestroyNow(*o);
+    for (size_t i = 0; i < owned_.size(); ++i)
+        if (owned_[i]) DestroyNow(*owned_[i]);
+    for (auto& r : routines_)
+        if (r.handle) r.handle.destroy();
+    routines_.clear();
+    owned_.clear();
+    // Systems go last, in reverse order of creation.
+    while (!systems_.empty()) systems_.pop_back();
+    if (g_current == this) g_current = nullptr;
+}
+
+WorldSystem& World::AddSystem(std::unique_ptr<WorldSystem> s, int order) {
+    WorldSystem& ref = *s;
+    systemsByType_[std::type_index(typeid(ref))] = &ref;
+    auto it = std::upper_bound(systems_.begin(), systems_.end(), order,
+                               [](int o, const SystemSlot& slot) { return o < slot.order; });
+    systems_.insert(it, SystemSlot{order, std::move(s)});
+    return ref;
+}
+
+// ------------------------------------------------------------------ objects
+
+SceneObject& World::CreateObject(std::string name, Transform* parent) {
+    auto obj = std::make_unique<SceneObject>(*this, std::move(name));
+    SceneObject& o = *obj;
+    owned_.push_back(std::move(obj));
+    RegisterObject(o);
+    if (parent) o.transform().SetParent(parent, false);
+    return o;
+}
+
+void World::RegisterObject(SceneObject& o) {
+    objects_.push_back(&o);
+    byTag_[o.tag_].push_back(&o);
+}
+
+Component& World::AttachComponent(SceneObject& o, std::unique_ptr<Component> c, const TypeInfo& type, bool wake) {
+    Component& comp = *c;
+    comp.owner_ = &o;
+    comp.type_ = &type;
+    o.components_.push_back(std::move(c));
+    if (auto* b = dynamic_cast<Behaviour*>(&comp)) {
+        b->updateIndex_ = static_cast<int>(behaviours_.size());
+        behaviours_.push_back(b);
+        b->inStartList_ = true;
+        startList_.push_back(b);
+    }
+    if (wake && o.activeInHierarchy()) WakeComponent(comp);
+    return comp;
+}
+
+void World::AwakeComponent(Component& c) {
+    if (c.awoken_ || c.destroyed_) return;
+    c.awoken_ = true;
+    World* prev = g_current;
+    MakeCurrent();
+    c.Awake();
+    g_current = prev;
+}
+
+void World::EnableComponent(Component& c) {
+    if (c.enableCalled_ || !c.enabled_ || c.destroyed_ || !c.awoken_) return;
+    if (!c.owner_->activeInHierarchy()) return;
+    c.enableCalled_ = true;
+    c.OnEnable();
+}
+
+void World::DisableComponent(Component& c) {
+    if (!c.enableCalled_) return;
+    c.enableCalled_ = false;
+    c.OnDisable();
+}
+
+void World::WakeComponent(Component& c) {
+    AwakeComponent(c);
+    // Awake may have deactivated the object or disabled the component.
+    EnableComponent(c);
+}
+
+void World::WakeTree(const std::vector<SceneObject*>& roots) {
+    std::vector<SceneObject*> order;
+    std::vector<SceneObject*> stack(roots.rbegin(), roots.rend());
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        order.push_back(o);
+        auto& ch = o->transform().children_;
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->gameObject());
+    }
+    // The whole tree exists before anything of it wakes; then every Awake, then every OnEnable.
+    for (SceneObject* o : order)
+        if (o->alive() && o->activeInHierarchy())
+            for (size_t i = 0; i < o->components_.size(); ++i) AwakeComponent(*o->components_[i]);
+    for (SceneObject* o : order)
+        if (o->alive() && o->activeInHierarchy())
+            for (size_t i = 0; i < o->components_.size(); ++i) EnableComponent(*o->components_[i]);
+}
+
+void World::ActivationChanged(SceneObject& root, bool nowActive) {
+    // Only the subtree whose effective activity changed: children inactive by themselves stay out.
+    std::vector<SceneObject*> order;
+    std::vector<SceneObject*> stack{&root};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        order.push_back(o);
+        for (Transform* c : o->transform().children_)
+            if (c->gameObject().activeSelf_) stack.push_back(&c->gameObject());
+    }
+    for (SceneObject* o : order) {
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            if (nowActive) {
+                WakeComponent(c);
+            } else {
+                DisableComponent(c);
+                if (auto* b = dynamic_cast<Behaviour*>(&c)) StopRoutines(*b);
+            }
+        }
+    }
+}
+
+void World::TagChanged(SceneObject& o, const std::string& oldTag) {
+    auto& v = byTag_[oldTag];
+    v.erase(std::remove(v.begin(), v.end(), &o), v.end());
+    byTag_[o.tag_].push_back(&o);
+}
+
+SceneObject& World::Instantiate(const Template& t, Vector3 position, Quaternion rotation, Transform* parent) {
+    MakeCurrent();
+    SceneObject* made = nullptr;
+    if (t.data) {
+        made = &SceneBuilder::InstantiateTemplate(*this, *t.data, parent);
+    } else if (t.object) {
+        made = &SceneBuilder::Clone(*this, *t.object, parent);
+    } else {
+        throw SceneDataError("Instantiate: the template is unset");
+    }
+    made->transform().SetPositionAndRotation(position, rotation);
+    WakeTree({made});
+    return *made;
+}
+
+SceneObject& World::Instantiate(const Template& t) {
+    MakeCurrent();
+    SceneObject* made = nullptr;
+    if (t.data) {
+        made = &SceneBuilder::InstantiateTemplate(*this, *t.data, nullptr);
+    } else if (t.object) {
+        made = &SceneBuilder::Clone(*this, *t.object, nullptr);
+        made->transform().SetPositionAndRotation(t.object->transform().position(), t.object->transform().rotation());
+    } else {
+        throw SceneDataError("Instantiate: the template is unset");
+    }
+    WakeTree({made});
+    return *made;
+}
+
+SceneObject& World::Instantiate(SceneObject& original, Vector3 position, Quaternion rotation, Transform* parent) {
+    return Instantiate(Template(original), position, rotation, parent);
+}
+
+void World::Destroy(SceneObject& obj, float delay) {
+    if (obj.destroyRequested_ || !obj.alive()) return;
+    if (delay > 0.0f) {
+        for (auto& d : delayedDestroys_)
+            if (d.obj.get() == &obj) return;  // the first deadline holds
+        delayedDestroys_.push_back({Ref<SceneObject>(&obj), time_.time + delay});
+        return;
+    }
+    RequestDestroy(obj);
+}
+
+void World::RequestDestroy(SceneObject& o) {
+    if (o.destroyRequested_) return;
+    std::vector<SceneObject*> stack{&o};
+    while (!stack.empty()) {
+        SceneObject* s = stack.back();
+        stack.pop_back();
+        s->destroyRequested_ = true;
+        for (Transform* c : s->transform().children_) stack.push_back(&c->gameObject());
+    }
+    destroyQueue_.push_back(&o);
+}
+
+void World::Destroy(Component& c) {
+    if (c.destroyed_) return;
+    c.destroyed_ = true;
+    componentDestroyQueue_.push_back(&c);
+}
+
+void World::DestroyComponentNow(Component& c) {
+    SceneObject& o = *c.owner_;
+    DisableComponent(c);
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+        StopRoutines(*b);
+        CancelInvokes(*b);
+        if (b->updateIndex_ >= 0) behaviours_[static_cast<size_t>(b->updateIndex_)] = nullptr;
+        if (b->inStartList_) std::replace(startList_.begin(), startList_.end(), b, static_cast<Behaviour*>(nullptr));
+        listsDirty_ = true;
+    }
+    if (c.awoken_) c.OnDestroy();
+    auto& comps = o.components_;
+    for (auto it = comps.begin(); it != comps.end(); ++it)
+        if (it->get() == &c) {
+            comps.erase(it);
+            break;
+        }
+}
+
+void World::DestroyNow(SceneObject& root) {
+    if (!root.alive()) return;
+    std::vector<SceneObject*> order;
+    std::vector<SceneObject*> stack{&root};
+    while (!stack.empty()) {
+        SceneObject* s = stack.back();
+        stack.pop_back();
+        order.push_back(s);
+        s->destroyRequested_ = true;
+        for (Transform* c : s->transform().children_) stack.push_back(&c->gameObject());
+    }
+    for (SceneObject* s : order)
+        for (size_t i = 0; i < s->components_.size(); ++i) {
+            Component& c = *s->components_[i];
+            DisableComponent(c);
+            if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+                StopRoutines(*b);
+                CancelInvokes(*b);
+            }
+        }
+    for (SceneObject* s : order)
+        for (size_t i = 0; i < s->components_.size(); ++i) {
+            Component& c = *s->components_[i];
+            if (c.awoken_ && !c.destroyed_) {
+                c.destroyed_ = true;
+                c.OnDestroy();
+            }
+            c.destroyed_ = true;
+        }
+    for (SceneObject* s : order)
+        for (auto& sys : systems_) sys.system->OnObjectDestroyed(*s);
+    if (Transform* p = root.transform().parent_) {
+        auto& ch = p->children_;
+        ch.erase(std::remove(ch.begin(), ch.end(), &root.transform()), ch.end());
+        root.transform().parent_ = nullptr;
+    }
+    for (SceneObject* s : order) {
+        for (auto& c : s->components_) {
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+                if (b->updateIndex_ >= 0 && static_cast<size_t>(b->updateIndex_) < behaviours_.size() &&
+                    behaviours_[static_cast<size_t>(b->updateIndex_)] == b)
+                    behaviours_[static_cast<size_t>(b->updateIndex_)] = nullptr;
+                if (b->inStartList_) std::replace(startList_.begin(), startList_.end(), b, static_cast<Behaviour*>(nullptr));
+            }
+        }
+        auto& tv = byTag_[s->tag_];
+        tv.erase(std::remove(tv.begin(), tv.end(), s), tv.end());
+        std::replace(objects_.begin(), objects_.end(), s, static_cast<SceneObject*>(nullptr));
+        s->MarkDead();
+        for (auto& c : s->components_) c->MarkDead();
+    }
+    listsDirty_ = true;
+    // Free children first, then the root; children are owned by the world, not by their parent.
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        SceneObject* s = *it;
+        s->transform().children_.clear();
+        for (auto& up : owned_)
+            if (up.get() == s) {
+                up.reset();
+                break;
+            }
+    }
+}
+
+void World::FlushDestroys() {
+    // Delayed destroys that are due join this frame's queue.
+    for (auto& d : delayedDestroys_)
+        if (SceneObject* o = d.obj.get(); o && d.due <= time_.time + kTimeEpsilon) {
+            RequestDestroy(*o);
+            d.obj = nullptr;
+        }
+    delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
+                                          [](const DelayedDestroy& d) { return !d.obj; }),
+                           delayedDestroys_.end());
+    // OnDestroy may destroy more; keep going until nothing is queued.
+    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+        auto comps = std::move(componentDestroyQueue_);
+        componentDestroyQueue_.clear();
+        for (Component* c : comps)
+            if (c->owner_ && c->owner_->alive()) DestroyComponentNow(*c);
+        auto objs = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (SceneObject* o : objs)
+            if (o->alive()) DestroyNow(*o);
+    }
+}
+
+void World::KeepAcrossLoads(SceneObject& obj) {
+    SceneObject& r = obj.transform().root().gameObject();
+    std::vector<SceneObject*> stack{&r};
+    while (!stack.empty()) {
+        SceneObject* s = stack.back();
+        stack.pop_back();
+        s->keepAcrossLoads_ = true;
+        for (Transform* c : s->transform().children_) stack.push_back(&c->gameObject());
+    }
+}
+
+SceneObject* World::Find(std::string_view nameOrPath) const {
+    if (nameOrPath.find('/') != std::string_view::npos) {
+        std::string_view p = nameOrPath;
+        if (!p.empty() && p.front() == '/') p.remove_prefix(1);
+        size_t slash = p.find('/');
+        std::string_view first = p.substr(0, slash);
+        std::string_view rest = slash == std::string_view::npos ? std::string_view{} : p.substr(slash + 1);
+        for (SceneObject* o : objects_)
+            if (o && !o->destroyRequested_ && !o->transform().parent() && o->name() == first) {
+                Transform* t = rest.empty() ? &o->transform() : o->transform().Find(rest);
+                if (t && t->gameObject().activeInHierarchy()) return &t->gameObject();
+            }
+        return nullptr;
+    }
+    for (SceneObject* o : objects_)
+        if (o && !o->destroyRequested_ && o->name() == nameOrPath && o->activeInHierarchy()) return o;
+    return nullptr;
+}
+
+SceneObject* World::FindWithTag(std::string_view tag) const {
+    auto it = byTag_.find(std::string(tag));
+    if (it == byTag_.end()) return nullptr;
+    for (SceneObject* o : it->second)
+        if (!o->destroyRequested_ && o->activeInHierarchy()) return o;
+    return nullptr;
+}
+
+std::vector<SceneObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> out;
+    auto it = byTag_.find(std::string(tag));
+    if (it == byTag_.end()) return out;
+    for (SceneObject* o : it->second)
+        if (!o->destroyRequested_ && o->activeInHierarchy()) out.push_back(o);
+    return out;
+}
+
+std::vector<SceneObject*> World::RootObjects() const {
+    std::vector<SceneObject*> out;
+    for (SceneObject* o : objects_)
+        if (o && o->alive() && !o->transform().parent()) out.push_back(o);
+    return out;
+}
+
+size_t World::objectCount() const {
+    size_t n = 0;
+    for (SceneObject* o : objects_)
+        if (o && o->alive()) ++n;
+    return n;
+}
+
+World::Counts World::counts() const {
+    Counts c{objectCount(), 0, 0, 0, delayedDestroys_.size()};
+    for (Behaviour* b : behaviours_)
+        if (b) ++c.behaviours;
+    for (auto& r : routines_)
+        if (!r.dead) ++c.routines;
+    for (auto& i : invokes_)
+        if (!i.dead) ++c.invokes;
+    return c;
+}
+
+// ------------------------------------------------------------------ routines and delayed calls
+
+void routine_detail::Prepare(Routine::promise_type& p, WaitKind kind, double seconds) {
+    World* w = World::Current();
+    p.wait = kind;
+    p.frame = w ? w->time().frameCount : 0;
+    p.until = (w ? w->time().time : 0.0) + seconds;
+}
+
+void World::StartRoutine(Behaviour& owner, Routine r) {
+    Routine::Handle h = r.Release();
+    if (!h) return;
+    if (!owner.gameObject().activeInHierarchy() || owner.destroyed_) {
+        h.destroy();  // a sequence cannot start on an inactive object
+        return;
+    }
+    routines_.push_back({h, &owner});
+    ResumeRoutine(routines_.back());
+}
+
+void World::ResumeRoutine(RoutineEntry& entry) {
+    // The list may grow while the routine runs, so find the entry again by handle afterwards.
+    Routine::Handle h = entry.handle;
+    entry.running = true;
+    World* prev = g_current;
+    MakeCurrent();
+    h.resume();
+    g_current = prev;
+    auto it = std::find_if(routines_.begin(), routines_.end(), [h](const RoutineEntry& e) { return e.handle == h; });
+    if (it == routines_.end()) return;
+    it->running = false;
+    std::exception_ptr err = h.promise().error;
+    if (h.done() || it->dead) {
+        it->dead = true;
+        it->handle.destroy();
+        it->handle = nullptr;
+    }
+    if (err) std::rethrow_exception(err);
+}
+
+void World::StopRoutines(const Behaviour& owner) {
+    for (auto& e : routines_)
+        if (e.owner == &owner && !e.dead) {
+            e.dead = true;
+            if (!e.running && e.handle) {
+                e.handle.destroy();
+                e.handle = nullptr;
+            }
+        }
+}
+
+void World::RunRoutines(bool endOfFrame) {
+    const size_t n = routines_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i >= routines_.size()) break;
+        RoutineEntry& e = routines_[i];
+        if (e.dead || e.running || !e.handle) continue;
+        auto& p = e.handle.promise();
+        bool due = false;
+        if (endOfFrame) {
+            due = p.wait == WaitKind::EndOfFrame;
+        } else if (p.wait == WaitKind::NextFrame) {
+            due = p.frame < time_.frameCount;
+        } else if (p.wait == WaitKind::Seconds) {
+            due = p.frame < time_.frameCount && time_.time + kTimeEpsilon >= p.until;
+        }
+        if (due) {
+            p.wait = WaitKind::None;
+            ResumeRoutine(e);
+        }
+    }
+}
+
+void World::AddInvoke(Behaviour& owner, void (Behaviour::*fn)(), const MethodInvoker* named, float seconds) {
+    invokes_.push_back({&owner, fn, named, time_.time + seconds});
+}
+
+void World::CancelInvokes(const Behaviour& owner) {
+    for (auto& i : invokes_)
+        if (i.owner == &owner) i.dead = true;
+}
+
+bool World::HasInvokes(const Behaviour& owner) const {
+    for (auto& i : invokes_)
+        if (i.owner == &owner && !i.dead) return true;
+    return false;
+}
+
+void World::RunInvokes() {
+    const size_t n = invokes_.size();
+    for (size_t i = 0; i < n; ++i) {
+        InvokeEntry e = invokes_[i];
+        if (e.dead || time_.time + kTimeEpsilon < e.due) continue;
+        invokes_[i].dead = true;
+        if (e.owner->destroyed_) continue;
+        if (e.fn) (e.owner->*e.fn)();
+        else if (e.named) (*e.named)(*e.owner, Arg{});
+    }
+}
+
+// ------------------------------------------------------------------ the frame
+
+void World::RunStarts() {
+    const size_t n = startList_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = startList_[i];
+        if (!b || b->started_ || b->destroyed_) continue;
+        if (!b->enabled_ || !b->awoken_ || !b->owner_->activeInHierarchy()) continue;
+        b->started_ = true;
+        b->Start();
+    }
+    startList_.erase(std::remove_if(startList_.begin(), startList_.end(),
+                                    [](Behaviour* b) {
+                                        if (b && b->started_) b->inStartList_ = false;
+                                        return !b || b->started_;
+                                    }),
+                     startList_.end());
+}
+
+void World::RunFixedSteps() {
+    time_.fixedAccumulator += time_.deltaTime;
+    int guard = 0;
+    while (time_.fixedAccumulator + kTimeEpsilon >= time_.fixedDeltaTime && guard++ < 50) {
+        time_.fixedAccumulator -= time_.fixedDeltaTime;
+        time_.inFixedStep = true;
+        for (auto& s : systems_) s.system->FixedStep(time_.fixedDeltaTime);
+        time_.inFixedStep = false;
+    }
+    if (time_.fixedAccumulator < 0) time_.fixedAccumulator = 0;
+}
+
+void World::Step(float realDelta) {
+    MakeCurrent();
+    if (realDelta < 0) realDelta = 0;
+    time_.realtimeSinceStartup += realDelta;
+    float capped = std::min(realDelta, time_.maximumDeltaTime);
+    time_.unscaledDeltaTime = capped;
+    time_.unscaledTime += capped;
+    time_.deltaTime = capped * time_.timeScale;
+    time_.time += time_.deltaTime;
+    time_.frameCount++;
+
+    // 1. a scene that finished loading replaces the current one
+    ApplyPendingScene();
+    // 2. first frames
+    RunStarts();
+    // 3. fixed steps and contacts
+    RunFixedSteps();
+    // 4. input and UI events
+    for (auto& s : systems_) s.system->InputStep();
+    // 5. Update
+    {
+        const size_t n = behaviours_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Behaviour* b = behaviours_[i];
+            if (b && b->started_ && b->enabled_ && !b->destroyed_ && b->owner_->activeInHierarchy()) b->Update();
+        }
+    }
+    // 6. timed sequences and delayed calls
+    RunRoutines(false);
+    RunInvokes();
+    // 7. agents and animators
+    for (auto& s : systems_) s.system->PostUpdate();
+    // 8. LateUpdate
+    {
+        const size_t n = behaviours_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Behaviour* b = behaviours_[i];
+            if (b && b->started_ && b->enabled_ && !b->destroyed_ && b->owner_->activeInHierarchy()) b->LateUpdate();
+        }
+    }
+    // 9. render
+    for (auto& s : systems_) s.system->Render();
+    // 10. end of frame
+    RunRoutines(true);
+    // 11. destroys, then loads asked this frame begin
+    FlushDestroys();
+    input_.EndFrame();
+    if (loadRequestedThisFrame_ >= 0) {
+        pendingLoad_ = loadRequestedThisFrame_;
+        loadRequestedThisFrame_ = -1;
+    }
+    if (async_ && !asyncStarted_) asyncStarted_ = true;
+    CompactLists();
+}
+
+void World::CompactLists() {
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                   [](const RoutineEntry& e) { return e.dead && !e.running; }),
+                    routines_.end());
+    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](const InvokeEntry& e) { return e.dead; }),
+                   invokes_.end());
+    if (!listsDirty_) return;
+    listsDirty_ = false;
+    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+    for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->updateIndex_ = static_cast<int>(i);
+    startList_.erase(std::remove(startList_.begin(), startList_.end(), nullptr), startList_.end());
+    objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+    owned_.erase(std::remove(owned_.begin(), owned_.end(), nullptr), owned_.end());
+}
+
+// ------------------------------------------------------------------ scenes
+
+int World::BuildIndexOf(std::string_view sceneName) const {
+    for (size_t i = 0; i < buildList_.size(); ++i)
+        if (buildList_[i].name == sceneName) return static_cast<int>(i);
+    return -1;
+}
+
+void World::LoadScene(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
+        Debug::LogError("Cena " + std::to_string(buildIndex) + " não está na lista de cenas.");
+        return;
+    }
+    loadRequestedThisFrame_ = buildIndex;
+}
+
+std::shared_ptr<AsyncOperation> World::LoadSceneAsync(int buildIndex) {
+    auto op = std::make_shared<AsyncOperation>();
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
+        Debug::LogError("Cena " + std::to_string(buildIndex) + " não está na lista de cenas.");
+        op->failed_ = true;
+        return op;
+    }
+    op->buildIndex_ = buildIndex;
+    async_ = op;
+    asyncStarted_ = false;
+    return op;
+}
+
+void World::AdvanceAsyncLoad() {
+    AsyncOperation& op = *async_;
+    if (op.read_ == 0 && op.fileSize_ == 0) {
+        std::filesystem::path file = cfg_.contentDir / buildList_[static_cast<size_t>(op.buildIndex_)].file;
+        std::error_code ec;
+        op.fileSize_ = std::filesystem::file_size(file, ec);
+        if (ec) throw SceneDataError(file.string() + ": cannot read scene file");
+        if (op.fileSize_ == 0) op.fileSize_ = 1;
+    }
+    if (op.read_ < op.fileSize_) {
+        // Read in slices so the loading bar moves on big scenes.
+        constexpr size_t kSlice = 64 * 1024;
+        std::filesystem::path file = cfg_.contentDir / buildList_[static_cast<size_t>(op.buildIndex_)].file;
+        std::ifstream in(file, std::ios::binary);
+        if (!in) throw SceneDataError(file.string() + ": cannot read scene file");
+        in.seekg(static_cast<std::streamoff>(op.read_));
+        std::string chunk(std::min(kSlice, op.fileSize_ - op.read_), '\0');
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        chunk.resize(static_cast<size_t>(in.gcount()));
+        op.text_ += chunk;
+        op.read_ += chunk.size();
+        if (chunk.empty()) op.read_ = op.fileSize_;
+        op.progress_ = 0.9f * static_cast<float>(op.read_) / static_cast<float>(op.fileSize_);
+        if (op.read_ >= op.fileSize_) op.progress_ = 0.9f;
+    }
+}
+
+void World::ApplyPendingScene() {
+    if (async_ && asyncStarted_ && !async_->done_) {
+        if (async_->progress_ < 0.9f) {
+            AdvanceAsyncLoad();
+        } else if (async_->allowSceneActivation) {
+            auto op = async_;
+            int index = op->buildIndex_;
+            std::string text = std::move(op->text_);
+            async_.reset();
+            const auto& e = buildList_[static_cast<size_t>(index)];
+            ReplaceScene(text, (cfg_.contentDir / e.file).string(), e.name, index);
+            op->progress_ = 1.0f;
+            op->done_ = true;
+        }
+    }
+    if (pendingLoad_ >= 0) {
+        int index = pendingLoad_;
+        pendingLoad_ = -1;
+        const auto& e = buildList_[static_cast<size_t>(index)];
+        std::filesystem::path file = cfg_.contentDir / e.file;
+        std::ifstream in(file, std::ios::binary);
+        if (!in) throw SceneDataError(file.string() + ": cannot read scene file");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        ReplaceScene(ss.str(), file.string(), e.name, index);
+    }
+}
+
+void World::ReplaceScene(const std::string& text, const std::string& fileLabel, const std::string& name, int index) {
+    MakeCurrent();
+    // Build the new scene first, unwoken: a bad file leaves the current scene as it was.
+    std::vector<SceneObject*> roots = SceneBuilder::BuildScene(*this, text, fileLabel);
+    for (auto& s : systems_) s.system->OnSceneUnloading();
+    std::vector<SceneObject*> old;
+    for (SceneObject* o : RootObjects())
+        if (!o->keepAcrossLoads_ && std::find(roots.begin(), roots.end(), o) == roots.end()) old.push_back(o);
+    for (SceneObject* o : old) DestroyNow(*o);
+    // Loads asked by the old scene's last frame are void now.
+    delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
+                                          [](const DelayedDestroy& d) { return !d.obj; }),
+                           delayedDestroys_.end());
+    active_ = {name, index};
+    for (auto& s : systems_) s.system->OnSceneLoaded();
+    WakeTree(roots);
+}
+
+void World::LoadSceneFileNow(const std::filesystem::path& file, const std::string& sceneName, int buildIndex) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw SceneDataError(file.string() + ": cannot read scene file");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    ReplaceScene(ss.str(), file.string(), sceneName.empty() ? file.stem().string() : sceneName, buildIndex);
+}
+
+void World::AddObjectsFromText(std::string_view text, const std::string& fileLabel) {
+    MakeCurrent();
+    std::vector<SceneObject*> roots = SceneBuilder::BuildScene(*this, std::string(text), fileLabel);
+    WakeTree(roots);
+}
+
+Template World::LoadTemplate(const std::string& name) {
+    auto it = templates_.find(name);
+    if (it != templates_.end()) return Template(name, it->second);
+    auto data = SceneBuilder::LoadTemplateFile(*this, name);
+    templates_[name] = data;
+    return Template(name, data);
+}

@@ -1,0 +1,265 @@
+#include "platform/SceneObject.h"
+
+#include "platform/World.h"
+
+// ------------------------------------------------------------------ ref helpers
+
+namespace ref_detail {
+SceneObject* ObjectOf(Component* c) { return &c->gameObject(); }
+Transform* TransformOf(SceneObject* o) { return &o->transform(); }
+SceneObject* ObjectOfTransform(Transform* t) { return &t->gameObject(); }
+const Life& LifeOf(SceneObject* o) { return o->life(); }
+const Life& LifeOf(Component* c) { return c->life(); }
+const char* TypeNameOf(const Component* c) { return c->typeName(); }
+}  // namespace ref_detail
+
+void RefBase::FailUnset() const {
+    std::string msg = "unset link";
+    if (site_owner_) {
+        msg += " in object '" + site_owner_->gameObject().path() + "', behaviour " + site_owner_->typeName();
+    }
+    if (site_field_) msg += std::string(", field '") + site_field_ + "'";
+    throw SceneDataError(msg);
+}
+
+// ------------------------------------------------------------------ transform
+
+void Transform::Touch() {
+    // Everything below moves with us.
+    static uint64_t counter = 1;
+    ++counter;
+    std::vector<Transform*> stack{this};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        t->version_ = counter;
+        for (Transform* c : t->children_) stack.push_back(c);
+    }
+}
+
+void Transform::SetLocalPosition(Vector3 p) {
+    localPosition_ = p;
+    Touch();
+}
+void Transform::SetLocalRotation(Quaternion q) {
+    localRotation_ = q.normalized();
+    Touch();
+}
+void Transform::SetLocalScale(Vector3 s) {
+    localScale_ = s;
+    Touch();
+}
+
+Vector3 Transform::position() const {
+    if (!parent_) return localPosition_;
+    return parent_->TransformPoint(localPosition_);
+}
+
+Quaternion Transform::rotation() const {
+    Quaternion q = localRotation_;
+    for (Transform* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
+    return q;
+}
+
+Vector3 Transform::lossyScale() const {
+    Vector3 s = localScale_;
+    for (Transform* p = parent_; p; p = p->parent_) s = Vector3::Scale(s, p->localScale_);
+    return s;
+}
+
+Vector3 Transform::TransformPoint(Vector3 local) const {
+    Vector3 p = local;
+    for (const Transform* t = this; t; t = t->parent_)
+        p = t->localPosition_ + t->localRotation_ * Vector3::Scale(p, t->localScale_);
+    return p;
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 world) const {
+    Vector3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
+    Vector3 d = Quaternion::Inverse(localRotation_) * (p - localPosition_);
+    auto inv = [](float s) { return std::fabs(s) > 1e-12f ? 1.0f / s : 0.0f; };
+    return {d.x * inv(localScale_.x), d.y * inv(localScale_.y), d.z * inv(localScale_.z)};
+}
+
+void Transform::SetPosition(Vector3 p) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    Touch();
+}
+
+void Transform::SetRotation(Quaternion q) {
+    Quaternion pr = parent_ ? parent_->rotation() : Quaternion::identity();
+    localRotation_ = (Quaternion::Inverse(pr) * q).normalized();
+    Touch();
+}
+
+void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
+    SetPosition(p);
+    SetRotation(q);
+}
+
+void Transform::LookAt(Vector3 worldPoint, Vector3 up) {
+    Vector3 d = worldPoint - position();
+    if (d.sqrMagnitude() < 1e-12f) return;
+    SetRotation(Quaternion::LookRotation(d, up));
+}
+
+Matrix4 Transform::localToWorldMatrix() const {
+    Matrix4 m = Matrix4::TRS(localPosition_, localRotation_, localScale_);
+    for (Transform* p = parent_; p; p = p->parent_)
+        m = Matrix4::TRS(p->localPosition_, p->localRotation_, p->localScale_) * m;
+    return m;
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    if (newParent == parent_) return;
+    for (Transform* p = newParent; p; p = p->parent_)
+        if (p == this) return;  // would make a loop
+    bool wasActive = owner_->activeInHierarchy();
+    Vector3 wp = position();
+    Quaternion wr = rotation();
+    Vector3 ws = lossyScale();
+    if (parent_) {
+        auto& ch = parent_->children_;
+        ch.erase(std::remove(ch.begin(), ch.end(), this), ch.end());
+    }
+    parent_ = newParent;
+    if (parent_) parent_->children_.push_back(this);
+    if (worldPositionStays) {
+        localPosition_ = parent_ ? parent_->InverseTransformPoint(wp) : wp;
+        Quaternion pr = parent_ ? parent_->rotation() : Quaternion::identity();
+        localRotation_ = (Quaternion::Inverse(pr) * wr).normalized();
+        Vector3 ps = parent_ ? parent_->lossyScale() : Vector3::one();
+        auto div = [](float a, float b) { return std::fabs(b) > 1e-12f ? a / b : a; };
+        localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+    }
+    Touch();
+    bool nowActive = owner_->activeInHierarchy();
+    if (wasActive != nowActive) owner_->world().ActivationChanged(*owner_, nowActive);
+}
+
+Transform* Transform::GetChild(int index) const {
+    if (index < 0 || index >= childCount()) return nullptr;
+    return children_[static_cast<size_t>(index)];
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        const Transform* next = nullptr;
+        for (Transform* c : cur->children_)
+            if (c->owner_->name() == part && !c->owner_->isDestroyed()) {
+                next = c;
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+    }
+    return const_cast<Transform*>(cur);
+}
+
+Transform& Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return *t;
+}
+
+bool Transform::IsChildOf(const Transform& other) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == &other) return true;
+    return false;
+}
+
+// ------------------------------------------------------------------ component
+
+World& Component::world() const { return owner_->world(); }
+const std::string& Component::name() const { return owner_->name(); }
+const std::string& Component::tag() const { return owner_->tag(); }
+bool Component::CompareTag(std::string_view t) const { return owner_->CompareTag(t); }
+const char* Component::typeName() const { return type_ ? type_->name.c_str() : "Component"; }
+
+bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed_ && owner_->activeInHierarchy(); }
+
+void Component::SetEnabled(bool e) {
+    if (enabled_ == e) return;
+    enabled_ = e;
+    if (!awoken_ || destroyed_ || !owner_->activeInHierarchy()) return;
+    if (e) owner_->world().EnableComponent(*this);
+    else owner_->world().DisableComponent(*this);
+}
+
+// ------------------------------------------------------------------ scene object
+
+SceneObject::SceneObject(World& world, std::string name) : world_(&world), name_(std::move(name)), transform_(*this) {}
+
+SceneObject::~SceneObject() = default;
+
+void SceneObject::SetTag(std::string t) {
+    if (t == tag_) return;
+    std::string old = std::move(tag_);
+    tag_ = std::move(t);
+    world_->TagChanged(*this, old);
+}
+
+void SceneObject::SetLayer(int l) { layer_ = std::clamp(l, 0, 31); }
+
+bool SceneObject::activeInHierarchy() const {
+    for (const Transform* t = &transform_; t; t = t->parent())
+        if (!t->gameObject().activeSelf_) return false;
+    return true;
+}
+
+void SceneObject::SetActive(bool a) {
+    if (a == activeSelf_) return;
+    bool was = activeInHierarchy();
+    activeSelf_ = a;
+    bool now = activeInHierarchy();
+    if (was != now && alive()) world_->ActivationChanged(*this, now);
+}
+
+Component& SceneObject::AddComponent(const TypeInfo& type) {
+    return world_->AttachComponent(*this, type.create(), type, true);
+}
+
+Component* SceneObject::GetComponentByTypeName(std::string_view typeName) const {
+    for (auto& c : components_)
+        if (!c->destroyed_ && c->type_ && c->type_->name == typeName) return c.get();
+    return nullptr;
+}
+
+std::string SceneObject::path() const {
+    std::string p = name_;
+    for (const Transform* t = transform_.parent(); t; t = t->parent()) p = t->gameObject().name() + "/" + p;
+    return p;
+}
+
+// ------------------------------------------------------------------ behaviour
+
+Behaviour::~Behaviour() = default;
+
+void Behaviour::StartRoutine(Routine r) { world().StartRoutine(*this, std::move(r)); }
+void Behaviour::StopAllRoutines() { world().StopRoutines(*this); }
+void Behaviour::InvokeRaw(void (Behaviour::*fn)(), float seconds) { world().AddInvoke(*this, fn, nullptr, seconds); }
+
+void Behaviour::Invoke(const std::string& method, float seconds) {
+    const MethodInvoker* m = typeInfo().FindMethod(method, *this);
+    if (!m) throw SceneDataError(std::string("no operation '") + method + "' on " + typeName());
+    world().AddInvoke(*this, nullptr, m, seconds);
+}
+
+void Behaviour::CancelInvoke() { world().CancelInvokes(*this); }
+bool Behaviour::IsInvoking() const { return world().HasInvokes(*this); }
+
+SceneObject& Behaviour::Instantiate(const Template& t) { return world().Instantiate(t); }
+SceneObject& Behaviour::Instantiate(const Template& t, Vector3 position, Quaternion rotation, Transform* parent) {
+    return world().Instantiate(t, position, rotation, parent);
+}
+SceneObject& Behaviour::Instantiate(SceneObject& original, Vector3 position, Quaternion rotation, Transform* parent) {
+    return world().Instantiate(original, position, rotation, parent);
+}
+void Behaviour::Destroy(SceneObject& obj, float delay) { world().Destroy(obj, delay); }
+void Behaviour::Destroy(Component& c) { world().Destroy(c); }
+SceneObject* Behaviour::Find(std::string_view nameOrPath) const { return world().Find(nameOrPath); }
+SceneObject* Behaviour::FindWithTag(std::string_view tag) const { return world().FindWithTag(tag); }

@@ -1,0 +1,237 @@
+#pragma once
+// What behaviours ask of the engine besides the scene: clock, input, log, preferences,
+// scene loading, application. Each service belongs to a World; these facades reach the
+// world that is running the current frame.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Math.h"
+
+class World;
+
+// ---------------------------------------------------------------- log
+enum class LogLevel { Info, Warning, Error };
+
+struct LogLine {
+    LogLevel level;
+    std::string text;
+};
+
+class LogSink final {
+public:
+    void Write(LogLevel level, std::string text);
+    [[nodiscard]] bool Contains(std::string_view fragment) const;
+    [[nodiscard]] int Count(std::string_view fragment) const;
+    [[nodiscard]] int CountLevel(LogLevel l) const { return counts_[static_cast<int>(l)]; }
+    [[nodiscard]] const std::vector<LogLine>& lines() const { return lines_; }
+    // Lines with exactly this level, in order.
+    [[nodiscard]] std::vector<std::string> Lines(LogLevel level) const;
+    void Clear() { lines_.clear(); }
+    // Keep lines in memory (tests) and/or echo them to stderr (the game).
+    bool keep = true;
+    bool echo = false;
+    size_t maxKept = 200000;
+
+private:
+    std::vector<LogLine> lines_;
+    int counts_[3] = {0, 0, 0};
+};
+
+namespace Debug {
+void Log(std::string text);
+void LogWarning(std::string text);
+void LogError(std::string text);
+}  // namespace Debug
+
+// ---------------------------------------------------------------- time
+struct TimeState {
+    double time = 0;                 // scaled seconds since start
+    double unscaledTime = 0;         // real seconds of frames since start
+    double realtimeSinceStartup = 0;
+    float deltaTime = 0;             // scaled frame delta
+    float unscaledDeltaTime = 0;
+    float timeScale = 1;
+    float fixedDeltaTime = 0.02f;
+    float maximumDeltaTime = 1.0f / 3.0f;
+    double fixedAccumulator = 0;
+    bool inFixedStep = false;
+    long long frameCount = 0;
+    int targetFrameRate = -1;        // -1: as fast as the host runs
+};
+
+namespace Time {
+[[nodiscard]] float deltaTime();
+[[nodiscard]] float unscaledDeltaTime();
+[[nodiscard]] float time();
+[[nodiscard]] float unscaledTime();
+[[nodiscard]] float realtimeSinceStartup();
+[[nodiscard]] float timeScale();
+void SetTimeScale(float s);
+[[nodiscard]] float fixedDeltaTime();
+[[nodiscard]] long long frameCount();
+}  // namespace Time
+
+// ---------------------------------------------------------------- input
+enum class Key : uint16_t {
+    None, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+    Space, Backspace, Escape, Return, Tab, LeftShift, RightShift, LeftControl,
+    UpArrow, DownArrow, LeftArrow, RightArrow, F1, F2, F12, Count
+};
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    Vector2 position;       // pixels, origin bottom left
+    Vector2 deltaPosition;  // movement since the last frame
+    TouchPhase phase = TouchPhase::Began;
+};
+
+class InputState final {
+public:
+    // Host side: events of the coming frame.
+    void PressKey(Key k);
+    void ReleaseKey(Key k);
+    // Sets a touch for the coming frame (phase, position and movement as the device reports).
+    void SetTouch(const Touch& t);
+    void SetScreenSize(int w, int h) { width_ = w, height_ = h; }
+    // Called by the world at the end of a frame: down/up flags clear, moved touches become
+    // stationary, ended ones go.
+    void EndFrame();
+
+    [[nodiscard]] bool GetKey(Key k) const { return held_[idx(k)]; }
+    [[nodiscard]] bool GetKeyDown(Key k) const { return down_[idx(k)]; }
+    [[nodiscard]] bool GetKeyUp(Key k) const { return up_[idx(k)]; }
+    [[nodiscard]] int touchCount() const { return static_cast<int>(touches_.size()); }
+    [[nodiscard]] const Touch& GetTouch(int i) const { return touches_.at(static_cast<size_t>(i)); }
+    [[nodiscard]] const std::vector<Touch>& touches() const { return touches_; }
+    [[nodiscard]] int screenWidth() const { return width_; }
+    [[nodiscard]] int screenHeight() const { return height_; }
+
+private:
+    static size_t idx(Key k) { return static_cast<size_t>(k); }
+    bool held_[static_cast<size_t>(Key::Count)] = {};
+    bool down_[static_cast<size_t>(Key::Count)] = {};
+    bool up_[static_cast<size_t>(Key::Count)] = {};
+    std::vector<Touch> touches_;
+    int width_ = 1280, height_ = 720;
+};
+
+namespace Input {
+[[nodiscard]] bool GetKey(Key k);
+[[nodiscard]] bool GetKeyDown(Key k);
+[[nodiscard]] bool GetKeyUp(Key k);
+[[nodiscard]] int touchCount();
+[[nodiscard]] Touch GetTouch(int index);
+}  // namespace Input
+
+namespace Screen {
+[[nodiscard]] int width();
+[[nodiscard]] int height();
+}  // namespace Screen
+
+// ---------------------------------------------------------------- preferences
+// Int, float and string values by key, kept in one JSON file. A save writes a temporary file
+// and renames it over the old one, so a crash never leaves a half-written store.
+class Preferences final {
+public:
+    // Writes `size` bytes; returns how many were written. Tests replace it to simulate faults.
+    using WriteFn = size_t (*)(void* file, const char* data, size_t size);
+
+    Preferences() = default;
+    explicit Preferences(std::string path);
+    void Open(std::string path);
+    [[nodiscard]] const std::string& path() const { return path_; }
+
+    [[nodiscard]] int GetInt(const std::string& key, int defaultValue = 0) const;
+    [[nodiscard]] float GetFloat(const std::string& key, float defaultValue = 0.0f) const;
+    [[nodiscard]] std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
+    void SetInt(const std::string& key, int v);
+    void SetFloat(const std::string& key, float v);
+    void SetString(const std::string& key, std::string v);
+    [[nodiscard]] bool HasKey(const std::string& key) const;
+    void DeleteKey(const std::string& key);
+    // Writes the store; false (and the previous file kept) when the write fails.
+    bool Save();
+    // Parses a store's text; a bad one yields no values and `error` says why.
+    static bool Parse(std::string_view text, Preferences& into, std::string& error);
+    [[nodiscard]] std::string Serialize() const;
+
+    WriteFn writeFn = nullptr;
+
+private:
+    struct Value {
+        enum class Kind { Int, Float, String } kind;
+        int i = 0;
+        float f = 0;
+        std::string s;
+    };
+    std::string path_;
+    std::vector<std::pair<std::string, Value>> values_;
+    [[nodiscard]] const Value* find(const std::string& key) const;
+    Value& slot(const std::string& key);
+};
+
+namespace PlayerPrefs {
+[[nodiscard]] int GetInt(const std::string& key, int defaultValue = 0);
+[[nodiscard]] float GetFloat(const std::string& key, float defaultValue = 0.0f);
+void SetInt(const std::string& key, int v);
+void SetFloat(const std::string& key, float v);
+[[nodiscard]] bool HasKey(const std::string& key);
+void Save();
+}  // namespace PlayerPrefs
+
+// ---------------------------------------------------------------- scenes
+struct SceneInfo {
+    std::string name;
+    int buildIndex = -1;
+};
+
+// An asynchronous scene load: progress runs to 0.9 while the scene is read, then waits for
+// allowSceneActivation; the scene replaces the current one at the start of a later frame.
+class AsyncOperation final {
+public:
+    [[nodiscard]] float progress() const { return progress_; }
+    [[nodiscard]] bool isDone() const { return done_; }
+    bool allowSceneActivation = true;
+
+private:
+    friend class World;
+    float progress_ = 0;
+    bool done_ = false;
+    int buildIndex_ = -1;
+    std::string text_;     // file contents read so far
+    size_t fileSize_ = 0;
+    size_t read_ = 0;
+    bool failed_ = false;
+};
+
+namespace SceneManager {
+void LoadScene(const std::string& name);
+void LoadScene(int buildIndex);
+std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
+std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
+[[nodiscard]] SceneInfo GetActiveScene();
+[[nodiscard]] int sceneCountInBuildSettings();
+}  // namespace SceneManager
+
+// ---------------------------------------------------------------- application
+namespace Application {
+void Quit();
+[[nodiscard]] int targetFrameRate();
+void SetTargetFrameRate(int fps);
+}  // namespace Application
+
+// ---------------------------------------------------------------- random
+namespace Random {
+// Integer in [min, max).
+[[nodiscard]] int Range(int minInclusive, int maxExclusive);
+// Float in [min, max].
+[[nodiscard]] float Range(float minInclusive, float maxInclusive);
+[[nodiscard]] float value();
+void InitState(uint64_t seed);
+}  // namespace Random

@@ -1,0 +1,240 @@
+#pragma once
+// One running game: its scene objects, its services and its frame.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Behaviour.h"
+#include "platform/Services.h"
+
+// A service of the engine that takes part in the frame (physics, navigation, animation,
+// audio, UI, rendering). Systems are served in engine/ and registered by priority.
+class WorldSystem {
+public:
+    virtual ~WorldSystem() = default;
+    // Step 3: one fixed step of `dt` seconds, then contact call-backs.
+    virtual void FixedStep(float dt) { (void)dt; }
+    // Step 4: after the host's events were put into the input state.
+    virtual void InputStep() {}
+    // Step 7: agents move, animators advance and fire events.
+    virtual void PostUpdate() {}
+    // Step 9.
+    virtual void Render() {}
+    // Before the objects of the old scene go.
+    virtual void OnSceneUnloading() {}
+    // After a new scene's objects all exist, before their Awake.
+    virtual void OnSceneLoaded() {}
+    // A scene object is about to be freed (its components got OnDestroy already).
+    virtual void OnObjectDestroyed(SceneObject& obj) { (void)obj; }
+};
+
+using SystemFactory = std::function<std::unique_ptr<WorldSystem>(World&)>;
+
+struct SystemRegistrar {
+    // `order` sets the place among systems in every step (lower first).
+    SystemRegistrar(const char* name, int order, SystemFactory f, bool headless = true);
+};
+#define REGISTER_WORLD_SYSTEM(Type, order) \
+    static const SystemRegistrar sysreg_##Type{#Type, order, [](World& w) { return std::make_unique<Type>(w); }}
+#define REGISTER_WINDOW_SYSTEM(Type, order) \
+    static const SystemRegistrar sysreg_##Type{#Type, order, [](World& w) { return std::make_unique<Type>(w); }, false}
+
+struct WorldConfig {
+    std::filesystem::path contentDir;   // holds build.json, scenes/, templates/, ...
+    std::string preferencesPath;        // empty: no store file (values live in memory)
+    bool withWindowSystems = false;     // also create systems that need a window or device
+    uint64_t seed = 0x5eed1234abcdULL;
+};
+
+struct TemplateData;
+
+class World final {
+public:
+    explicit World(WorldConfig cfg);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world running the current frame (the facades in Services.h use it).
+    [[nodiscard]] static World* Current();
+    void MakeCurrent();
+
+    // ---- frame
+    // Runs one frame; `realDelta` is the real time since the last frame in seconds.
+    void Step(float realDelta);
+    [[nodiscard]] TimeState& time() { return time_; }
+    [[nodiscard]] InputState& input() { return input_; }
+    [[nodiscard]] LogSink& log() { return log_; }
+    [[nodiscard]] Preferences& prefs() { return prefs_; }
+    [[nodiscard]] RandomSource& random() { return random_; }
+    [[nodiscard]] const WorldConfig& config() const { return cfg_; }
+    [[nodiscard]] bool quitRequested() const { return quit_; }
+    void RequestQuit() { quit_ = true; }
+
+    // ---- systems
+    template <class T>
+    [[nodiscard]] T* GetSystem() const {
+        auto it = systemsByType_.find(std::type_index(typeid(T)));
+        return it == systemsByType_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+    // Adds a system made elsewhere (a host's renderer, say), placed by `order`.
+    WorldSystem& AddSystem(std::unique_ptr<WorldSystem> s, int order);
+
+    // ---- objects
+    SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
+    SceneObject& Instantiate(const Template& t, Vector3 position, Quaternion rotation, Transform* parent = nullptr);
+    // Clones at the template's own pose.
+    SceneObject& Instantiate(const Template& t);
+    SceneObject& Instantiate(SceneObject& original, Vector3 position, Quaternion rotation, Transform* parent = nullptr);
+    // Destroys at the end of this frame, or after `delay` seconds of scaled time.
+    void Destroy(SceneObject& obj, float delay = 0.0f);
+    void Destroy(Component& c);
+    void KeepAcrossLoads(SceneObject& obj);
+
+    [[nodiscard]] SceneObject* Find(std::string_view nameOrPath) const;
+    [[nodiscard]] SceneObject* FindWithTag(std::string_view tag) const;
+    [[nodiscard]] std::vector<SceneObject*> FindGameObjectsWithTag(std::string_view tag) const;
+    template <class T>
+    [[nodiscard]] T* FindObjectOfType(bool includeInactive = false) const {
+        for (SceneObject* o : objects_)
+            if (o && o->inScene_ && !o->destroyRequested_ && (includeInactive || o->activeInHierarchy()))
+                if (T* c = o->GetComponent<T>()) return c;
+        return nullptr;
+    }
+    template <class T>
+    [[nodiscard]] std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (SceneObject* o : objects_)
+            if (o && o->inScene_ && !o->destroyRequested_ && (includeInactive || o->activeInHierarchy()))
+                for (T* c : o->GetComponents<T>()) out.push_back(c);
+        return out;
+    }
+    [[nodiscard]] std::vector<SceneObject*> RootObjects() const;
+    [[nodiscard]] size_t objectCount() const;
+
+    // ---- scenes
+    struct BuildEntry {
+        std::string name;
+        std::string file;  // relative to the content folder
+    };
+    [[nodiscard]] const std::vector<BuildEntry>& buildList() const { return buildList_; }
+    [[nodiscard]] int BuildIndexOf(std::string_view sceneName) const;
+    [[nodiscard]] SceneInfo activeScene() const { return active_; }
+    // Requests a load; it takes effect at the start of a later frame.
+    void LoadScene(int buildIndex);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
+    // Replaces the scene now with the objects of a scene file (tests and tools).
+    void LoadSceneFileNow(const std::filesystem::path& file, const std::string& sceneName = "", int buildIndex = -1);
+    // Adds the objects of scene JSON text to the current scene.
+    void AddObjectsFromText(std::string_view text, const std::string& fileLabel);
+    // A template file by name (content/templates/<name>.json), parsed once.
+    [[nodiscard]] Template LoadTemplate(const std::string& name);
+
+    // ---- what the scheduler holds (the soak test counts these)
+    struct Counts {
+        size_t objects, behaviours, routines, invokes, delayedDestroys;
+    };
+    [[nodiscard]] Counts counts() const;
+
+    // ---- used by behaviours and components
+    void StartRoutine(Behaviour& owner, Routine r);
+    void StopRoutines(const Behaviour& owner);
+    void AddInvoke(Behaviour& owner, void (Behaviour::*fn)(), const MethodInvoker* named, float seconds);
+    void CancelInvokes(const Behaviour& owner);
+    [[nodiscard]] bool HasInvokes(const Behaviour& owner) const;
+
+private:
+    friend class SceneObject;
+    friend class Component;
+    friend class Behaviour;
+    friend class Transform;
+    friend class SceneBuilder;
+
+    struct RoutineEntry {
+        Routine::Handle handle;
+        Behaviour* owner;
+        bool dead = false;
+        bool running = false;
+    };
+    struct InvokeEntry {
+        Behaviour* owner;
+        void (Behaviour::*fn)();
+        const MethodInvoker* named;
+        double due;
+        bool dead = false;
+    };
+    struct DelayedDestroy {
+        Ref<SceneObject> obj;
+        double due;
+    };
+
+    // lifecycle plumbing
+    void RegisterObject(SceneObject& o);
+    Component& AttachComponent(SceneObject& o, std::unique_ptr<Component> c, const TypeInfo& type, bool wake);
+    void WakeComponent(Component& c);     // Awake (once) and OnEnable when eligible
+    void AwakeComponent(Component& c);
+    void EnableComponent(Component& c);
+    void DisableComponent(Component& c);
+    void ActivationChanged(SceneObject& o, bool nowActive);
+    void WakeTree(const std::vector<SceneObject*>& roots);  // after a scene or clone exists whole
+    void RequestDestroy(SceneObject& o);
+    void DestroyNow(SceneObject& o);
+    void DestroyComponentNow(Component& c);
+    void FlushDestroys();
+    void TagChanged(SceneObject& o, const std::string& oldTag);
+
+    void RunStarts();
+    void RunFixedSteps();
+    void RunRoutines(bool endOfFrame);
+    void RunInvokes();
+    void ResumeRoutine(RoutineEntry& e);
+    void ApplyPendingScene();
+    void AdvanceAsyncLoad();
+    void ReplaceScene(const std::string& text, const std::string& fileLabel, const std::string& name, int index);
+    void CompactLists();
+
+    WorldConfig cfg_;
+    TimeState time_;
+    InputState input_;
+    LogSink log_;
+    Preferences prefs_;
+    RandomSource random_;
+    bool quit_ = false;
+
+    struct SystemSlot {
+        int order;
+        std::unique_ptr<WorldSystem> system;
+    };
+    std::vector<SystemSlot> systems_;
+    std::unordered_map<std::type_index, WorldSystem*> systemsByType_;
+
+    std::vector<std::unique_ptr<SceneObject>> owned_;  // every live object (and template originals)
+    std::vector<SceneObject*> objects_;                // scene objects in creation order (null when gone)
+    std::vector<Behaviour*> behaviours_;               // per-frame list (null when gone)
+    std::vector<Behaviour*> startList_;
+    std::vector<RoutineEntry> routines_;
+    std::vector<InvokeEntry> invokes_;
+    std::vector<DelayedDestroy> delayedDestroys_;
+    std::vector<SceneObject*> destroyQueue_;
+    std::vector<Component*> componentDestroyQueue_;
+    std::unordered_map<std::string, std::vector<SceneObject*>> byTag_;
+    std::unordered_map<std::string, std::shared_ptr<TemplateData>> templates_;
+    bool listsDirty_ = false;
+
+    std::vector<BuildEntry> buildList_;
+    SceneInfo active_;
+    int pendingLoad_ = -1;             // synchronous load asked this frame
+    int loadRequestedThisFrame_ = -1;
+    std::shared_ptr<AsyncOperation> async_;
+    bool asyncStarted_ = false;
+};
+
+template <class T>
+T* Behaviour::FindObjectOfType() const {
+    return world().FindObjectOfType<T>();
+}

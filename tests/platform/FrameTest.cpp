@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include "support/Recorder.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+std::vector<std::string> Take() {
+    auto v = Recorder::Calls();
+    Recorder::Calls().clear();
+    return v;
+}
+
+// Starts sequences and delayed calls on request, and notes when they run.
+class Sequencer final : public Behaviour {
+public:
+    std::vector<std::string> notes;
+    Routine WaitFrames() {
+        notes.push_back("begin@" + std::to_string(Time::frameCount()));
+        co_await NextFrame();
+        notes.push_back("next@" + std::to_string(Time::frameCount()));
+        co_await EndOfFrame();
+        notes.push_back("eof@" + std::to_string(Time::frameCount()));
+    }
+    Routine WaitSeconds(float s) {
+        co_await Seconds(s);
+        notes.push_back("seconds@" + std::to_string(Time::time()));
+    }
+    void Ping() { notes.push_back("ping@" + std::to_string(Time::frameCount())); }
+    void Reflect(Reflector& r) override { r.Method("Ping", &Sequencer::Ping); }
+};
+REGISTER_COMPONENT(Sequencer);
+
+// Creates a child object with a recorder during its first Update.
+class Spawner final : public Behaviour {
+public:
+    bool done = false;
+    void Update() override {
+        Recorder::Calls().push_back("spawner.Update");
+        if (done) return;
+        done = true;
+        SceneObject& o = world().CreateObject("spawned");
+        auto& r = o.AddComponent<Recorder>();
+        r.label = "new";  // set after Awake/OnEnable ran, as a clone's fields would be
+    }
+};
+REGISTER_COMPONENT(Spawner);
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override { Recorder::Calls().clear(); }
+};
+
+TEST_F(FrameTest, CallbacksComeInFrameOrder) {
+    TestWorld w;
+    w.AddObjects(R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "label": "a"}]},
+                                 {"name": "b", "components": [{"type": "Recorder", "label": "b"}]}]})");
+    // The whole scene exists before anything wakes; every Awake comes before any OnEnable.
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.Awake", "b.Awake", "a.OnEnable", "b.OnEnable"}));
+    w.Step();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.Start", "b.Start", "a.Update", "b.Update", "a.LateUpdate",
+                                                "b.LateUpdate"}));
+    w->Destroy(*w.Find("a"));
+    w.Step();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate", "a.OnDisable",
+                                                "a.OnDestroy"}));
+    EXPECT_EQ(w.Find("a"), nullptr);
+}
+
+TEST_F(FrameTest, ObjectMadeDuringAFrameStartsInTheNext) {
+    TestWorld w;
+    SceneObject& s = w.Create("spawner");
+    w.Add<Spawner>(s);
+    w.Step();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"spawner.Update", "r.Awake", "r.OnEnable"}));
+    w.Step();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"new.Start", "spawner.Update", "new.Update", "new.LateUpdate"}));
+}
+
+TEST_F(FrameTest, DisabledBehaviourWaitsForStartUntilEnabled) {
+    TestWorld w;
+    SceneObject& o = w.Create("o");
+    auto& r = w.Add<Recorder>(o);
+    r.SetEnabled(false);
+    Take();
+    w.StepFrames(3);
+    EXPECT_TRUE(Take().empty());
+    r.SetEnabled(true);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"r.OnEnable"}));
+    w.Step();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"r.Start", "r.Update", "r.LateUpdate"}));
+}
+
+TEST_F(FrameTest, InactiveObjectWakesOnFirstActivationAndDeactivationEndsRoutines) {
+    TestWorld w;
+    w.AddObjects(R"({"objects": [{"name": "p", "active": false, "children": [
+        {"name": "c", "components": [{"type": "Recorder", "label": "c"}, {"type": "Sequencer"}]}]}]})");
+    EXPECT_TRUE(Take().empty());
+    SceneObject* p = w->Find("p/c");
+    EXPECT_EQ(p, nullptr);  // inactive objects are not found
+    w->RootObjects()[0]->SetActive(true);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
+    auto* seq = w.Find("p/c")->GetComponent<Sequencer>();
+    w.Step();
+    seq->StartRoutine(seq->WaitSeconds(0.5f));
+    w.Find("p")->SetActive(false);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"c.Start", "c.Update", "c.LateUpdate", "c.OnDisable"}));
+    w.StepFor(1.0f);
+    EXPECT_TRUE(seq->notes.empty());  // ended with the deactivation, not resumed later
+    EXPECT_EQ(w->counts().routines, 0u);
+}
+
+TEST_F(FrameTest, RoutineWaitsAndTimeScaleZero) {
+    TestWorld w;
+    SceneObject& o = w.Create("o");
+    auto& s = w.Add<Sequencer>(o);
+    w.Step();  // frame 1
+    s.StartRoutine(s.WaitFrames());
+    EXPECT_EQ(s.notes, (std::vector<std::string>{"begin@1"}));
+    w.Step();
+    EXPECT_EQ(s.notes, (std::vector<std::string>{"begin@1", "next@2", "eof@2"}));
+
+    s.notes.clear();
+    s.StartRoutine(s.WaitSeconds(0.5f));
+    Time::SetTimeScale(0.0f);
+    w.StepFrames(100);
+    EXPECT_TRUE(s.notes.empty());
+    Time::SetTimeScale(1.0f);
+    w.StepFor(0.45f);
+    EXPECT_TRUE(s.notes.empty());
+    w.StepFor(0.05f);
+    ASSERT_EQ(s.notes.size(), 1u);
+}
+
+TEST_F(FrameTest, RoutineAndDelayedCallEndWithTheirOwner) {
+    TestWorld w;
+    SceneObject& o = w.Create("o");
+    auto& s = w.Add<Sequencer>(o);
+    w.Step();
+    s.StartRoutine(s.WaitSeconds(1.0f));
+    s.Invoke(&Sequencer::Ping, 1.0f);
+    s.Invoke("Ping", 1.0f);
+    EXPECT_EQ(w->counts().routines, 1u);
+    EXPECT_EQ(w->counts().invokes, 2u);
+    w->Destroy(o);
+    w.StepFor(2.0f);
+    EXPECT_EQ(w->counts().routines, 0u);
+    EXPECT_EQ(w->counts().invokes, 0u);
+}
+
+TEST_F(FrameTest, DelayedCallsRunWhenDueEachAsked) {
+    TestWorld w;
+    SceneObject& o = w.Create("o");
+    auto& s = w.Add<Sequencer>(o);
+    w.Step();
+    // Asked three frames running: three separate calls, each 0.1 s after its own request.
+    for (int i = 0; i < 3; ++i) {
+        s.Invoke(&Sequencer::Ping, 0.1f);
+        w.Step(0.05f);
+    }
+    EXPECT_EQ(s.notes.size(), 2u);
+    w.Step(0.05f);
+    EXPECT_EQ(s.notes.size(), 3u);
+    s.SetEnabled(false);  // a disabled behaviour's delayed calls go on
+    s.Invoke(&Sequencer::Ping, 0.0f);
+    w.Step();
+    EXPECT_EQ(s.notes.size(), 4u);
+}
+
+TEST_F(FrameTest, DelayedDestroyKeepsTheFirstDeadline) {
+    TestWorld w;
+    SceneObject& o = w.Create("o");
+    Ref<SceneObject> link(&o);
+    w->Destroy(o, 1.0f);
+    w->Destroy(o, 5.0f);
+    w.StepFor(0.9f);
+    EXPECT_TRUE(link);
+    w.StepFor(0.2f);
+    EXPECT_FALSE(link);
+}
+
+TEST_F(FrameTest, TimeScaleStopsDelayedDestroyAndDeltaIsCapped) {
+    TestWorld w;
+    SceneObject& o = w.Create("o");
+    Ref<SceneObject> link(&o);
+    w->Destroy(o, 0.5f);
+    Time::SetTimeScale(0.0f);
+    w.StepFrames(120);
+    EXPECT_TRUE(link);
+    EXPECT_FLOAT_EQ(Time::deltaTime(), 0.0f);
+    Time::SetTimeScale(2.0f);
+    w.Step(1.0f);  // a long stall counts as 1/3 s, doubled
+    EXPECT_NEAR(Time::deltaTime(), 2.0f / 3.0f, 1e-6);
+    EXPECT_FALSE(link);
+}
+
+}  // namespace
