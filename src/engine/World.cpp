@@ -591,11 +591,6 @@ void World::Step(float realDelta) {
     // 11. destroys, then loads asked this frame begin
     FlushDestroys();
     input_.EndFrame();
-    if (loadRequestedThisFrame_ >= 0) {
-        pendingLoad_ = loadRequestedThisFrame_;
-        loadRequestedThisFrame_ = -1;
-    }
-    if (async_ && !asyncStarted_) asyncStarted_ = true;
     CompactLists();
 }
 
@@ -627,7 +622,8 @@ void World::LoadScene(int buildIndex) {
         Debug::LogError("Cena " + std::to_string(buildIndex) + " não está na lista de cenas.");
         return;
     }
-    loadRequestedThisFrame_ = buildIndex;
+    pendingLoad_ = buildIndex;
+    pendingLoadFrame_ = time_.frameCount;
 }
 
 std::shared_ptr<AsyncOperation> World::LoadSceneAsync(int buildIndex) {
@@ -639,7 +635,7 @@ std::shared_ptr<AsyncOperation> World::LoadSceneAsync(int buildIndex) {
     }
     op->buildIndex_ = buildIndex;
     async_ = op;
-    asyncStarted_ = false;
+    asyncFrame_ = time_.frameCount;
     return op;
 }
 
@@ -671,7 +667,7 @@ void World::AdvanceAsyncLoad() {
 }
 
 void World::ApplyPendingScene() {
-    if (async_ && asyncStarted_ && !async_->done_) {
+    if (async_ && asyncFrame_ < time_.frameCount && !async_->done_) {
         if (async_->progress_ < 0.9f) {
             AdvanceAsyncLoad();
         } else if (async_->allowSceneActivation) {
@@ -685,7 +681,7 @@ void World::ApplyPendingScene() {
             op->done_ = true;
         }
     }
-    if (pendingLoad_ >= 0) {
+    if (pendingLoad_ >= 0 && pendingLoadFrame_ < time_.frameCount) {
         int index = pendingLoad_;
         pendingLoad_ = -1;
         const auto& e = buildList_[static_cast<size_t>(index)];

@@ -228,10 +228,11 @@ private:
 
     std::vector<BuildEntry> buildList_;
     SceneInfo active_;
-    int pendingLoad_ = -1;             // synchronous load asked this frame
-    int loadRequestedThisFrame_ = -1;
+    // A load asked in frame F (or between F and F+1) takes effect at step 1 of frame F+1.
+    int pendingLoad_ = -1;
+    long long pendingLoadFrame_ = 0;
     std::shared_ptr<AsyncOperation> async_;
-    bool asyncStarted_ = false;
+    long long asyncFrame_ = 0;
 };
 
 template <class T>
