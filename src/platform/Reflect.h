@@ -76,6 +76,12 @@ public:
         Field(name, i);
         v = static_cast<E>(i);
     }
+    // Small value types that stand for one plain field (an audio clip is its name).
+    template <class T>
+        requires requires(T& t, Reflector& r) { t.ReflectAs(r, ""); }
+    void Field(const char* name, T& v) {
+        v.ReflectAs(*this, name);
+    }
     template <class T>
     void Field(const char* name, std::vector<T>& v) {
         List(

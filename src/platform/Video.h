@@ -1,0 +1,73 @@
+#pragma once
+// Cut-scene videos of the game's own: a clip (content/video/<name>.json) is a length and a
+// run of full-screen slides (title cards with text and colours). The player runs in real time,
+// so a cut-scene that sets the time scale to 0 still plays, and stops by itself at the end.
+#include <string>
+#include <vector>
+
+#include "platform/Behaviour.h"
+
+// One full-screen card of a clip, shown from `start` for `duration` seconds.
+struct VideoSlide {
+    float start = 0;
+    float duration = 0;
+    std::string title;     // UTF-8, large
+    std::string subtitle;  // UTF-8, below the title
+    Color background = Color::black();
+    Color textColor = Color::white();
+    float fade = 0.5f;     // seconds of fade in and out at its ends
+};
+
+class VideoClip final {
+public:
+    VideoClip() = default;
+    VideoClip(std::string name) : name_(std::move(name)) {}
+    VideoClip(const char* name) : name_(name ? name : "") {}
+
+    [[nodiscard]] const std::string& name() const { return name_; }
+    [[nodiscard]] explicit operator bool() const { return !name_.empty(); }
+    // Seconds; 0 for an unset or unknown clip.
+    [[nodiscard]] float length() const;
+    [[nodiscard]] bool exists() const;
+    // The slides in order (empty for an unknown clip).
+    [[nodiscard]] const std::vector<VideoSlide>& slides() const;
+
+    void ReflectAs(Reflector& r, const char* field) { r.Field(field, name_); }
+
+private:
+    std::string name_;
+};
+
+class VideoPlayer final : public Component {
+public:
+    VideoClip clip;
+    bool playOnAwake = false;
+    bool isLooping = false;
+
+    void Reflect(Reflector& r) override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // Plays from the start (from the paused point after Pause); isPlaying() is true at once.
+    void Play();
+    void Pause();
+    void Stop();
+    // Playing and not yet at the clip's end.
+    [[nodiscard]] bool isPlaying() const;
+    [[nodiscard]] bool isPaused() const { return state_ == State::Paused; }
+    // Seconds into the clip.
+    [[nodiscard]] double time() const;
+    [[nodiscard]] double length() const { return clip.length(); }
+
+    // What the renderer draws full screen now: the current slide (null when not playing or
+    // between slides) and its opacity 0..1 from the fades.
+    [[nodiscard]] const VideoSlide* currentSlide() const;
+    [[nodiscard]] float slideAlpha() const;
+
+private:
+    enum class State { Stopped, Playing, Paused };
+    [[nodiscard]] double Now() const;
+    State state_ = State::Stopped;
+    double startedAt_ = 0;  // real time at which time() was 0
+    double pausedAt_ = 0;   // time() when paused
+};
