@@ -9,6 +9,11 @@
 // the list as it was when the raise began, so adding or removing during a raise counts from
 // the next one. A subscriber whose owner was destroyed is never called, even if it forgot to
 // remove itself: its entry is skipped and dropped.
+//
+// Adding and removing build a new list and swap it into the class-wide slot with a
+// compare-and-exchange, retried until the slot still held the list the new one was built from,
+// so two changes can never lose one another.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -45,7 +50,7 @@ public:
         Entry e;
         e.life = owner.life();
         e.owner = &owner;
-        e.id = ++lastId_;
+        e.id = lastId_.fetch_add(1) + 1;
         e.call = std::move(fn);
         Id id = e.id;
         Append(std::move(e));
@@ -61,11 +66,11 @@ public:
         if (id == 0) return;
         RemoveWhere([&](const Entry& e) { return e.id == id; });
     }
-    void Clear() { list_.reset(); }
+    void Clear() { list_.store(nullptr); }
 
     // Calls every live subscriber of the list as it stands now, in order.
     void Raise(Args... args) const {
-        std::shared_ptr<const List> snapshot = list_;
+        std::shared_ptr<const List> snapshot = list_.load();
         if (!snapshot) return;
         for (const Entry& e : *snapshot)
             if (e.life && e.life->alive) e.call(args...);
@@ -74,8 +79,8 @@ public:
     // Live subscribers (an entry added twice counts twice).
     [[nodiscard]] size_t count() const {
         size_t n = 0;
-        if (list_)
-            for (const Entry& e : *list_)
+        if (auto cur = list_.load())
+            for (const Entry& e : *cur)
                 if (e.life && e.life->alive) ++n;
         return n;
     }
@@ -109,35 +114,43 @@ private:
 
     // The list is replaced whole on every change, so a raise in progress keeps its copy.
     void Append(Entry e) {
-        auto next = std::make_shared<List>();
-        if (list_) {
-            next->reserve(list_->size() + 1);
-            for (const Entry& old : *list_)
-                if (old.life && old.life->alive) next->push_back(old);
+        std::shared_ptr<const List> cur = list_.load();
+        for (;;) {
+            auto next = std::make_shared<List>();
+            if (cur) {
+                next->reserve(cur->size() + 1);
+                for (const Entry& old : *cur)
+                    if (old.life && old.life->alive) next->push_back(old);
+            }
+            next->push_back(e);
+            std::shared_ptr<const List> made = std::move(next);
+            if (list_.compare_exchange_weak(cur, made)) return;
         }
-        next->push_back(std::move(e));
-        list_ = std::move(next);
     }
     template <class Pred>
     void RemoveWhere(Pred pred) {
-        if (!list_) return;
-        const List& cur = *list_;
-        size_t found = cur.size();
-        for (size_t i = cur.size(); i-- > 0;)
-            if (pred(cur[i])) {
-                found = i;
-                break;
-            }
-        bool anyDead = false;
-        for (const Entry& e : cur) anyDead |= !(e.life && e.life->alive);
-        if (found == cur.size() && !anyDead) return;  // absent: the list stays as it was
-        auto next = std::make_shared<List>();
-        next->reserve(cur.size());
-        for (size_t i = 0; i < cur.size(); ++i)
-            if (i != found && cur[i].life && cur[i].life->alive) next->push_back(cur[i]);
-        list_ = next->empty() ? nullptr : std::move(next);
+        std::shared_ptr<const List> cur = list_.load();
+        for (;;) {
+            if (!cur) return;
+            size_t found = cur->size();
+            for (size_t i = cur->size(); i-- > 0;)
+                if (pred((*cur)[i])) {
+                    found = i;
+                    break;
+                }
+            bool anyDead = false;
+            for (const Entry& e : *cur) anyDead |= !(e.life && e.life->alive);
+            if (found == cur->size() && !anyDead) return;  // absent: the list stays as it was
+            auto next = std::make_shared<List>();
+            next->reserve(cur->size());
+            for (size_t i = 0; i < cur->size(); ++i)
+                if (i != found && (*cur)[i].life && (*cur)[i].life->alive) next->push_back((*cur)[i]);
+            std::shared_ptr<const List> made;
+            if (!next->empty()) made = std::move(next);
+            if (list_.compare_exchange_weak(cur, made)) return;
+        }
     }
 
-    std::shared_ptr<const List> list_;
-    Id lastId_ = 0;
+    std::atomic<std::shared_ptr<const List>> list_;
+    std::atomic<Id> lastId_ = 0;
 };

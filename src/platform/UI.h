@@ -205,7 +205,7 @@ enum class ImageType { Simple = 0, Filled = 1 };
 class Image : public Graphic {
 public:
     std::string sprite;  // texture name; empty: a plain coloured rectangle
-    ImageType type = ImageType::Simple;
+    ImageType imageType = ImageType::Simple;  // "type" names the component in scene data
     FillMethod fillMethod = FillMethod::Horizontal;
     int fillOrigin = 0;  // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 bottom, clockwise
     float fillAmount = 1.0f;

@@ -1,0 +1,247 @@
+#include "engine/audio/AudioSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+REGISTER_WORLD_SYSTEM(AudioSystem, 500);
+
+using nlohmann::json;
+
+namespace {
+constexpr double kTwoPi = 6.283185307179586;
+
+uint32_t HashName(std::string_view s) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : s) h = (h ^ c) * 16777619u;
+    return h ? h : 1u;
+}
+
+float ReadFloat(const json& o, const char* key, float def, const std::string& where) {
+    auto it = o.find(key);
+    if (it == o.end()) return def;
+    if (!it->is_number()) throw SceneDataError(where + ": '" + key + "' must be a number");
+    return it->get<float>();
+}
+}  // namespace
+
+ClipRecipe AudioSystem::ParseRecipe(std::string_view text, const std::string& label) {
+    json j = json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) throw SceneDataError(label + ": not a JSON object");
+    ClipRecipe r;
+    for (auto& [k, _] : j.items())
+        if (k != "sampleRate" && k != "gain" && k != "length" && k != "layers")
+            throw SceneDataError(label + ": unknown key '" + k + "'");
+    r.sampleRate = static_cast<int>(ReadFloat(j, "sampleRate", 22050, label));
+    if (r.sampleRate < 4000 || r.sampleRate > 96000) throw SceneDataError(label + ": sampleRate out of range");
+    r.gain = ReadFloat(j, "gain", 1, label);
+    r.length = ReadFloat(j, "length", -1, label);
+    auto layers = j.find("layers");
+    if (layers == j.end() || !layers->is_array() || layers->empty())
+        throw SceneDataError(label + ": 'layers' must be a non-empty list");
+    for (size_t i = 0; i < layers->size(); ++i) {
+        const json& L = (*layers)[i];
+        std::string where = label + ": layers[" + std::to_string(i) + "]";
+        if (!L.is_object()) throw SceneDataError(where + ": expected an object");
+        static const char* known[] = {"wave", "start", "duration", "freq", "freqEnd", "gain", "attack",
+                                      "release", "decay", "lowpass", "tremolo", "tremoloDepth", "duty"};
+        for (auto& [k, _] : L.items())
+            if (std::none_of(std::begin(known), std::end(known), [&](const char* n) { return k == n; }))
+                throw SceneDataError(where + ": unknown key '" + k + "'");
+        SynthLayer s;
+        std::string wave = L.value("wave", std::string("sine"));
+        if (wave == "sine") s.wave = SynthLayer::Wave::Sine;
+        else if (wave == "square") s.wave = SynthLayer::Wave::Square;
+        else if (wave == "saw") s.wave = SynthLayer::Wave::Saw;
+        else if (wave == "triangle") s.wave = SynthLayer::Wave::Triangle;
+        else if (wave == "noise") s.wave = SynthLayer::Wave::Noise;
+        else throw SceneDataError(where + ": unknown wave '" + wave + "'");
+        s.start = ReadFloat(L, "start", 0, where);
+        s.duration = ReadFloat(L, "duration", 0.1f, where);
+        s.freq = ReadFloat(L, "freq", 440, where);
+        s.freqEnd = ReadFloat(L, "freqEnd", -1, where);
+        s.gain = ReadFloat(L, "gain", 1, where);
+        s.attack = ReadFloat(L, "attack", 0.005f, where);
+        s.release = ReadFloat(L, "release", 0.02f, where);
+        s.decay = ReadFloat(L, "decay", 0, where);
+        s.lowpass = ReadFloat(L, "lowpass", 0, where);
+        s.tremolo = ReadFloat(L, "tremolo", 0, where);
+        s.tremoloDepth = ReadFloat(L, "tremoloDepth", 0, where);
+        s.duty = ReadFloat(L, "duty", 0.5f, where);
+        if (s.start < 0 || s.duration <= 0 || s.duration > 600)
+            throw SceneDataError(where + ": start must be >= 0 and duration in (0, 600]");
+        r.layers.push_back(s);
+    }
+    return r;
+}
+
+namespace {
+int64_t FramesOf(const ClipRecipe& r) {
+    double len = r.length;
+    if (len < 0) {
+        len = 0;
+        for (const SynthLayer& l : r.layers) len = std::max(len, static_cast<double>(l.start) + l.duration);
+    }
+    return static_cast<int64_t>(std::llround(len * r.sampleRate));
+}
+}  // namespace
+
+std::vector<float> AudioSystem::Synthesize(const ClipRecipe& r, uint32_t seed) {
+    const int64_t frames = FramesOf(r);
+    std::vector<float> out(static_cast<size_t>(frames), 0.0f);
+    const double rate = r.sampleRate;
+    uint32_t noise = seed ? seed : 1u;
+    for (const SynthLayer& l : r.layers) {
+        int64_t first = static_cast<int64_t>(std::llround(l.start * rate));
+        int64_t count = static_cast<int64_t>(std::llround(l.duration * rate));
+        double phase = 0, lp = 0;
+        // One-pole low-pass: y += a (x - y).
+        double a = l.lowpass > 0 ? 1.0 - std::exp(-kTwoPi * l.lowpass / rate) : 1.0;
+        for (int64_t i = 0; i < count; ++i) {
+            int64_t at = first + i;
+            if (at < 0 || at >= frames) break;
+            double t = i / rate;
+            double u = l.duration > 0 ? t / l.duration : 0;
+            double f = l.freqEnd >= 0 ? l.freq + (l.freqEnd - l.freq) * u : l.freq;
+            phase += f / rate;
+            phase -= std::floor(phase);
+            double x = 0;
+            switch (l.wave) {
+                case SynthLayer::Wave::Sine: x = std::sin(kTwoPi * phase); break;
+                case SynthLayer::Wave::Square: x = phase < l.duty ? 1.0 : -1.0; break;
+                case SynthLayer::Wave::Saw: x = 2.0 * phase - 1.0; break;
+                case SynthLayer::Wave::Triangle: x = 1.0 - 4.0 * std::fabs(phase - 0.5); break;
+                case SynthLayer::Wave::Noise:
+                    noise ^= noise << 13;
+                    noise ^= noise >> 17;
+                    noise ^= noise << 5;
+                    x = static_cast<double>(noise) / 2147483648.0 - 1.0;
+                    break;
+            }
+            lp += a * (x - lp);
+            double env = 1.0;
+            if (l.attack > 0 && t < l.attack) env *= t / l.attack;
+            double left = l.duration - t;
+            if (l.release > 0 && left < l.release) env *= std::max(0.0, left / l.release);
+            if (l.decay > 0) env *= std::exp(-l.decay * t);
+            if (l.tremolo > 0) env *= 1.0 - l.tremoloDepth * 0.5 * (1.0 - std::cos(kTwoPi * l.tremolo * t));
+            out[static_cast<size_t>(at)] += static_cast<float>(lp * env * l.gain * r.gain);
+        }
+    }
+    for (float& s : out) s = std::clamp(s, -1.0f, 1.0f);
+    return out;
+}
+
+const ClipData& AudioSystem::DefineClip(const std::string& name, const ClipRecipe& recipe) {
+    auto d = std::make_unique<ClipData>();
+    d->name = name;
+    d->sampleRate = recipe.sampleRate;
+    d->recipe = recipe;
+    d->frames = FramesOf(recipe);
+    ClipData& ref = *d;
+    clips_[name] = std::move(d);
+    unknown_.erase(name);
+    return ref;
+}
+
+const ClipData* AudioSystem::Clip(const std::string& name) {
+    if (name.empty()) return nullptr;
+    if (auto it = clips_.find(name); it != clips_.end()) return it->second.get();
+    if (unknown_.count(name)) return nullptr;
+    // Names come from scene data: only plain file names of the audio folder.
+    bool safe = name.find('/') == std::string::npos && name.find('\\') == std::string::npos && name.find("..") == std::string::npos;
+    std::filesystem::path file = world_.config().contentDir / "audio" / (name + ".json");
+    std::ifstream in(file, std::ios::binary);
+    if (!safe || !in) {
+        unknown_[name] = true;
+        world_.log().Write(LogLevel::Warning, "clip de áudio desconhecido: " + name);
+        return nullptr;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return &DefineClip(name, ParseRecipe(ss.str(), file.string()));
+}
+
+const std::vector<float>& AudioSystem::Samples(const ClipData& clip) {
+    auto& c = const_cast<ClipData&>(clip);
+    if (c.samples.empty() && c.frames > 0) c.samples = Synthesize(c.recipe, HashName(c.name));
+    return c.samples;
+}
+
+void AudioSystem::SetPause(bool p) {
+    double now = world_.time().realtimeSinceStartup;
+    if (p == paused_) return;
+    if (p) {
+        pausedSince_ = now;
+    } else {
+        pausedTotal_ += now - pausedSince_;
+    }
+    paused_ = p;
+}
+
+double AudioSystem::Clock(bool ignorePause) const {
+    double now = world_.time().realtimeSinceStartup;
+    if (ignorePause) return now;
+    return (paused_ ? pausedSince_ : now) - pausedTotal_;
+}
+
+void AudioSystem::Mix(float* out, int frames, int sampleRate) {
+    if (frames <= 0 || sampleRate <= 0) return;
+    std::fill(out, out + static_cast<size_t>(frames) * 2, 0.0f);
+    const double real = world_.time().realtimeSinceStartup;
+    // Keep the mixer close behind the clock; jump when it drifted (a stall, the first call).
+    if (mixReal_ < 0 || mixReal_ < real - 0.25 || mixReal_ > real + 0.5) mixReal_ = real;
+    const double dt = 1.0 / sampleRate;
+
+    const AudioListener* listener = world_.FindObjectOfType<AudioListener>();
+    float master = listener && listener->enabled() ? listener->volume : 1.0f;
+    Vector3 ear = listener ? listener->transform().position() : Vector3{};
+    Vector3 earRight = listener ? listener->transform().right() : Vector3::right();
+
+    for (AudioSource* src : world_.FindObjectsOfType<AudioSource>()) {
+        if (!src->isActiveAndEnabled() || src->mute) continue;
+        bool held = paused_ && !src->ignoreListenerPause;
+        if (held) continue;
+        float gain = src->volume * master;
+        float pan = 0;
+        if (src->spatialBlend > 0 && listener) {
+            Vector3 d = src->transform().position() - ear;
+            float dist = d.magnitude();
+            float att = 1.0f;
+            if (dist > src->minDistance)
+                att = src->maxDistance > src->minDistance
+                          ? Mathf::Clamp01(1.0f - (dist - src->minDistance) / (src->maxDistance - src->minDistance))
+                          : 0.0f;
+            gain *= 1.0f + (att - 1.0f) * Mathf::Clamp01(src->spatialBlend);
+            if (dist > 1e-4f) pan = Mathf::Clamp(Vector3::Dot(d * (1.0f / dist), earRight), -1.0f, 1.0f) * src->spatialBlend;
+        }
+        if (gain <= 0) continue;
+        float gl = gain * std::sqrt(0.5f * (1.0f - pan)), gr = gain * std::sqrt(0.5f * (1.0f + pan));
+        // The source's clock at the first sample of this block.
+        double clock0 = src->ignoreListenerPause ? mixReal_ : mixReal_ - pausedTotal_;
+        float pitch = std::max(0.01f, src->pitch);
+        for (const AudioSource::Voice& v : src->voices()) {
+            const ClipData* clip = Clip(v.clip.name());
+            if (!clip || clip->frames <= 0) continue;
+            const std::vector<float>& s = Samples(*clip);
+            const double rate = clip->sampleRate;
+            const double n = static_cast<double>(clip->frames);
+            for (int k = 0; k < frames; ++k) {
+                double pos = (clock0 + k * dt - v.start) * pitch * rate;
+                if (pos < 0) continue;
+                if (v.loop) pos = std::fmod(pos, n);
+                else if (pos >= n - 1) break;
+                size_t i = static_cast<size_t>(pos);
+                double f = pos - static_cast<double>(i);
+                float a = s[i], b = s[(i + 1) % s.size()];
+                float x = (a + (b - a) * static_cast<float>(f)) * v.volume;
+                out[2 * k] += x * gl;
+                out[2 * k + 1] += x * gr;
+            }
+        }
+    }
+    for (int k = 0; k < frames * 2; ++k) out[k] = std::clamp(out[k], -1.0f, 1.0f);
+    mixReal_ += frames * dt;
+}

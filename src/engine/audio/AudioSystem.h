@@ -1,0 +1,89 @@
+#pragma once
+// The sound service of a world: the clip library (synthesised from recipes), the listener's
+// pause and the clock sources play on, and the mixer the sound device pulls samples from.
+//
+// A recipe, content/audio/<name>.json:
+//   {"sampleRate": 22050, "gain": 0.8, "length": 0.4,        (length: optional, else the
+//    "layers": [                                               end of the last layer)
+//      {"wave": "noise", "start": 0, "duration": 0.25, "attack": 0.002, "release": 0.2,
+//       "decay": 12, "lowpass": 2500, "gain": 1},
+//      {"wave": "sine", "start": 0, "duration": 0.3, "freq": 120, "freqEnd": 45, "gain": 0.6,
+//       "tremolo": 30, "tremoloDepth": 0.5}]}
+// Waves: sine, square (with "duty"), saw, triangle, noise. The envelope rises over `attack`,
+// falls over the last `release` seconds and decays as exp(-decay * t) in between; `lowpass`
+// is a one-pole filter's cut-off in Hz (0: none). Noise is seeded from the clip's name, so a
+// clip sounds the same every run.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Audio.h"
+#include "platform/World.h"
+
+struct SynthLayer {
+    enum class Wave { Sine, Square, Saw, Triangle, Noise };
+    Wave wave = Wave::Sine;
+    float start = 0, duration = 0.1f;
+    float freq = 440, freqEnd = -1;  // freqEnd < 0: no sweep
+    float gain = 1;
+    float attack = 0.005f, release = 0.02f, decay = 0;
+    float lowpass = 0;
+    float tremolo = 0, tremoloDepth = 0;
+    float duty = 0.5f;
+};
+
+struct ClipRecipe {
+    int sampleRate = 22050;
+    float length = -1;  // < 0: the end of the last layer
+    float gain = 1;
+    std::vector<SynthLayer> layers;
+};
+
+struct ClipData {
+    std::string name;
+    int sampleRate = 22050;
+    int64_t frames = 0;          // mono samples
+    ClipRecipe recipe;
+    std::vector<float> samples;  // made on first mix
+    [[nodiscard]] double length() const { return sampleRate > 0 ? static_cast<double>(frames) / sampleRate : 0.0; }
+};
+
+class AudioSystem final : public WorldSystem {
+public:
+    explicit AudioSystem(World& w) : world_(w) {}
+
+    // ---- clips
+    // The clip of that name (its recipe read on first use); null, with one warning, when unknown.
+    [[nodiscard]] const ClipData* Clip(const std::string& name);
+    // Adds or replaces a clip made from a recipe (tools and tests).
+    const ClipData& DefineClip(const std::string& name, const ClipRecipe& recipe);
+    // Parses a recipe's text; throws SceneDataError naming `label` when it is bad.
+    static ClipRecipe ParseRecipe(std::string_view text, const std::string& label);
+    // The recipe's mono samples (frames = round(length * rate)).
+    static std::vector<float> Synthesize(const ClipRecipe& recipe, uint32_t seed);
+    [[nodiscard]] const std::vector<float>& Samples(const ClipData& clip);
+
+    // ---- pause and clocks
+    void SetPause(bool paused);
+    [[nodiscard]] bool paused() const { return paused_; }
+    // Real seconds since start, less the time spent paused (unless `ignorePause`).
+    [[nodiscard]] double Clock(bool ignorePause) const;
+
+    // ---- mixing
+    // Sums every sounding voice into interleaved stereo frames at `sampleRate`, continuing from
+    // where the last call ended (call it from the main thread, once a frame, and queue the
+    // result on the device). A paused listener gives silence for the sources it holds.
+    void Mix(float* interleavedStereo, int frames, int sampleRate);
+
+private:
+    World& world_;
+    std::unordered_map<std::string, std::unique_ptr<ClipData>> clips_;
+    std::unordered_map<std::string, bool> unknown_;
+    bool paused_ = false;
+    double pausedSince_ = 0;
+    double pausedTotal_ = 0;
+    double mixReal_ = -1;  // real time of the next sample the mixer writes
+};

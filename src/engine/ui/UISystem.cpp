@@ -1,0 +1,161 @@
+#include "engine/ui/UISystem.h"
+
+#include <algorithm>
+
+REGISTER_WORLD_SYSTEM(UISystem, 200);
+
+namespace {
+void CollectGraphics(SceneObject& o, std::vector<Graphic*>& out) {
+    if (!o.activeSelf() || o.isDestroyed()) return;
+    for (auto& c : o.components())
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled() && g->alive()) out.push_back(g);
+    for (Transform* child : o.transform().children()) CollectGraphics(child->gameObject(), out);
+}
+
+// Behaviours of an object that take pointer events now, as a list (a handler may change the object).
+std::vector<Behaviour*> Receivers(SceneObject& o) {
+    std::vector<Behaviour*> out;
+    for (auto& c : o.components())
+        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->isActiveAndEnabled()) out.push_back(b);
+    return out;
+}
+
+template <class Fn>
+void SendToBehaviours(SceneObject* o, Fn fn) {
+    if (!o || !o->activeInHierarchy()) return;
+    std::vector<Behaviour*> bs = Receivers(*o);
+    std::vector<Life> lives;
+    for (Behaviour* b : bs) lives.push_back(b->life());
+    for (size_t i = 0; i < bs.size(); ++i)
+        if (lives[i]->alive && bs[i]->isActiveAndEnabled()) fn(*bs[i]);
+}
+
+bool Usable(const Graphic* g) { return g && g->alive() && g->isActiveAndEnabled(); }
+}  // namespace
+
+std::vector<Canvas*> UISystem::RootCanvases() const {
+    std::vector<Canvas*> out;
+    for (Canvas* c : world_.FindObjectsOfType<Canvas>()) {
+        if (!c->enabled()) continue;
+        // A canvas inside another is drawn as part of it.
+        Transform* p = c->transform().parent();
+        if (p && p->gameObject().GetComponentInParent<Canvas>()) continue;
+        out.push_back(c);
+    }
+    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return out;
+}
+
+std::vector<Graphic*> UISystem::DrawList() const {
+    std::vector<Graphic*> out;
+    for (Canvas* c : RootCanvases()) CollectGraphics(c->gameObject(), out);
+    return out;
+}
+
+Graphic* UISystem::Raycast(Vector2 p) const {
+    std::vector<Graphic*> list = DrawList();
+    // An open dropdown's list lies over everything.
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (auto* d = dynamic_cast<Dropdown*>(*it); d && d->expanded() && d->HitTest(p)) return d;
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if ((*it)->raycastTarget && (*it)->HitTest(p)) return *it;
+    return nullptr;
+}
+
+UISystem::Target UISystem::TargetOf(Graphic* hit) const {
+    Target t;
+    if (!hit) return t;
+    for (Transform* tr = &hit->transform(); tr; tr = tr->parent()) {
+        SceneObject& o = tr->gameObject();
+        Graphic* widget = nullptr;
+        for (auto& c : o.components())
+            if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled() && g->HandlesPointer()) {
+                widget = g;
+                break;
+            }
+        if (widget || !Receivers(o).empty()) {
+            t.object = &o;
+            t.widget = widget;
+            return t;
+        }
+        if (o.GetComponent<Canvas>()) break;  // events stop at the canvas
+    }
+    return t;
+}
+
+void UISystem::InputStep() {
+    const std::vector<Touch> touches = world_.input().touches();
+    // A finger that vanished without an end (the window lost focus) lets go without a click.
+    for (auto it = pointers_.begin(); it != pointers_.end();) {
+        bool present = std::any_of(touches.begin(), touches.end(), [&](const Touch& t) { return t.fingerId == it->first; });
+        if (present) {
+            ++it;
+            continue;
+        }
+        Pointer p = it->second;
+        it = pointers_.erase(it);
+        if (Graphic* g = p.target.widget.get()) g->PointerCancel();
+    }
+    for (const Touch& t : touches) {
+        auto it = pointers_.find(t.fingerId);
+        switch (t.phase) {
+            case TouchPhase::Began:
+                if (it != pointers_.end()) End(t, it->second, true);
+                Begin(t);
+                break;
+            case TouchPhase::Moved:
+                if (it != pointers_.end()) Drag(t, it->second);
+                break;
+            case TouchPhase::Stationary:
+                break;
+            case TouchPhase::Ended:
+            case TouchPhase::Canceled:
+                if (it != pointers_.end()) End(t, it->second, t.phase == TouchPhase::Canceled);
+                break;
+        }
+    }
+}
+
+void UISystem::Begin(const Touch& t) {
+    // A tap outside an open dropdown only closes it.
+    bool closedList = false;
+    for (Graphic* g : DrawList())
+        if (auto* d = dynamic_cast<Dropdown*>(g); d && d->expanded() && !d->HitTest(t.position)) {
+            d->Hide();
+            closedList = true;
+        }
+    if (closedList) return;
+
+    Target target = TargetOf(Raycast(t.position));
+    if (!target.object) return;
+    Pointer p{target, t.position, t.position};
+    pointers_[t.fingerId] = p;
+    PointerEvent e{t.fingerId, t.position, t.deltaPosition, t.position};
+    if (Graphic* w = target.widget.get(); Usable(w)) w->PointerDown(e);
+    SendToBehaviours(target.object.get(), [&](Behaviour& b) { b.OnPointerDown(e); });
+}
+
+void UISystem::Drag(const Touch& t, Pointer& p) {
+    if (t.position == p.last && t.deltaPosition == Vector2{}) return;
+    p.last = t.position;
+    PointerEvent e{t.fingerId, t.position, t.deltaPosition, p.press};
+    Target target = p.target;  // the handlers may end this pointer
+    if (Graphic* w = target.widget.get(); Usable(w)) w->PointerDrag(e);
+    SendToBehaviours(target.object.get(), [&](Behaviour& b) { b.OnDrag(e); });
+}
+
+void UISystem::End(const Touch& t, Pointer& p, bool cancelled) {
+    Pointer done = p;
+    pointers_.erase(t.fingerId);
+    PointerEvent e{t.fingerId, t.position, t.deltaPosition, done.press};
+    bool over = false;
+    if (!cancelled) {
+        Target now = TargetOf(Raycast(t.position));
+        over = now.object && now.object == done.target.object;
+    }
+    if (Graphic* w = done.target.widget.get()) {
+        if (Usable(w)) w->PointerUp(e, over);
+        else w->PointerCancel();
+    }
+    SendToBehaviours(done.target.object.get(), [&](Behaviour& b) { b.OnPointerUp(e); });
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Sends touches to widgets and pointer receivers, and tells the renderer what to draw.
+//
+// A finger that goes down lands on the top-most raycast target under it: canvases by
+// sortingOrder (the highest on top), inside a canvas the later element in hierarchy order on
+// top, an open dropdown list above everything. The element that takes the press is the first of
+// that object and its ancestors that holds an interactive widget or an enabled behaviour; it
+// gets the drags and the release of that finger, and a button clicks when the release is over
+// it again. Fingers are followed one by one, so several can press at once.
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/UI.h"
+#include "platform/World.h"
+
+class UISystem final : public WorldSystem {
+public:
+    explicit UISystem(World& w) : world_(w) {}
+
+    void InputStep() override;
+    void OnSceneUnloading() override { pointers_.clear(); }
+
+    // Graphics of active canvases in drawing order, bottom first.
+    [[nodiscard]] std::vector<Graphic*> DrawList() const;
+    // The top-most raycast target at a screen point, or null.
+    [[nodiscard]] Graphic* Raycast(Vector2 screenPoint) const;
+    // Fingers currently held on an element.
+    [[nodiscard]] size_t pressedCount() const { return pointers_.size(); }
+
+private:
+    struct Target {
+        Ref<SceneObject> object;  // where behaviours get the events
+        Ref<Graphic> widget;      // the interactive widget there, if any
+    };
+    struct Pointer {
+        Target target;
+        Vector2 press;
+        Vector2 last;
+    };
+    [[nodiscard]] Target TargetOf(Graphic* hit) const;
+    [[nodiscard]] std::vector<Canvas*> RootCanvases() const;
+    void Begin(const Touch& t);
+    void Drag(const Touch& t, Pointer& p);
+    void End(const Touch& t, Pointer& p, bool cancelled);
+
+    World& world_;
+    std::unordered_map<int, Pointer> pointers_;
+};

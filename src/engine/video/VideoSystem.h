@@ -1,0 +1,40 @@
+#pragma once
+// The cut-scene clip library of a world, and which players are on screen.
+//
+// A clip, content/video/<name>.json:
+//   {"length": 9.0,                               (optional: else the end of the last slide)
+//    "slides": [{"start": 0, "duration": 4, "title": "Aldeia", "subtitle": "...",
+//                "background": [0,0,0,1], "textColor": [0.8,0.1,0.1,1], "fade": 0.6}]}
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Video.h"
+#include "platform/World.h"
+
+struct VideoClipData {
+    std::string name;
+    float length = 0;
+    std::vector<VideoSlide> slides;
+};
+
+class VideoSystem final : public WorldSystem {
+public:
+    explicit VideoSystem(World& w) : world_(w) {}
+
+    // The clip of that name (read on first use); null, with one warning, when unknown.
+    [[nodiscard]] const VideoClipData* Clip(const std::string& name);
+    const VideoClipData& DefineClip(const std::string& name, VideoClipData data);
+    // Parses a clip's text; throws SceneDataError naming `label` when it is bad.
+    static VideoClipData ParseClip(std::string_view text, const std::string& label);
+
+    // Players showing a clip now, for the renderer to draw full screen (the last on top).
+    [[nodiscard]] std::vector<VideoPlayer*> Playing() const;
+
+private:
+    World& world_;
+    std::unordered_map<std::string, std::unique_ptr<VideoClipData>> clips_;
+    std::unordered_map<std::string, bool> unknown_;
+};

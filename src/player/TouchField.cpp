@@ -1,0 +1,3 @@
+#include "player/TouchField.h"
+
+REGISTER_COMPONENT(TouchField);
