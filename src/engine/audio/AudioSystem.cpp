@@ -164,9 +164,9 @@ const ClipData* AudioSystem::Clip(const std::string& name) {
     return &DefineClip(name, ParseRecipe(ss.str(), file.string()));
 }
 
-const std::vector<float>& AudioSystem::Samples(const ClipData& clip) {
+std::shared_ptr<const std::vector<float>> AudioSystem::Samples(const ClipData& clip) {
     auto& c = const_cast<ClipData&>(clip);
-    if (c.samples.empty() && c.frames > 0) c.samples = Synthesize(c.recipe, HashName(c.name));
+    if (!c.samples) c.samples = std::make_shared<const std::vector<float>>(Synthesize(c.recipe, HashName(c.name)));
     return c.samples;
 }
 
@@ -187,13 +187,15 @@ double AudioSystem::Clock(bool ignorePause) const {
     return (paused_ ? pausedSince_ : now) - pausedTotal_;
 }
 
-void AudioSystem::Mix(float* out, int frames, int sampleRate) {
-    if (frames <= 0 || sampleRate <= 0) return;
-    std::fill(out, out + static_cast<size_t>(frames) * 2, 0.0f);
-    const double real = world_.time().realtimeSinceStartup;
-    // Keep the mixer close behind the clock; jump when it drifted (a stall, the first call).
-    if (mixReal_ < 0 || mixReal_ < real - 0.25 || mixReal_ > real + 0.5) mixReal_ = real;
-    const double dt = 1.0 / sampleRate;
+void AudioSystem::Render() {
+    if (mixerInUse_.load(std::memory_order_relaxed)) TakePicture();
+}
+
+void AudioSystem::TakePicture() {
+    auto pic = std::make_shared<MixPicture>();
+    pic->real = world_.time().realtimeSinceStartup;
+    pic->pausedTotal = pausedTotal_;
+    pic->paused = paused_;
 
     const AudioListener* listener = world_.FindObjectOfType<AudioListener>();
     float master = listener && listener->enabled() ? listener->volume : 1.0f;
@@ -202,8 +204,8 @@ void AudioSystem::Mix(float* out, int frames, int sampleRate) {
 
     for (AudioSource* src : world_.FindObjectsOfType<AudioSource>()) {
         if (!src->isActiveAndEnabled() || src->mute) continue;
-        bool held = paused_ && !src->ignoreListenerPause;
-        if (held) continue;
+        const auto& voices = src->voices();
+        if (voices.empty()) continue;
         float gain = src->volume * master;
         float pan = 0;
         if (src->spatialBlend > 0 && listener) {
@@ -218,28 +220,63 @@ void AudioSystem::Mix(float* out, int frames, int sampleRate) {
             if (dist > 1e-4f) pan = Mathf::Clamp(Vector3::Dot(d * (1.0f / dist), earRight), -1.0f, 1.0f) * src->spatialBlend;
         }
         if (gain <= 0) continue;
+        // Equal-power pan.
         float gl = gain * std::sqrt(0.5f * (1.0f - pan)), gr = gain * std::sqrt(0.5f * (1.0f + pan));
-        // The source's clock at the first sample of this block.
-        double clock0 = src->ignoreListenerPause ? mixReal_ : mixReal_ - pausedTotal_;
-        float pitch = std::max(0.01f, src->pitch);
-        for (const AudioSource::Voice& v : src->voices()) {
+        for (const AudioSource::Voice& v : voices) {
             const ClipData* clip = Clip(v.clip.name());
             if (!clip || clip->frames <= 0) continue;
-            const std::vector<float>& s = Samples(*clip);
-            const double rate = clip->sampleRate;
-            const double n = static_cast<double>(clip->frames);
-            for (int k = 0; k < frames; ++k) {
-                double pos = (clock0 + k * dt - v.start) * pitch * rate;
-                if (pos < 0) continue;
-                if (v.loop) pos = std::fmod(pos, n);
-                else if (pos >= n - 1) break;
-                size_t i = static_cast<size_t>(pos);
-                double f = pos - static_cast<double>(i);
-                float a = s[i], b = s[(i + 1) % s.size()];
-                float x = (a + (b - a) * static_cast<float>(f)) * v.volume;
-                out[2 * k] += x * gl;
-                out[2 * k + 1] += x * gr;
-            }
+            MixVoice m;
+            m.samples = Samples(*clip);
+            m.rate = clip->sampleRate;
+            m.start = v.start;
+            m.gainL = gl * v.volume;
+            m.gainR = gr * v.volume;
+            m.pitch = std::max(0.01f, src->pitch);
+            m.loop = v.loop;
+            m.followsPause = !src->ignoreListenerPause;
+            pic->voices.push_back(std::move(m));
+        }
+    }
+    std::lock_guard lock(pictureMutex_);
+    picture_ = std::move(pic);
+}
+
+void AudioSystem::Mix(float* out, int frames, int sampleRate) {
+    if (frames <= 0 || sampleRate <= 0) return;
+    std::fill(out, out + static_cast<size_t>(frames) * 2, 0.0f);
+    if (!mixerInUse_.exchange(true)) {
+        // The first call on the main thread can hear this frame already; from the device's
+        // thread the picture comes at the end of the frame.
+        if (World::Current() == &world_) TakePicture();
+    }
+    std::shared_ptr<const MixPicture> pic;
+    {
+        std::lock_guard lock(pictureMutex_);
+        pic = picture_;
+    }
+    if (!pic) return;
+    // Keep the mixer close behind the game's clock; jump when it drifted (a stall, the first call).
+    if (mixReal_ < 0 || mixReal_ < pic->real - 0.25 || mixReal_ > pic->real + 0.5) mixReal_ = pic->real;
+    const double dt = 1.0 / sampleRate;
+
+    for (const MixVoice& v : pic->voices) {
+        if (v.followsPause && pic->paused) continue;  // held where it is
+        const std::vector<float>& s = *v.samples;
+        if (s.empty()) continue;
+        const double n = static_cast<double>(s.size());
+        // The source's clock at the first sample of this block.
+        double clock0 = v.followsPause ? mixReal_ - pic->pausedTotal : mixReal_;
+        for (int k = 0; k < frames; ++k) {
+            double pos = (clock0 + k * dt - v.start) * v.pitch * v.rate;
+            if (pos < 0) continue;
+            if (v.loop) pos = std::fmod(pos, n);
+            else if (pos >= n - 1) break;
+            size_t i = static_cast<size_t>(pos);
+            double f = pos - static_cast<double>(i);
+            float a = s[i], b = s[(i + 1) % s.size()];
+            float x = a + (b - a) * static_cast<float>(f);
+            out[2 * k] += x * v.gainL;
+            out[2 * k + 1] += x * v.gainR;
         }
     }
     for (int k = 0; k < frames * 2; ++k) out[k] = std::clamp(out[k], -1.0f, 1.0f);

@@ -13,8 +13,10 @@
 // falls over the last `release` seconds and decays as exp(-decay * t) in between; `lowpass`
 // is a one-pole filter's cut-off in Hz (0: none). Noise is seeded from the clip's name, so a
 // clip sounds the same every run.
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -45,9 +47,10 @@ struct ClipRecipe {
 struct ClipData {
     std::string name;
     int sampleRate = 22050;
-    int64_t frames = 0;          // mono samples
+    int64_t frames = 0;  // mono samples
     ClipRecipe recipe;
-    std::vector<float> samples;  // made on first mix
+    // Made on the main thread the first time the clip is heard; shared with the mixer.
+    std::shared_ptr<const std::vector<float>> samples;
     [[nodiscard]] double length() const { return sampleRate > 0 ? static_cast<double>(frames) / sampleRate : 0.0; }
 };
 
@@ -64,7 +67,8 @@ public:
     static ClipRecipe ParseRecipe(std::string_view text, const std::string& label);
     // The recipe's mono samples (frames = round(length * rate)).
     static std::vector<float> Synthesize(const ClipRecipe& recipe, uint32_t seed);
-    [[nodiscard]] const std::vector<float>& Samples(const ClipData& clip);
+    // The clip's samples, synthesised on first use (main thread only).
+    [[nodiscard]] std::shared_ptr<const std::vector<float>> Samples(const ClipData& clip);
 
     // ---- pause and clocks
     void SetPause(bool paused);
@@ -73,17 +77,42 @@ public:
     [[nodiscard]] double Clock(bool ignorePause) const;
 
     // ---- mixing
+    // Step 9: hands the mixer what sounds now (only once something has called Mix).
+    void Render() override;
     // Sums every sounding voice into interleaved stereo frames at `sampleRate`, continuing from
-    // where the last call ended (call it from the main thread, once a frame, and queue the
-    // result on the device). A paused listener gives silence for the sources it holds.
+    // where the last call ended. Safe to call from the sound device's own thread: it reads only
+    // the picture of the sources taken at the end of the last frame. A paused listener gives
+    // silence for the sources it holds.
     void Mix(float* interleavedStereo, int frames, int sampleRate);
 
 private:
+    // What one voice contributes, as the mixer sees it.
+    struct MixVoice {
+        std::shared_ptr<const std::vector<float>> samples;
+        double rate = 22050;
+        double start = 0;  // on the source's clock
+        float gainL = 0, gainR = 0;
+        float pitch = 1;
+        bool loop = false;
+        bool followsPause = true;
+    };
+    struct MixPicture {
+        std::vector<MixVoice> voices;
+        double real = 0;  // real time when it was taken
+        double pausedTotal = 0;
+        bool paused = false;
+    };
+    void TakePicture();
+
     World& world_;
     std::unordered_map<std::string, std::unique_ptr<ClipData>> clips_;
     std::unordered_map<std::string, bool> unknown_;
     bool paused_ = false;
     double pausedSince_ = 0;
     double pausedTotal_ = 0;
-    double mixReal_ = -1;  // real time of the next sample the mixer writes
+
+    std::mutex pictureMutex_;
+    std::shared_ptr<const MixPicture> picture_;
+    std::atomic<bool> mixerInUse_ = false;
+    double mixReal_ = -1;  // real time of the next sample the mixer writes (mixer side only)
 };

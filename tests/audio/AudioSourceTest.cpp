@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/audio/AudioSystem.h"
+#include "platform/Audio.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+// A clip of `seconds` of a 440 Hz tone at 8000 Hz.
+ClipRecipe Tone(float seconds) {
+    ClipRecipe r;
+    r.sampleRate = 8000;
+    SynthLayer l;
+    l.duration = seconds;
+    l.attack = 0;
+    l.release = 0;
+    r.layers.push_back(l);
+    return r;
+}
+
+float Energy(const std::vector<float>& v) {
+    double e = 0;
+    for (float x : v) e += static_cast<double>(x) * x;
+    return static_cast<float>(e);
+}
+
+class AudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        audio = w->GetSystem<AudioSystem>();
+        ASSERT_NE(audio, nullptr);
+        audio->DefineClip("um", Tone(1.0f));
+        audio->DefineClip("curto", Tone(0.25f));
+        src = &w.Add<AudioSource>(w.Create("Fonte"));
+        src->playOnAwake = false;
+    }
+    std::vector<float> MixBlock(int frames = 800) {
+        std::vector<float> out(static_cast<size_t>(frames) * 2);
+        audio->Mix(out.data(), frames, 8000);
+        return out;
+    }
+
+    TestWorld w;
+    AudioSystem* audio = nullptr;
+    AudioSource* src = nullptr;
+};
+
+TEST_F(AudioTest, ClipLengthIsItsSamplesOverTheRate) {
+    EXPECT_FLOAT_EQ(AudioClip("um").length(), 1.0f);
+    EXPECT_FLOAT_EQ(AudioClip("curto").length(), 0.25f);
+    ClipRecipe r = Tone(0.1f);
+    r.layers[0].start = 0.2f;  // the clip ends with its last layer
+    audio->DefineClip("atrasado", r);
+    EXPECT_FLOAT_EQ(AudioClip("atrasado").length(), 0.3f);
+    r.length = 2.0f;  // or where the recipe says
+    audio->DefineClip("longo", r);
+    EXPECT_FLOAT_EQ(AudioClip("longo").length(), 2.0f);
+    EXPECT_EQ(AudioClip().length(), 0.0f);
+}
+
+TEST_F(AudioTest, PlayingFollowsTheClipInRealTimeWhateverTheTimeScale) {
+    src->clip = "um";
+    src->Play();
+    EXPECT_TRUE(src->isPlaying());
+    Time::SetTimeScale(0.0f);
+    w.StepFrames(50, 0.01f);
+    EXPECT_TRUE(src->isPlaying());
+    EXPECT_NEAR(src->time(), 0.5f, 1e-3f);
+    w.StepFrames(51, 0.01f);
+    EXPECT_FALSE(src->isPlaying());
+}
+
+TEST_F(AudioTest, OneShotsOverlapCountAsPlayingAndLeaveTheClipAlone) {
+    src->clip = "um";
+    src->PlayOneShot("curto");
+    src->PlayOneShot("curto");
+    EXPECT_EQ(src->clip, AudioClip("um"));
+    EXPECT_EQ(src->voices().size(), 2u);
+    w.StepFrames(20, 0.01f);
+    src->PlayOneShot("curto");  // overlaps the two still sounding
+    EXPECT_EQ(src->voices().size(), 3u);
+    w.StepFrames(10, 0.01f);
+    EXPECT_EQ(src->voices().size(), 1u);
+    EXPECT_TRUE(src->isPlaying());
+    // The empty-gun click repeats only once the last one has ended.
+    w.StepFrames(16, 0.01f);
+    EXPECT_FALSE(src->isPlaying());
+    // Play restarts the own clip and keeps one-shots; Stop ends everything.
+    src->PlayOneShot("curto");
+    src->Play();
+    src->Play();
+    EXPECT_EQ(src->voices().size(), 2u);
+    src->Stop();
+    EXPECT_FALSE(src->isPlaying());
+}
+
+TEST_F(AudioTest, EnablingAnEnabledSourceDoesNotRestartIt) {
+    SceneObject& o = w.Create("Auto");
+    auto& s = w.Add<AudioSource>(o);  // plays on awake, but has no clip yet
+    EXPECT_FALSE(s.isPlaying());
+    s.clip = "um";
+    s.SetEnabled(false);
+    s.SetEnabled(true);  // becoming enabled plays it
+    w.StepFrames(40, 0.01f);
+    s.SetEnabled(true);
+    EXPECT_NEAR(s.time(), 0.4f, 1e-3f);
+    // Disabled, it stops and refuses to play.
+    s.SetEnabled(false);
+    EXPECT_FALSE(s.isPlaying());
+    s.Play();
+    s.PlayOneShot("curto");
+    EXPECT_FALSE(s.isPlaying());
+}
+
+TEST_F(AudioTest, GlobalPauseHoldsSourcesExceptInterfaceSounds) {
+    auto& menu = w.Add<AudioSource>(w.Create("Menu"));
+    menu.playOnAwake = false;
+    menu.ignoreListenerPause = true;
+    src->clip = "um";
+    menu.clip = "um";
+    src->Play();
+    menu.Play();
+    w.StepFrames(20, 0.01f);
+    AudioListener::SetPause(true);
+    EXPECT_TRUE(AudioListener::pause());
+    w.StepFrames(200, 0.01f);
+    // Held where it was, still counted as playing; the menu sound ran on and ended.
+    EXPECT_TRUE(src->isPlaying());
+    EXPECT_NEAR(src->time(), 0.2f, 1e-3f);
+    EXPECT_FALSE(menu.isPlaying());
+    EXPECT_EQ(Energy(MixBlock()), 0.0f);
+    AudioListener::SetPause(false);
+    w.StepFrames(30, 0.01f);
+    EXPECT_NEAR(src->time(), 0.5f, 1e-3f);
+    EXPECT_GT(Energy(MixBlock()), 0.0f);
+}
+
+TEST_F(AudioTest, MixerSoundsOnlyWhileSomethingPlays) {
+    EXPECT_EQ(Energy(MixBlock()), 0.0f);
+    src->clip = "curto";
+    src->Play();
+    w.Step(0.01f);  // the mixer hears what the last frame left
+    std::vector<float> block = MixBlock(800);  // 0.1 s
+    EXPECT_GT(Energy(block), 10.0f);
+    for (float x : block) EXPECT_LE(std::fabs(x), 1.0f);
+    // Centred: both channels alike.
+    EXPECT_FLOAT_EQ(block[100], block[101]);
+    src->volume = 0.0f;
+    w.Step(0.01f);
+    EXPECT_EQ(Energy(MixBlock()), 0.0f);
+    src->volume = 1.0f;
+    w.StepFrames(30, 0.01f);  // past the end of the clip
+    EXPECT_FALSE(src->isPlaying());
+    EXPECT_EQ(Energy(MixBlock()), 0.0f);
+}
+
+TEST_F(AudioTest, SynthesisIsRepeatableAndStaysInRange) {
+    ClipRecipe r = Tone(0.2f);
+    r.layers[0].wave = SynthLayer::Wave::Noise;
+    r.layers[0].lowpass = 1000;
+    r.layers[0].gain = 3;  // clipped, never beyond full scale
+    auto a = AudioSystem::Synthesize(r, 7), b = AudioSystem::Synthesize(r, 7), c = AudioSystem::Synthesize(r, 8);
+    EXPECT_EQ(a.size(), 1600u);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+    for (float x : a) EXPECT_LE(std::fabs(x), 1.0f);
+    EXPECT_GT(Energy(a), 1.0f);
+}
+
+TEST_F(AudioTest, RecipesFromContentAndTheirFaults) {
+    // Every recipe shipped with the game parses and sounds.
+    for (const auto& f : std::filesystem::directory_iterator(TestWorld::SourceDir() / "content" / "audio")) {
+        AudioClip c(f.path().stem().string());
+        EXPECT_GT(c.length(), 0.0f) << f.path();
+        EXPECT_GT(Energy(*audio->Samples(*audio->Clip(c.name()))), 0.0f) << f.path();
+    }
+    // Unknown or path-like names are refused with one warning each.
+    EXPECT_EQ(AudioClip("nao_existe").length(), 0.0f);
+    EXPECT_EQ(AudioClip("nao_existe").length(), 0.0f);
+    EXPECT_EQ(AudioClip("../build").length(), 0.0f);
+    EXPECT_EQ(w.Log().Count("clip de áudio desconhecido"), 2);
+    src->clip = "nao_existe";
+    src->Play();
+    EXPECT_FALSE(src->isPlaying());
+
+    const char* bad[] = {
+        "[]",
+        R"({"layers": []})",
+        R"({"layers": [{"wave": "organ"}]})",
+        R"({"layers": [{"duration": -1}]})",
+        R"({"layers": [{"freq": "alto"}]})",
+        R"({"sampleRate": 100, "layers": [{}]})",
+        R"({"layers": [{"volume": 1}]})",
+    };
+    for (const char* text : bad) {
+        try {
+            (void)AudioSystem::ParseRecipe(text, "som.json");
+            ADD_FAILURE() << text;
+        } catch (const SceneDataError& e) {
+            EXPECT_NE(std::string(e.what()).find("som.json"), std::string::npos);
+        }
+    }
+}
+
+}  // namespace
