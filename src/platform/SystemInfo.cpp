@@ -1,0 +1,32 @@
+#include "platform/SystemInfo.h"
+
+#include <malloc.h>
+#include <unistd.h>
+
+int SystemInfo::systemMemorySize() {
+    long pages = sysconf(_SC_PHYS_PAGES);
+    long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return 0;
+    return static_cast<int>(static_cast<int64_t>(pages) * pageSize / (1024 * 1024));
+}
+
+namespace {
+struct Arena {
+    int64_t inUse = 0;     // small blocks handed out plus large mapped ones
+    int64_t fromSystem = 0;  // the heap and the mapped blocks
+};
+Arena Query() {
+    Arena a;
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+    struct mallinfo2 m = mallinfo2();
+#else
+    struct mallinfo m = mallinfo();
+#endif
+    a.inUse = static_cast<int64_t>(m.uordblks) + static_cast<int64_t>(m.hblkhd);
+    a.fromSystem = static_cast<int64_t>(m.arena) + static_cast<int64_t>(m.hblkhd);
+    return a;
+}
+}  // namespace
+
+int64_t Profiler::GetTotalAllocatedMemoryLong() { return Query().inUse; }
+int64_t Profiler::GetTotalReservedMemoryLong() { return Query().fromSystem; }
