@@ -1,0 +1,672 @@
+#include "engine/navigation/NavigationSystem.h"
+
+#include <DetourAlloc.h>
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "engine/navigation/NavMeshBuild.h"
+#include "platform/Reflect.h"
+
+namespace {
+
+// How far from the mesh an agent may stand, or a target lie, and still be pulled onto it.
+constexpr float kPlaceExtents[3] = {2.0f, 2.0f, 2.0f};
+constexpr float kTargetExtents[3] = {2.0f, 4.0f, 2.0f};
+// A target that moved less than this (or a quarter of the way to it) drags the path's end
+// along the mesh; farther, the path is planned again.
+constexpr float kReplanDistance = 1.5f;
+// An agent that stopped within stoppingDistance walks again once pushed this much beyond it.
+constexpr float kArriveHysteresis = 0.25f;
+constexpr int kMinCrowd = 64;
+
+// Recent meshes by the fingerprint of their input: restarting a scene (or loading it again)
+// takes its mesh from here instead of running Recast again.
+struct CachedMesh {
+    uint64_t hash;
+    std::vector<unsigned char> bytes;
+    int polygons;
+};
+std::vector<CachedMesh>& MeshCache() {
+    static std::vector<CachedMesh> cache;
+    return cache;
+}
+constexpr size_t kCacheSize = 4;
+
+Vector3 V(const float* p) { return {p[0], p[1], p[2]}; }
+void F(Vector3 v, float* out) {
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+
+// Reads a collider's shape from its scene-data fields, so the mesh can be made from colliders
+// without going through the physics library.
+class ShapeReader final : public Reflector {
+public:
+    bool isTrigger = false;
+    bool navMeshSource = false;
+    Vector3 center{};
+    Vector3 size{1, 1, 1};
+    float radius = 0.5f;
+    float height = 2.0f;
+    int direction = 1;
+    std::vector<Vector3> vertices;
+    std::vector<int> indices;
+
+    void Field(const char* n, bool& v) override {
+        if (!std::strcmp(n, "isTrigger")) isTrigger = v;
+        else if (!std::strcmp(n, "navMeshSource")) navMeshSource = v;
+    }
+    void Field(const char* n, int& v) override {
+        if (!std::strcmp(n, "direction")) direction = v;
+        else if (collecting_ == Reading::Indices) indices.push_back(v);
+    }
+    void Field(const char* n, float& v) override {
+        if (!std::strcmp(n, "radius")) radius = v;
+        else if (!std::strcmp(n, "height")) height = v;
+    }
+    void Field(const char* n, Vector3& v) override {
+        if (collecting_ == Reading::Vertices) vertices.push_back(v);
+        else if (!std::strcmp(n, "center")) center = v;
+        else if (!std::strcmp(n, "size")) size = v;
+    }
+    void Field(const char*, std::string&) override {}
+    void Field(const char*, Vector2&) override {}
+    void Field(const char*, Quaternion&) override {}
+    void Field(const char*, Color&) override {}
+    void Field(const char*, RefBase&) override {}
+    void Field(const char*, Template&) override {}
+    void Field(const char*, EventList&) override {}
+
+protected:
+    void List(const char* name, size_t n, const std::function<void(size_t)>&,
+              const std::function<void(Reflector&, size_t)>& element) override {
+        if (!std::strcmp(name, "vertices")) collecting_ = Reading::Vertices;
+        else if (!std::strcmp(name, "indices")) collecting_ = Reading::Indices;
+        else return;
+        for (size_t i = 0; i < n; ++i) element(*this, i);
+        collecting_ = Reading::None;
+    }
+
+private:
+    enum class Reading { None, Vertices, Indices };
+    Reading collecting_ = Reading::None;
+};
+
+// Appends the solid collider `c` when it is marked for the mesh: boxes and meshes as they are,
+// spheres and capsules as the boxes round them (barrels and posts only need to block).
+void AppendCollider(Component& c, std::vector<Vector3>& verts, std::vector<int>& tris) {
+    const std::string type = c.typeName();
+    if (type != "BoxCollider" && type != "MeshCollider" && type != "SphereCollider" && type != "CapsuleCollider")
+        return;
+    ShapeReader r;
+    r.current = &c;
+    c.Reflect(r);
+    if (!r.navMeshSource || r.isTrigger) return;
+    const Transform& t = c.transform();
+    if (type == "BoxCollider") {
+        AppendBoxTriangles(t, r.center, r.size, verts, tris);
+    } else if (type == "SphereCollider") {
+        AppendBoxTriangles(t, r.center, Vector3::one() * (2 * r.radius), verts, tris);
+    } else if (type == "CapsuleCollider") {
+        Vector3 s = Vector3::one() * (2 * r.radius);
+        s[std::clamp(r.direction, 0, 2)] = std::max(r.height, 2 * r.radius);
+        AppendBoxTriangles(t, r.center, s, verts, tris);
+    } else {
+        const int base = static_cast<int>(verts.size());
+        const int n = static_cast<int>(r.vertices.size());
+        for (const Vector3& v : r.vertices) verts.push_back(t.TransformPoint(v + r.center));
+        for (size_t i = 0; i + 2 < r.indices.size(); i += 3) {
+            const int a = r.indices[i], b = r.indices[i + 1], d = r.indices[i + 2];
+            if (a < 0 || b < 0 || d < 0 || a >= n || b >= n || d >= n) continue;
+            tris.insert(tris.end(), {base + a, base + b, base + d});
+        }
+    }
+}
+
+}  // namespace
+
+struct NavigationSystem::Detour {
+    dtNavMesh* mesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    dtCrowd* crowd = nullptr;
+    int capacity = 0;
+    float crowdRadius = 0;
+    int polygons = 0;
+    dtQueryFilter filter;
+    // The last nearest-point query: a pack chasing one player asks the same point each frame.
+    bool cached = false;
+    float cacheIn[6] = {};
+    dtPolyRef cacheRef = 0;
+    float cacheOut[3] = {};
+
+    void FreeCrowd() {
+        dtFreeCrowd(crowd);
+        crowd = nullptr;
+        capacity = 0;
+    }
+    void FreeMesh() {
+        FreeCrowd();
+        dtFreeNavMeshQuery(query);
+        dtFreeNavMesh(mesh);
+        query = nullptr;
+        mesh = nullptr;
+        polygons = 0;
+        cached = false;
+    }
+    ~Detour() { FreeMesh(); }
+};
+
+NavigationSystem::NavigationSystem(World& world) : world_(world), dt_(std::make_unique<Detour>()) {}
+
+NavigationSystem::~NavigationSystem() {
+    // Components that outlive the system (none in a normal shutdown) must not call back.
+    for (NavMeshAgent* a : agents_) {
+        a->crowdIndex_ = -1;
+        a->registered_ = false;
+    }
+}
+
+void NavigationSystem::PostUpdate() { Advance(world_.time().deltaTime); }
+
+void NavigationSystem::OnSceneLoaded() { dirty_ = true; }
+
+// ------------------------------------------------------------------ registry
+
+void NavigationSystem::Add(NavMeshAgent& a) {
+    if (a.registered_) return;
+    a.registered_ = true;
+    a.crowdIndex_ = -1;
+    a.hasTarget_ = a.hasPath_ = a.arrived_ = a.onLink_ = false;
+    a.currentLink_ = nullptr;
+    a.velocity_ = {};
+    a.appliedSpeed_ = -1;
+    agents_.push_back(&a);
+}
+
+void NavigationSystem::Remove(NavMeshAgent& a) {
+    if (!a.registered_) return;
+    TakeOffMesh(a);
+    a.registered_ = false;
+    a.hasTarget_ = a.hasPath_ = a.arrived_ = a.onLink_ = false;
+    a.currentLink_ = nullptr;
+    a.velocity_ = {};
+    std::erase(agents_, &a);
+}
+
+void NavigationSystem::Add(OffMeshLink& l) {
+    links_.push_back(&l);
+    dirty_ = true;
+}
+void NavigationSystem::Remove(OffMeshLink& l) {
+    std::erase(links_, &l);
+    dirty_ = true;
+}
+void NavigationSystem::Add(NavMeshSource& s) {
+    sources_.push_back(&s);
+    dirty_ = true;
+}
+void NavigationSystem::Remove(NavMeshSource& s) {
+    std::erase(sources_, &s);
+    dirty_ = true;
+}
+void NavigationSystem::Add(NavMeshSettings& s) {
+    settings_.push_back(&s);
+    dirty_ = true;
+}
+void NavigationSystem::Remove(NavMeshSettings& s) {
+    std::erase(settings_, &s);
+    dirty_ = true;
+}
+
+const NavMeshSettings* NavigationSystem::Settings() const {
+    return settings_.empty() ? nullptr : settings_.front();
+}
+
+// ------------------------------------------------------------------ building
+
+bool NavigationSystem::EnsureMesh() {
+    if (dirty_) Build();
+    return dt_->mesh != nullptr;
+}
+
+void NavigationSystem::CollectGeometry(std::vector<float>& verts, std::vector<int>& tris) const {
+    std::vector<Vector3> v;
+    for (NavMeshSource* s : sources_) s->GetWorldTriangles(v, tris);
+    for (Component* c : world_.FindObjectsOfType<Component>())
+        if (c->isActiveAndEnabled()) AppendCollider(*c, v, tris);
+    verts.reserve(v.size() * 3);
+    for (const Vector3& p : v) verts.insert(verts.end(), {p.x, p.y, p.z});
+}
+
+void NavigationSystem::Build() {
+    dirty_ = false;
+    for (NavMeshAgent* a : agents_) a->crowdIndex_ = -1;  // the crowd goes with the mesh
+    dt_->FreeMesh();
+    builtLinks_.clear();
+
+    NavBuildInput in;
+    CollectGeometry(in.verts, in.tris);
+    if (in.tris.empty()) return;
+    if (const NavMeshSettings* s = Settings()) {
+        in.settings.agentRadius = s->agentRadius;
+        in.settings.agentHeight = s->agentHeight;
+        in.settings.maxClimb = s->maxClimb;
+        in.settings.maxSlope = s->maxSlope;
+        in.settings.cellSize = s->cellSize;
+        in.settings.cellHeight = s->cellHeight;
+    }
+    for (OffMeshLink* l : links_) {
+        NavLinkInput li;
+        li.start = l->startPosition();
+        li.end = l->endPosition();
+        li.radius = l->snapRadius > 0 ? l->snapRadius : 2 * in.settings.agentRadius;
+        li.bidirectional = l->bidirectional;
+        li.userId = static_cast<unsigned int>(builtLinks_.size());
+        builtLinks_.emplace_back(l);
+        in.links.push_back(li);
+    }
+
+    const uint64_t hash = HashBuildInput(in);
+    unsigned char* data = nullptr;
+    int size = 0;
+    auto& cache = MeshCache();
+    auto hit = std::find_if(cache.begin(), cache.end(), [hash](const CachedMesh& m) { return m.hash == hash; });
+    if (hit != cache.end()) {
+        size = static_cast<int>(hit->bytes.size());
+        data = static_cast<unsigned char*>(dtAlloc(static_cast<size_t>(size), DT_ALLOC_PERM));
+        std::memcpy(data, hit->bytes.data(), hit->bytes.size());
+        dt_->polygons = hit->polygons;
+        lastBuildMs_ = 0;
+    } else {
+        const auto t0 = std::chrono::steady_clock::now();
+        NavMeshData out;
+        std::string error;
+        if (!BuildNavMeshData(in, out, error)) {
+            Debug::LogWarning("Malha de navegação não construída: " + error);
+            return;
+        }
+        lastBuildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (cache.size() >= kCacheSize) cache.erase(cache.begin());
+        cache.push_back({hash, std::vector<unsigned char>(out.bytes, out.bytes + out.size), out.polygons});
+        dt_->polygons = out.polygons;
+        size = out.size;
+        data = out.Release();
+    }
+
+    dt_->mesh = dtAllocNavMesh();
+    if (!dt_->mesh || dtStatusFailed(dt_->mesh->init(data, size, DT_TILE_FREE_DATA))) {
+        if (dt_->mesh) dtFreeNavMesh(dt_->mesh);
+        else dtFree(data);
+        dt_->mesh = nullptr;
+        Debug::LogWarning("Malha de navegação não construída: Detour refused the tile");
+        return;
+    }
+    dt_->query = dtAllocNavMeshQuery();
+    dt_->query->init(dt_->mesh, 4096);
+    ++builds_;
+    MakeCrowd(kMinCrowd);
+}
+
+void NavigationSystem::MakeCrowd(int capacity) {
+    for (NavMeshAgent* a : agents_) a->crowdIndex_ = -1;
+    dt_->FreeCrowd();
+    if (!dt_->mesh) return;
+    float radius = 1.0f;
+    for (NavMeshAgent* a : agents_) radius = std::max(radius, a->radius);
+    while (capacity < static_cast<int>(agents_.size())) capacity *= 2;
+    dt_->crowd = dtAllocCrowd();
+    dt_->crowd->init(capacity, radius, dt_->mesh);
+    dt_->capacity = capacity;
+    dt_->crowdRadius = radius;
+    // The cheapest sampling that still steers a pack round itself; the library's default
+    // (adaptive depth 5) costs about three times as much per agent.
+    dtObstacleAvoidanceParams p = *dt_->crowd->getObstacleAvoidanceParams(0);
+    p.velBias = 0.5f;
+    p.adaptiveDivs = 5;
+    p.adaptiveRings = 2;
+    p.adaptiveDepth = 1;
+    dt_->crowd->setObstacleAvoidanceParams(0, &p);
+    for (NavMeshAgent* a : agents_) {
+        if (!Place(*a, a->transform().position())) continue;
+        if (a->hasTarget_ && !a->arrived_ && !Held(*a)) Plan(*a, a->destination_);
+    }
+}
+
+// ------------------------------------------------------------------ agents
+
+float NavigationSystem::Pace(const NavMeshAgent& a) const { return a.speed; }
+
+bool NavigationSystem::Held(const NavMeshAgent& a) const { return a.isStopped || Pace(a) <= 0.0f; }
+
+bool NavigationSystem::Nearest(Vector3 position, Vector3 halfExtents, uint32_t& ref, Vector3& point) {
+    if (!dt_->query) return false;
+    const float in[6] = {position.x, position.y, position.z, halfExtents.x, halfExtents.y, halfExtents.z};
+    if (!dt_->cached || std::memcmp(in, dt_->cacheIn, sizeof in) != 0) {
+        dtPolyRef r = 0;
+        float out[3] = {};
+        if (dtStatusFailed(dt_->query->findNearestPoly(in, in + 3, &dt_->filter, &r, out))) r = 0;
+        std::memcpy(dt_->cacheIn, in, sizeof in);
+        dt_->cacheRef = r;
+        std::memcpy(dt_->cacheOut, out, sizeof out);
+        dt_->cached = true;
+    }
+    ref = dt_->cacheRef;
+    point = V(dt_->cacheOut);
+    return ref != 0;
+}
+
+bool NavigationSystem::Place(NavMeshAgent& a, Vector3 position) {
+    if (!dt_->crowd) return false;
+    if (a.radius > dt_->crowdRadius) {
+        MakeCrowd(dt_->capacity);  // places every agent, this one too
+        return a.crowdIndex_ >= 0;
+    }
+    uint32_t ref = 0;
+    Vector3 p;
+    if (!Nearest(position, {kPlaceExtents[0], kPlaceExtents[1], kPlaceExtents[2]}, ref, p)) return false;
+    dtCrowdAgentParams params{};
+    params.radius = a.radius;
+    params.height = a.height;
+    params.maxAcceleration = a.acceleration;
+    params.maxSpeed = std::max(Pace(a), 0.01f);
+    params.collisionQueryRange = a.radius * 8.0f;
+    params.pathOptimizationRange = a.radius * 30.0f;
+    params.separationWeight = 2.0f;
+    params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                         DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    params.obstacleAvoidanceType = 0;
+    params.queryFilterType = 0;
+    params.userData = &a;
+    float pos[3];
+    F(p, pos);
+    int idx = dt_->crowd->addAgent(pos, &params);
+    if (idx < 0) {
+        MakeCrowd(dt_->capacity * 2);
+        return a.crowdIndex_ >= 0;
+    }
+    a.crowdIndex_ = idx;
+    a.appliedSpeed_ = params.maxSpeed;
+    a.appliedRadius_ = a.radius;
+    a.appliedHeight_ = a.height;
+    a.appliedAcceleration_ = a.acceleration;
+    a.arrived_ = false;
+    a.onLink_ = false;
+    a.currentLink_ = nullptr;
+    a.transform().SetPosition(p);
+    a.lastWritten_ = p;
+    a.lastVersion_ = a.transform().version();
+    return true;
+}
+
+void NavigationSystem::TakeOffMesh(NavMeshAgent& a) {
+    if (a.crowdIndex_ >= 0 && dt_->crowd) dt_->crowd->removeAgent(a.crowdIndex_);
+    a.crowdIndex_ = -1;
+}
+
+void NavigationSystem::ApplyParameters(NavMeshAgent& a, bool force) {
+    // A held agent keeps its last pace in the crowd: Detour times link crossings by it.
+    const float pace = Held(a) ? a.appliedSpeed_ : std::max(Pace(a), 0.01f);
+    if (!force && pace == a.appliedSpeed_ && a.radius == a.appliedRadius_ && a.height == a.appliedHeight_ &&
+        a.acceleration == a.appliedAcceleration_)
+        return;
+    const dtCrowdAgent* ag = dt_->crowd->getAgent(a.crowdIndex_);
+    dtCrowdAgentParams params = ag->params;
+    params.maxSpeed = pace;
+    params.radius = a.radius;
+    params.height = a.height;
+    params.maxAcceleration = a.acceleration;
+    params.collisionQueryRange = a.radius * 8.0f;
+    params.pathOptimizationRange = a.radius * 30.0f;
+    dt_->crowd->updateAgentParameters(a.crowdIndex_, &params);
+    a.appliedSpeed_ = pace;
+    a.appliedRadius_ = a.radius;
+    a.appliedHeight_ = a.height;
+    a.appliedAcceleration_ = a.acceleration;
+}
+
+void NavigationSystem::Plan(NavMeshAgent& a, Vector3 target) {
+    uint32_t ref = 0;
+    Vector3 p;
+    if (!Nearest(target, {kTargetExtents[0], kTargetExtents[1], kTargetExtents[2]}, ref, p)) return;
+    float pos[3];
+    F(p, pos);
+    dt_->crowd->requestMoveTarget(a.crowdIndex_, ref, pos);
+    a.plannedTarget_ = p;
+    a.arrived_ = false;
+}
+
+bool NavigationSystem::SetDestination(NavMeshAgent& a, Vector3 target) {
+    if (!a.registered_ || !a.isActiveAndEnabled()) return false;
+    if (!EnsureMesh()) return false;
+    if (a.crowdIndex_ < 0 && !Place(a, a.transform().position())) return false;
+    uint32_t ref = 0;
+    Vector3 p;
+    if (!Nearest(target, {kTargetExtents[0], kTargetExtents[1], kTargetExtents[2]}, ref, p)) return false;
+    a.destination_ = p;
+    a.hasTarget_ = true;
+    if (Held(a)) return true;  // planned when it is let go
+
+    dtCrowdAgent* ag = dt_->crowd->getEditableAgent(a.crowdIndex_);
+    const Vector3 here = V(ag->npos);
+    if (a.arrived_) {
+        if (Vector3::Distance(here, p) > a.stoppingDistance + kArriveHysteresis) Plan(a, p);
+        return true;
+    }
+    const float far = std::max(kReplanDistance, 0.25f * Vector3::Distance(here, p));
+    switch (ag->targetState) {
+        case DT_CROWDAGENT_TARGET_VALID: {
+            if (Vector3::Distance(p, a.plannedTarget_) > far) {
+                Plan(a, p);
+                break;
+            }
+            if (Vector3::Distance(p, V(ag->corridor.getTarget())) < 1e-3f) break;
+            float np[3];
+            F(p, np);
+            // Drag the path's end along the mesh; past a wall corner the drag stops short, so plan.
+            if (ag->corridor.moveTargetPosition(np, dt_->query, &dt_->filter) &&
+                Vector3::Distance(V(ag->corridor.getTarget()), p) < 0.05f) {
+                ag->targetRef = ag->corridor.getLastPoly();
+                dtVcopy(ag->targetPos, ag->corridor.getTarget());
+            } else {
+                Plan(a, p);
+            }
+            break;
+        }
+        case DT_CROWDAGENT_TARGET_REQUESTING:
+        case DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE:
+        case DT_CROWDAGENT_TARGET_WAITING_FOR_PATH:
+            // Asking again would restart the search; the end is dragged once the path is in.
+            if (Vector3::Distance(p, a.plannedTarget_) > far) Plan(a, p);
+            break;
+        default:
+            Plan(a, p);
+            break;
+    }
+    return true;
+}
+
+void NavigationSystem::ResetPath(NavMeshAgent& a) {
+    a.hasTarget_ = a.hasPath_ = a.arrived_ = false;
+    if (a.crowdIndex_ >= 0) dt_->crowd->resetMoveTarget(a.crowdIndex_);
+}
+
+bool NavigationSystem::Warp(NavMeshAgent& a, Vector3 position) {
+    if (!a.registered_ || !EnsureMesh()) return false;
+    TakeOffMesh(a);
+    a.hasTarget_ = a.hasPath_ = a.arrived_ = false;
+    a.velocity_ = {};
+    return Place(a, position);
+}
+
+float NavigationSystem::RemainingDistance(const NavMeshAgent& a) {
+    if (!a.hasTarget_) return 0.0f;
+    if (a.crowdIndex_ < 0 || !dt_->crowd) return Vector3::Distance(a.transform().position(), a.destination_);
+    const dtCrowdAgent* ag = dt_->crowd->getAgent(a.crowdIndex_);
+    Vector3 from = V(ag->npos);
+    if (a.arrived_ || ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->ncorners == 0)
+        return Vector3::Distance(from, a.destination_);
+    float d = 0;
+    for (int i = 0; i < ag->ncorners; ++i) {
+        const Vector3 c = V(&ag->cornerVerts[i * 3]);
+        d += Vector3::Distance(from, c);
+        from = c;
+    }
+    // Corners reach only a few turns ahead (or up to a link): the rest counts as straight.
+    if (!(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) d += Vector3::Distance(from, a.destination_);
+    return d;
+}
+
+void NavigationSystem::NoteLink(NavMeshAgent& a) {
+    const dtCrowdAgent* ag = dt_->crowd->getAgent(a.crowdIndex_);
+    if (ag->state != DT_CROWDAGENT_STATE_OFFMESH) {
+        a.onLink_ = false;
+        a.currentLink_ = nullptr;
+        return;
+    }
+    if (a.onLink_) return;
+    a.onLink_ = true;
+    // The crowd clears the corner count as it steps onto a link but leaves the corners; the
+    // path's corners stop at the first link, so the first corner flagged as one is it.
+    for (int i = 0; i < DT_CROWDAGENT_MAX_CORNERS; ++i) {
+        if (!(ag->cornerFlags[i] & DT_STRAIGHTPATH_OFFMESH_CONNECTION)) continue;
+        if (const dtOffMeshConnection* con = dt_->mesh->getOffMeshConnectionByRef(ag->cornerPolys[i]))
+            if (con->userId < builtLinks_.size()) a.currentLink_ = builtLinks_[con->userId];
+        break;
+    }
+}
+
+void NavigationSystem::Advance(float dt) {
+    if (agents_.empty()) return;  // no mesh is built for a scene nobody walks
+    if (!EnsureMesh()) {
+        for (NavMeshAgent* a : agents_) a->velocity_ = {};
+        return;
+    }
+    // Before the step: place new agents, follow outside moves, pass on changed parameters,
+    // and take the path from held agents (they keep their destination).
+    for (size_t i = 0; i < agents_.size(); ++i) {
+        NavMeshAgent& a = *agents_[i];
+        if (a.crowdIndex_ < 0) {
+            if (!Place(a, a.transform().position())) {
+                a.velocity_ = {};
+                continue;
+            }
+            if (a.hasTarget_ && !Held(a)) Plan(a, a.destination_);
+        } else if (a.transform().version() != a.lastVersion_ &&
+                   Vector3::Distance(a.transform().position(), a.lastWritten_) > 1e-4f) {
+            TakeOffMesh(a);
+            if (!Place(a, a.transform().position())) continue;
+            if (a.hasTarget_ && !Held(a)) Plan(a, a.destination_);
+        }
+        ApplyParameters(a, false);
+        const dtCrowdAgent* ag = dt_->crowd->getAgent(a.crowdIndex_);
+        if (Held(a)) {
+            if (ag->state != DT_CROWDAGENT_STATE_OFFMESH && ag->targetState != DT_CROWDAGENT_TARGET_NONE)
+                dt_->crowd->resetMoveTarget(a.crowdIndex_);
+        } else if (a.hasTarget_ && !a.arrived_ && ag->targetState == DT_CROWDAGENT_TARGET_NONE) {
+            Plan(a, a.destination_);  // let go after a hold
+        }
+    }
+    if (dt <= 0.0f) {
+        for (NavMeshAgent* a : agents_) a->velocity_ = {};
+        return;
+    }
+
+    dt_->crowd->update(dt, nullptr);
+
+    for (NavMeshAgent* ap : agents_) {
+        NavMeshAgent& a = *ap;
+        if (a.crowdIndex_ < 0) continue;
+        dtCrowdAgent* ag = dt_->crowd->getEditableAgent(a.crowdIndex_);
+        Vector3 p = V(ag->npos);
+        if (Held(a) && ag->state != DT_CROWDAGENT_STATE_OFFMESH) {
+            // Held agents are not pushed: undo what the crowd's separation did to them.
+            p = a.lastWritten_;
+            F(p, ag->npos);
+            dtVset(ag->vel, 0, 0, 0);
+            ag->corridor.movePosition(ag->npos, dt_->query, &dt_->filter);
+        }
+        a.velocity_ = (p - a.lastWritten_) / dt;
+        Transform& t = a.transform();
+        t.SetPosition(p);
+        const float vx = a.velocity_.x, vz = a.velocity_.z;
+        if (a.updateRotation && vx * vx + vz * vz > 0.01f) {
+            const float want = std::atan2(vx, vz) * Mathf::Rad2Deg;
+            const float have = t.eulerAngles().y;
+            const float turn = Mathf::Clamp(Mathf::DeltaAngle(have, want), -a.angularSpeed * dt, a.angularSpeed * dt);
+            t.SetRotation(Quaternion::Euler(0, have + turn, 0));
+        }
+        a.lastWritten_ = p;
+        a.lastVersion_ = t.version();
+        NoteLink(a);
+
+        const unsigned char ts = ag->targetState;
+        a.hasPath_ = a.hasTarget_ && (Held(a) || ts == DT_CROWDAGENT_TARGET_VALID ||
+                                      ts == DT_CROWDAGENT_TARGET_REQUESTING ||
+                                      ts == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+                                      ts == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH);
+        // Drop the path early enough that braking at full acceleration ends at the distance.
+        const float speedNow = a.velocity_.magnitude();
+        const float braking = a.acceleration > 0 ? speedNow * speedNow / (2 * a.acceleration) : 0.0f;
+        if (a.stoppingDistance > 0 && a.hasTarget_ && !a.arrived_ && !a.onLink_ &&
+            ts == DT_CROWDAGENT_TARGET_VALID && RemainingDistance(a) <= a.stoppingDistance + braking) {
+            dt_->crowd->resetMoveTarget(a.crowdIndex_);  // brakes by its acceleration, stays pushable
+            a.arrived_ = true;
+        } else if (a.arrived_ && !Held(a) &&
+                   Vector3::Distance(p, a.destination_) > a.stoppingDistance + kArriveHysteresis) {
+            Plan(a, a.destination_);
+        }
+    }
+}
+
+// ------------------------------------------------------------------ queries
+
+bool NavigationSystem::SamplePosition(Vector3 position, float maxDistance, Vector3& hit) {
+    if (!EnsureMesh() || !(maxDistance > 0)) return false;
+    uint32_t ref = 0;
+    return Nearest(position, {maxDistance, maxDistance, maxDistance}, ref, hit);
+}
+
+bool NavigationSystem::CalculatePath(Vector3 from, Vector3 to, std::vector<Vector3>& corners) {
+    corners.clear();
+    if (!EnsureMesh()) return false;
+    uint32_t startRef = 0, endRef = 0;
+    Vector3 s, e;
+    const Vector3 ext{kTargetExtents[0], kTargetExtents[1], kTargetExtents[2]};
+    if (!Nearest(from, ext, startRef, s) || !Nearest(to, ext, endRef, e)) return false;
+    constexpr int kMax = 256;
+    dtPolyRef path[kMax];
+    int n = 0;
+    float sp[3], ep[3];
+    F(s, sp);
+    F(e, ep);
+    if (dtStatusFailed(dt_->query->findPath(startRef, endRef, sp, ep, &dt_->filter, path, &n, kMax)) || n == 0)
+        return false;
+    const bool complete = path[n - 1] == endRef;
+    float endOnPath[3];
+    dtVcopy(endOnPath, ep);
+    if (!complete) dt_->query->closestPointOnPoly(path[n - 1], ep, endOnPath, nullptr);
+    float pts[kMax * 3];
+    unsigned char flags[kMax];
+    dtPolyRef refs[kMax];
+    int m = 0;
+    if (dtStatusFailed(dt_->query->findStraightPath(sp, endOnPath, path, n, pts, flags, refs, &m, kMax)))
+        return false;
+    for (int i = 0; i < m; ++i) corners.push_back(V(&pts[i * 3]));
+    return complete;
+}
+
+int NavigationSystem::polygonCount() {
+    EnsureMesh();
+    return dt_->polygons;
+}
+
+REGISTER_WORLD_SYSTEM(NavigationSystem, 500);

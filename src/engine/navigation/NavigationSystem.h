@@ -1,0 +1,79 @@
+#pragma once
+// Serves platform/Navigation.h: builds the scene's Detour mesh from its walkable geometry and
+// moves the agents with a Detour crowd at frame step 7. The only place (with NavMeshBuild)
+// that sees Recast and Detour; their types stay in the source file.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/Navigation.h"
+#include "platform/World.h"
+
+class NavigationSystem final : public WorldSystem {
+public:
+    explicit NavigationSystem(World& world);
+    ~NavigationSystem() override;
+    NavigationSystem(const NavigationSystem&) = delete;
+    NavigationSystem& operator=(const NavigationSystem&) = delete;
+
+    // Step 7: builds the mesh when it is due, then moves the agents by the scaled delta.
+    void PostUpdate() override;
+    void OnSceneLoaded() override;
+
+    // Moves every agent by `dt` seconds of simulation (PostUpdate passes the frame delta).
+    void Advance(float dt);
+
+    // Called by the components as they are enabled and disabled.
+    void Add(NavMeshAgent& a);
+    void Remove(NavMeshAgent& a);
+    void Add(OffMeshLink& l);
+    void Remove(OffMeshLink& l);
+    void Add(NavMeshSource& s);
+    void Remove(NavMeshSource& s);
+    void Add(NavMeshSettings& s);
+    void Remove(NavMeshSettings& s);
+    // The walkable geometry changed: build again at the next step or query.
+    void MarkDirty() { dirty_ = true; }
+
+    bool SetDestination(NavMeshAgent& a, Vector3 target);
+    void ResetPath(NavMeshAgent& a);
+    bool Warp(NavMeshAgent& a, Vector3 position);
+    [[nodiscard]] float RemainingDistance(const NavMeshAgent& a);
+
+    bool SamplePosition(Vector3 position, float maxDistance, Vector3& hit);
+    bool CalculatePath(Vector3 from, Vector3 to, std::vector<Vector3>& corners);
+
+    // Figures for tests and benchmarks.
+    [[nodiscard]] int polygonCount();
+    [[nodiscard]] int buildCount() const { return builds_; }
+    // Milliseconds the last mesh build took (Recast only; a mesh taken from the cache is 0).
+    [[nodiscard]] double lastBuildMilliseconds() const { return lastBuildMs_; }
+
+private:
+    struct Detour;  // the mesh, its query, the crowd
+
+    bool EnsureMesh();
+    void Build();
+    void CollectGeometry(std::vector<float>& verts, std::vector<int>& tris) const;
+    void MakeCrowd(int capacity);
+    bool Place(NavMeshAgent& a, Vector3 position);
+    void TakeOffMesh(NavMeshAgent& a);
+    void ApplyParameters(NavMeshAgent& a, bool force);
+    void Plan(NavMeshAgent& a, Vector3 target);
+    bool Nearest(Vector3 position, Vector3 halfExtents, uint32_t& ref, Vector3& point);
+    void NoteLink(NavMeshAgent& a);
+    [[nodiscard]] bool Held(const NavMeshAgent& a) const;
+    [[nodiscard]] float Pace(const NavMeshAgent& a) const;
+    [[nodiscard]] const NavMeshSettings* Settings() const;
+
+    World& world_;
+    std::unique_ptr<Detour> dt_;
+    std::vector<NavMeshAgent*> agents_;
+    std::vector<OffMeshLink*> links_;
+    std::vector<NavMeshSource*> sources_;
+    std::vector<NavMeshSettings*> settings_;
+    std::vector<Ref<OffMeshLink>> builtLinks_;  // by the off-mesh connection's user id
+    bool dirty_ = true;
+    int builds_ = 0;
+    double lastBuildMs_ = 0;
+};
