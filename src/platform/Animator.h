@@ -3,10 +3,21 @@
 // machines that pick clips from them, clips that pose the object's parts and call named
 // operations (animation events) at set times. Served by engine/animation.
 //
-// The controller asset is content/controllers/<controller>.json (format in that folder's
-// README.md). Animators advance once per frame in scaled time, in the frame's step 7 (after
-// the navigation agents, before LateUpdate). A disabled animator, or one on an inactive
-// object, holds its pose and fires nothing; `speed` 0 freezes time and events too.
+// The controller asset is content/animators/<controller>.json (its format is described in
+// engine/animation/ControllerLoader.h). Animators advance once per frame in scaled time, in
+// the frame's step 7 (after the navigation agents, before LateUpdate). A disabled animator,
+// or one on an inactive object, holds its pose and fires nothing; `speed` 0 freezes time and
+// events too.
+//
+// Events: when playback passes an event's time, its operation is called by name on every
+// component of the animator's own object that offers it (disabled behaviours too), once per
+// pass, in time order, also when one frame steps over several. Events fire on the base layer
+// and on layers whose weight is above 0; a blend state fires only its strongest clip's.
+//
+// Posing: clips key the local position and rotation of named parts below the animator's
+// object as offsets from the pose the parts have when the animator first advances. The base
+// layer poses in full whatever its weight; each layer above overrides the parts its clips
+// pose by its weight.
 //
 // Parameters are read and written by name or by an id from StringToHash(name), computed
 // once by the caller and kept: the id calls do no string work. Setting a parameter the
@@ -45,6 +56,8 @@ public:
 
     void Reflect(Reflector& r) override;
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
     // The id of a parameter, state or layer name (a stable 32-bit hash).
@@ -97,6 +110,9 @@ public:
 
     // True once the controller asset is loaded (false for none or a failed load).
     [[nodiscard]] bool hasController() const;
+    // Looks the posed parts up again (after parts were added or replaced), taking their
+    // current local pose as the rest pose.
+    void Rebind();
 
     // Reflection wrappers so scene data (buttons, event lists, clip events) can drive it.
     void SetTriggerOp(std::string name) { SetTrigger(name); }

@@ -1,0 +1,470 @@
+#include "engine/animation/AnimatorRuntime.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Services.h"
+
+namespace {
+// A long frame on a short looping clip still fires each pass, up to this many.
+constexpr int kMaxPassesPerStep = 16;
+
+float Frac(float x) { return x - std::floor(x); }
+
+Vector3 SamplePos(const std::vector<Keyframe<Vector3>>& keys, float t) {
+    if (t <= keys.front().time) return keys.front().value;
+    if (t >= keys.back().time) return keys.back().value;
+    auto it = std::upper_bound(keys.begin(), keys.end(), t, [](float x, const Keyframe<Vector3>& k) { return x < k.time; });
+    const Keyframe<Vector3>& b = *it;
+    const Keyframe<Vector3>& a = *(it - 1);
+    float span = b.time - a.time;
+    return span > 0.0f ? Vector3::Lerp(a.value, b.value, (t - a.time) / span) : b.value;
+}
+
+Quaternion SampleRot(const std::vector<Keyframe<Quaternion>>& keys, float t) {
+    if (t <= keys.front().time) return keys.front().value;
+    if (t >= keys.back().time) return keys.back().value;
+    auto it =
+        std::upper_bound(keys.begin(), keys.end(), t, [](float x, const Keyframe<Quaternion>& k) { return x < k.time; });
+    const Keyframe<Quaternion>& b = *it;
+    const Keyframe<Quaternion>& a = *(it - 1);
+    float span = b.time - a.time;
+    return span > 0.0f ? Quaternion::Nlerp(a.value, b.value, (t - a.time) / span) : b.value;
+}
+
+void AddWeighted(Quaternion& sum, Quaternion q, float w) {
+    // Offsets stay within half a turn of the rest pose: keep every term on identity's side.
+    if (q.w < 0.0f) q = {-q.x, -q.y, -q.z, -q.w};
+    sum.x += q.x * w;
+    sum.y += q.y * w;
+    sum.z += q.z * w;
+    sum.w += q.w * w;
+}
+}  // namespace
+
+void AnimatorRuntime::Load(std::shared_ptr<const ControllerAsset> asset) {
+    asset_ = std::move(asset);
+    params_.clear();
+    layers_.clear();
+    warned_.clear();
+    warnedEvents_.clear();
+    parts_.clear();
+    bound_ = false;
+    if (!asset_) return;
+    for (const ParamDef& d : asset_->params) {
+        Param p;
+        p.name = d.name;
+        p.hash = d.hash;
+        p.kind = d.kind;
+        p.f = d.defFloat;
+        p.i = d.defInt;
+        params_.push_back(std::move(p));
+    }
+    size_t maxChildren = 1;
+    for (const LayerDef& ld : asset_->layers) {
+        Layer l;
+        l.weight = ld.weight;
+        l.state = ld.defaultState;
+        layers_.push_back(l);
+        for (const StateDef& s : ld.states) maxChildren = std::max(maxChildren, s.blend.size());
+    }
+    blend_.assign(maxChildren, 0.0f);
+    const size_t n = asset_->parts.size();
+    accPos_.assign(n, {});
+    layerPos_.assign(n, {});
+    accRot_.assign(n, {});
+    layerRot_.assign(n, {});
+    layerW_.assign(n, 0.0f);
+    stamp_.assign(n, 0);
+    layerTouched_.clear();
+    layerTouched_.reserve(n);
+}
+
+// ------------------------------------------------------------------ parameters
+
+int AnimatorRuntime::FindParam(int hash) const {
+    for (size_t i = 0; i < params_.size(); ++i)
+        if (params_[i].hash == hash) return static_cast<int>(i);
+    return -1;
+}
+
+int AnimatorRuntime::AddParam(int hash, std::string_view name, ParamKind kind) {
+    Param p;
+    p.name = std::string(name);
+    p.hash = hash;
+    p.kind = kind;
+    params_.push_back(std::move(p));
+    return static_cast<int>(params_.size()) - 1;
+}
+
+bool AnimatorRuntime::FirstWarning(int hash) {
+    if (std::find(warned_.begin(), warned_.end(), hash) != warned_.end()) return false;
+    warned_.push_back(hash);
+    return true;
+}
+
+bool AnimatorRuntime::FirstMissingEvent(const std::string& method) {
+    if (std::find(warnedEvents_.begin(), warnedEvents_.end(), method) != warnedEvents_.end()) return false;
+    warnedEvents_.push_back(method);
+    return true;
+}
+
+// ------------------------------------------------------------------ layers and states
+
+const StateDef& AnimatorRuntime::state(int layer, int s) const {
+    return asset_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(s)];
+}
+
+void AnimatorRuntime::BlendWeights(const StateDef& s) const {
+    const size_t n = s.blend.size();
+    std::fill(blend_.begin(), blend_.begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
+    auto value = [this](int p) {
+        const Param& pa = params_[static_cast<size_t>(p)];
+        return pa.kind == ParamKind::Float ? pa.f : static_cast<float>(pa.i);
+    };
+    if (n == 1) {
+        blend_[0] = 1.0f;
+        return;
+    }
+    if (s.blendY < 0) {
+        // 1D: children sorted by threshold; the value falls between two neighbours.
+        float v = value(s.blendX);
+        if (v <= s.blend.front().threshold) {
+            blend_[0] = 1.0f;
+            return;
+        }
+        if (v >= s.blend.back().threshold) {
+            blend_[n - 1] = 1.0f;
+            return;
+        }
+        for (size_t i = 0; i + 1 < n; ++i) {
+            float a = s.blend[i].threshold, b = s.blend[i + 1].threshold;
+            if (v >= a && v < b) {
+                float t = (v - a) / (b - a);
+                blend_[i] = 1.0f - t;
+                blend_[i + 1] = t;
+                return;
+            }
+        }
+        blend_[n - 1] = 1.0f;
+        return;
+    }
+    // 2D: inverse distance weighting, sharpened so the nearest child dominates.
+    Vector2 v{value(s.blendX), value(s.blendY)};
+    float sum = 0.0f;
+    for (size_t i = 0; i < n; ++i) {
+        Vector2 d = v - s.blend[i].position;
+        float d2 = d.x * d.x + d.y * d.y;
+        if (d2 < 1e-8f) {
+            std::fill(blend_.begin(), blend_.begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
+            blend_[i] = 1.0f;
+            return;
+        }
+        blend_[i] = 1.0f / (d2 * d2);
+        sum += blend_[i];
+    }
+    for (size_t i = 0; i < n; ++i) blend_[i] /= sum;
+}
+
+float AnimatorRuntime::StateLength(const StateDef& s) const {
+    if (s.clip >= 0) return asset_->clips[static_cast<size_t>(s.clip)].length;
+    if (s.blend.empty()) return 1.0f;  // an empty state still counts time
+    BlendWeights(s);
+    float len = 0.0f;
+    for (size_t i = 0; i < s.blend.size(); ++i)
+        len += blend_[i] * asset_->clips[static_cast<size_t>(s.blend[i].clip)].length;
+    return std::max(len, 1e-3f);
+}
+
+AnimatorStateInfo AnimatorRuntime::StateInfo(int layer, float animatorSpeed) const {
+    AnimatorStateInfo info;
+    if (!asset_ || layer < 0 || layer >= layerCount()) return info;
+    const Layer& l = layers_[static_cast<size_t>(layer)];
+    const StateDef& s = state(layer, l.state);
+    info.nameHash = s.hash;
+    info.fullPathHash = s.fullPathHash;
+    float len = StateLength(s);
+    info.length = s.speed != 0.0f ? len / std::fabs(s.speed) : len;
+    info.normalizedTime = l.norm;
+    info.speed = s.speed * animatorSpeed;
+    info.loop = s.loop;
+    return info;
+}
+
+int AnimatorRuntime::LayerWithState(int stateHash) const {
+    if (!asset_) return -1;
+    for (int i = 0; i < layerCount(); ++i)
+        if (asset_->FindState(i, stateHash) >= 0) return i;
+    return -1;
+}
+
+void AnimatorRuntime::Enter(Layer& l, int s, float offset, float duration) {
+    if (duration > 0.0f) {
+        l.prev = l.state;
+        l.prevNorm = l.norm;
+        l.prevFresh = l.fresh;
+        l.blendTime = 0.0f;
+        l.blendDuration = duration;
+    } else {
+        l.prev = -1;
+    }
+    l.state = s;
+    l.norm = l.lastNorm = offset;
+    l.fresh = true;
+}
+
+bool AnimatorRuntime::Play(int layer, int stateHash, float normalizedTime) {
+    if (!asset_ || layer < 0 || layer >= layerCount()) return false;
+    int s = asset_->FindState(layer, stateHash);
+    if (s < 0) return false;
+    Enter(layers_[static_cast<size_t>(layer)], s, std::max(0.0f, normalizedTime), 0.0f);
+    return true;
+}
+
+bool AnimatorRuntime::CrossFade(int layer, int stateHash, float seconds) {
+    if (!asset_ || layer < 0 || layer >= layerCount()) return false;
+    int s = asset_->FindState(layer, stateHash);
+    if (s < 0) return false;
+    Enter(layers_[static_cast<size_t>(layer)], s, 0.0f, std::max(0.0f, seconds));
+    return true;
+}
+
+bool AnimatorRuntime::ConditionsHold(const Transition& t) const {
+    for (const Condition& c : t.conditions) {
+        const Param& p = params_[static_cast<size_t>(c.param)];
+        float v = p.kind == ParamKind::Float ? p.f : static_cast<float>(p.i);
+        bool ok = false;
+        switch (c.op) {
+            case Condition::Op::If: ok = p.i != 0; break;
+            case Condition::Op::IfNot: ok = p.i == 0; break;
+            case Condition::Op::Greater: ok = v > c.threshold; break;
+            case Condition::Op::Less: ok = v < c.threshold; break;
+            case Condition::Op::Equals: ok = p.i == static_cast<int>(c.threshold); break;
+            case Condition::Op::NotEquals: ok = p.i != static_cast<int>(c.threshold); break;
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool AnimatorRuntime::ExitReached(const Transition& t, const Layer& l, const StateDef& s) const {
+    const float e = t.exitTime;
+    if (l.norm < e) return false;
+    // Past 1 (or on a clip that plays once) the exit time is reached once and stays reached.
+    if (!s.loop || e >= 1.0f) return true;
+    // Below 1 on a loop it comes round every pass: at or past it within the pass, or crossed
+    // by the last step.
+    return Frac(l.norm) >= e || std::floor(l.norm - e) > std::floor(l.lastNorm - e);
+}
+
+void AnimatorRuntime::Take(int layer, const Transition& t) {
+    // The transition that uses a trigger consumes it.
+    for (const Condition& c : t.conditions) {
+        Param& p = params_[static_cast<size_t>(c.param)];
+        if (p.kind == ParamKind::Trigger) p.i = 0;
+    }
+    Enter(layers_[static_cast<size_t>(layer)], t.to, t.offset, t.duration);
+}
+
+// ------------------------------------------------------------------ time and events
+
+void AnimatorRuntime::CollectEvents(const Clip& c, bool loop, float from, float to, bool inclusive,
+                                    std::vector<Fired>& fired) const {
+    if (c.events.empty()) return;
+    auto passed = [&](float x) { return (inclusive ? x >= from : x > from) && x <= to; };
+    if (!loop) {
+        for (const ClipEvent& e : c.events)
+            if (passed(e.time)) fired.push_back({&e});
+        return;
+    }
+    int first = static_cast<int>(std::floor(from));
+    int last = std::min(static_cast<int>(std::floor(to)), first + kMaxPassesPerStep);
+    for (int k = first; k <= last; ++k)
+        for (const ClipEvent& e : c.events)
+            if (passed(static_cast<float>(k) + e.time)) fired.push_back({&e});
+}
+
+void AnimatorRuntime::Advance(const StateDef& s, float& norm, float& lastNorm, bool& fresh, float dt, bool events,
+                              std::vector<Fired>& fired) {
+    const float len = StateLength(s);  // also leaves a blend state's weights in blend_
+    const float delta = dt * s.speed / len;
+    const float from = norm;
+    float to = norm + delta;
+    if (!s.loop) to = std::max(0.0f, to);
+    if (events && delta > 0.0f) {
+        int clip = s.clip;
+        if (clip < 0 && !s.blend.empty()) {
+            // A blend fires only its strongest child's events (no double footsteps).
+            size_t best = 0;
+            for (size_t i = 1; i < s.blend.size(); ++i)
+                if (blend_[i] > blend_[best]) best = i;
+            clip = s.blend[best].clip;
+        }
+        if (clip >= 0) CollectEvents(asset_->clips[static_cast<size_t>(clip)], s.loop, from, to, fresh, fired);
+    }
+    lastNorm = from;
+    norm = to;
+    if (delta != 0.0f) fresh = false;
+}
+
+void AnimatorRuntime::Step(float dt, std::vector<Fired>& fired) {
+    if (!asset_) return;
+    for (int li = 0; li < layerCount(); ++li) {
+        Layer& l = layers_[static_cast<size_t>(li)];
+        const LayerDef& def = asset_->layers[static_cast<size_t>(li)];
+        // Transitions from any state first (they may cut into a blend), then the state's own.
+        const StateDef& cur = def.states[static_cast<size_t>(l.state)];
+        const Transition* take = nullptr;
+        for (int idx : def.anyState) {
+            const Transition& t = def.transitions[static_cast<size_t>(idx)];
+            if (t.to == l.state && !t.canTransitionToSelf) continue;
+            if (ConditionsHold(t) && (!t.hasExitTime || ExitReached(t, l, cur))) {
+                take = &t;
+                break;
+            }
+        }
+        if (!take && l.prev < 0) {
+            for (int idx : cur.transitions) {
+                const Transition& t = def.transitions[static_cast<size_t>(idx)];
+                if (ConditionsHold(t) && (!t.hasExitTime || ExitReached(t, l, cur))) {
+                    take = &t;
+                    break;
+                }
+            }
+        }
+        if (take) Take(li, *take);
+        // Events fire on the base layer and on layers that weigh something.
+        const bool events = li == 0 || l.weight > 0.0f;
+        if (l.prev >= 0) {
+            float unused = 0.0f;
+            Advance(def.states[static_cast<size_t>(l.prev)], l.prevNorm, unused, l.prevFresh, dt, events, fired);
+        }
+        Advance(def.states[static_cast<size_t>(l.state)], l.norm, l.lastNorm, l.fresh, dt, events, fired);
+        if (l.prev >= 0) {
+            l.blendTime += dt;
+            if (l.blendTime >= l.blendDuration) l.prev = -1;
+        }
+    }
+}
+
+float AnimatorRuntime::RootSpeed() const {
+    if (!asset_ || layers_.empty()) return 0.0f;
+    auto stateSpeed = [this](const StateDef& s) {
+        float rs = 0.0f;
+        if (s.clip >= 0) {
+            rs = asset_->clips[static_cast<size_t>(s.clip)].rootSpeed;
+        } else if (!s.blend.empty()) {
+            BlendWeights(s);
+            for (size_t i = 0; i < s.blend.size(); ++i)
+                rs += blend_[i] * asset_->clips[static_cast<size_t>(s.blend[i].clip)].rootSpeed;
+        }
+        return rs * std::fabs(s.speed);
+    };
+    const Layer& l = layers_[0];
+    float cur = stateSpeed(state(0, l.state));
+    if (l.prev < 0) return cur;
+    float t = l.blendDuration > 0.0f ? std::clamp(l.blendTime / l.blendDuration, 0.0f, 1.0f) : 1.0f;
+    return stateSpeed(state(0, l.prev)) * (1.0f - t) + cur * t;
+}
+
+// ------------------------------------------------------------------ posing
+
+void AnimatorRuntime::Bind(Transform& root) {
+    bound_ = true;
+    parts_.assign(asset_->parts.size(), {});
+    for (size_t i = 0; i < parts_.size(); ++i) {
+        const std::string& path = asset_->parts[i].path;
+        Transform* t = path.empty() ? &root : root.Find(path);
+        if (!t) {
+            Debug::LogWarning("Animator " + root.gameObject().path() + ": a parte \"" + path +
+                              "\" não existe no modelo.");
+            continue;
+        }
+        Part& p = parts_[i];
+        p.t = Ref<Transform>(t);
+        p.restPos = t->localPosition();
+        p.restRot = t->localRotation();
+        p.found = true;
+    }
+}
+
+void AnimatorRuntime::SampleClip(const Clip& c, bool loop, float norm, float w) {
+    const float t = (loop ? Frac(norm) : std::clamp(norm, 0.0f, 1.0f)) * c.length;
+    for (const PartCurve& curve : c.curves) {
+        const size_t s = static_cast<size_t>(curve.slot);
+        if (stamp_[s] != stampNow_) {
+            stamp_[s] = stampNow_;
+            layerPos_[s] = {};
+            layerRot_[s] = {0, 0, 0, 0};
+            layerW_[s] = 0.0f;
+            layerTouched_.push_back(curve.slot);
+        }
+        if (!curve.position.empty()) layerPos_[s] += SamplePos(curve.position, t) * w;
+        AddWeighted(layerRot_[s], curve.rotation.empty() ? Quaternion::identity() : SampleRot(curve.rotation, t), w);
+        layerW_[s] += w;
+    }
+}
+
+void AnimatorRuntime::SampleState(const StateDef& s, float norm, float w) {
+    if (w <= 0.0f) return;
+    if (s.clip >= 0) {
+        SampleClip(asset_->clips[static_cast<size_t>(s.clip)], s.loop, norm, w);
+        return;
+    }
+    if (s.blend.empty()) return;
+    BlendWeights(s);
+    for (size_t i = 0; i < s.blend.size(); ++i) {
+        float bw = blend_[i];
+        if (bw > 0.0f) SampleClip(asset_->clips[static_cast<size_t>(s.blend[i].clip)], s.loop, norm, w * bw);
+    }
+}
+
+void AnimatorRuntime::Pose(Transform& root) {
+    if (!asset_ || asset_->parts.empty()) return;
+    if (!bound_) Bind(root);
+    const size_t n = parts_.size();
+    for (size_t i = 0; i < n; ++i) {
+        accPos_[i] = {};
+        accRot_[i] = Quaternion::identity();
+    }
+    for (int li = 0; li < layerCount(); ++li) {
+        const Layer& l = layers_[static_cast<size_t>(li)];
+        // The base layer always counts in full; the others override it by their weight.
+        const float lw = li == 0 ? 1.0f : std::clamp(l.weight, 0.0f, 1.0f);
+        if (lw <= 0.0f) continue;
+        ++stampNow_;
+        layerTouched_.clear();
+        const LayerDef& def = asset_->layers[static_cast<size_t>(li)];
+        float t = 1.0f;
+        if (l.prev >= 0) {
+            t = l.blendDuration > 0.0f ? std::clamp(l.blendTime / l.blendDuration, 0.0f, 1.0f) : 1.0f;
+            SampleState(def.states[static_cast<size_t>(l.prev)], l.prevNorm, 1.0f - t);
+        }
+        SampleState(def.states[static_cast<size_t>(l.state)], l.norm, t);
+        for (int slot : layerTouched_) {
+            const size_t s = static_cast<size_t>(slot);
+            // Weight the states did not claim is the rest pose (zero offset).
+            float rest = 1.0f - layerW_[s];
+            if (rest > 0.0f) AddWeighted(layerRot_[s], Quaternion::identity(), rest);
+            Quaternion q = layerRot_[s].normalized();
+            accPos_[s] = Vector3::Lerp(accPos_[s], layerPos_[s], lw);
+            accRot_[s] = lw >= 1.0f ? q : Quaternion::Nlerp(accRot_[s], q, lw);
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        Part& p = parts_[i];
+        if (!p.found) continue;
+        Transform* t = p.t.get();
+        if (!t) continue;  // the part was destroyed (a severed head)
+        const PartDef& def = asset_->parts[i];
+        // Writing only what changed keeps still poses from bumping transform versions.
+        if (def.position) {
+            Vector3 v = p.restPos + accPos_[i];
+            if (!(t->localPosition() == v)) t->SetLocalPosition(v);
+        }
+        if (def.rotation) {
+            Quaternion q = (p.restRot * accRot_[i]).normalized();
+            if (!(t->localRotation() == q)) t->SetLocalRotation(q);
+        }
+    }
+}

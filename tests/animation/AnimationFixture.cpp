@@ -1,0 +1,3 @@
+#include "AnimationFixture.h"
+
+REGISTER_COMPONENT(EventNotes);
