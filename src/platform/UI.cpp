@@ -377,6 +377,18 @@ bool VirtualJoystick::HitTest(Vector2 p) const {
 void VirtualJoystick::ResetToCentre() {
     input_ = {0, 0};
     pointer_ = -1;
+    keyed_ = false;
+}
+
+void VirtualJoystick::PushFromKeys(Vector2 d) {
+    if (pointer_ >= 0) return;
+    if (d == Vector2{0, 0}) {
+        if (keyed_) ResetToCentre();
+        return;
+    }
+    float m = d.magnitude();
+    input_ = m > 1.0f ? d * (1.0f / m) : d;
+    keyed_ = true;
 }
 
 Vector2 VirtualJoystick::handlePosition() const { return screenRect().center() + input_ * (radius() * handleRange); }
@@ -393,6 +405,7 @@ void VirtualJoystick::Follow(Vector2 p) {
 void VirtualJoystick::PointerDown(const PointerEvent& e) {
     if (pointer_ >= 0) return;  // one finger steers at a time
     pointer_ = e.pointerId;
+    keyed_ = false;
     Follow(e.position);
 }
 

@@ -372,6 +372,8 @@ public:
     [[nodiscard]] Vector2 Direction() const { return input_; }
     // Axes back to 0 and the finger let go.
     void ResetToCentre();
+    // Desktop keys pushing the stick as a thumb would (zero: let go). A finger on it wins.
+    void PushFromKeys(Vector2 direction);
     [[nodiscard]] bool held() const { return pointer_ >= 0; }
     // Where to draw the handle's centre, in screen pixels.
     [[nodiscard]] Vector2 handlePosition() const;
@@ -389,4 +391,5 @@ private:
     void Follow(Vector2 p);
     Vector2 input_{0, 0};
     int pointer_ = -1;
+    bool keyed_ = false;  // the axes come from the keys
 };

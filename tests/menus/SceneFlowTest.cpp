@@ -106,3 +106,18 @@ TEST_F(SceneFlow, NoSceneNameLeavesTheLoadingScreenWithItsErrorLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShippedLoadingScreen, TakesTheGameToTheSceneTheHolderNames) {
+    TestWorld w;
+    w.AddObjects(R"({"objects": [{"name": "Dados", "components": [{"type": "TempDataManager",
+                                                                   "_nextSceneName": "Menu"}]}]})");
+    w->LoadScene(w->BuildIndexOf("Tela Load"));
+    for (int i = 0; i < 20 && SceneManager::GetActiveScene().name != "Menu"; ++i) w.Step();
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "Menu");
+    EXPECT_EQ(w.Log().CountLevel(LogLevel::Error), 0);
+    EXPECT_TRUE(TempDataManager::instance);
+}
+
+}  // namespace

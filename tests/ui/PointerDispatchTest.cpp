@@ -153,6 +153,28 @@ TEST_F(PointerDispatch, JoystickFollowsItsFingerAndReturnsToCentre) {
     EXPECT_EQ(stick.Direction(), (Vector2{0, 0}));
 }
 
+TEST_F(PointerDispatch, DesktopKeysPushTheJoystickUnlessAFingerHoldsIt) {
+    auto& stick = Get<VirtualJoystick>("HUD/Stick");
+    w.KeyDown(Key::W);
+    w.Step();
+    EXPECT_EQ(stick.Direction(), (Vector2{0, 0}));  // only the desktop build turns the keys on
+    w->GetSystem<UISystem>()->keyboardJoystick = true;
+    w.KeyDown(Key::D);
+    w.Step();
+    EXPECT_NEAR(stick.Horizontal(), 0.7071f, 1e-3f);
+    EXPECT_NEAR(stick.Vertical(), 0.7071f, 1e-3f);
+    w.Touch(3, TouchPhase::Began, {150, 200});  // a finger takes over
+    w.Step();
+    EXPECT_NEAR(stick.Horizontal(), -0.5f, 1e-4f);
+    w.Touch(3, TouchPhase::Ended, {150, 200});
+    w.Step();
+    EXPECT_NEAR(stick.Horizontal(), 0.7071f, 1e-3f);  // the keys are still down
+    w.KeyUp(Key::W);
+    w.KeyUp(Key::D);
+    w.Step();
+    EXPECT_EQ(stick.Direction(), (Vector2{0, 0}));
+}
+
 TEST_F(PointerDispatch, TouchFieldIsPressedBetweenDownAndUp) {
     auto& field = Get<TouchField>("HUD/Olhar");
     w.Touch(7, TouchPhase::Began, {1080, 200});

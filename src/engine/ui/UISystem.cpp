@@ -114,6 +114,16 @@ void UISystem::InputStep() {
                 break;
         }
     }
+    // After the fingers: a stick let go this frame is pushed by held keys at once.
+    if (keyboardJoystick) SteerWithKeys();
+}
+
+void UISystem::SteerWithKeys() {
+    const InputState& in = world_.input();
+    Vector2 d{(in.GetKey(Key::D) ? 1.0f : 0.0f) - (in.GetKey(Key::A) ? 1.0f : 0.0f),
+              (in.GetKey(Key::W) ? 1.0f : 0.0f) - (in.GetKey(Key::S) ? 1.0f : 0.0f)};
+    for (VirtualJoystick* j : world_.FindObjectsOfType<VirtualJoystick>())
+        if (j->enabled()) j->PushFromKeys(d);
 }
 
 void UISystem::Begin(const Touch& t) {

@@ -28,6 +28,9 @@ public:
     // Fingers currently held on an element.
     [[nodiscard]] size_t pressedCount() const { return pointers_.size(); }
 
+    // Desktop build: W, A, S, D push every joystick on screen as a thumb would.
+    bool keyboardJoystick = false;
+
 private:
     struct Target {
         Ref<SceneObject> object;  // where behaviours get the events
@@ -40,6 +43,7 @@ private:
     };
     [[nodiscard]] Target TargetOf(Graphic* hit) const;
     [[nodiscard]] std::vector<Canvas*> RootCanvases() const;
+    void SteerWithKeys();
     void Begin(const Touch& t);
     void Drag(const Touch& t, Pointer& p);
     void End(const Touch& t, Pointer& p, bool cancelled);
