@@ -1,22 +1,29 @@
 // The game executable.
-//   aldeia                      play (headless when there is no display)
+//   aldeia                      play in a window (headless when there is no display)
 //   aldeia --headless --frames N [--scene NAME] [--content DIR] [--prefs FILE]
+//   aldeia --screenshot FILE --frames N [--scene NAME]   render N frames, write the last as PNG
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "engine/Host.h"
+#include "engine/sdl/SdlHost.h"
 
 namespace {
 void Usage() {
     std::puts(
         "usage: aldeia [--headless] [--frames N] [--scene NAME] [--content DIR] [--prefs FILE] [--seed N]\n"
+        "              [--screenshot FILE] [--size WxH] [--mute]\n"
         "  --headless     run without a window or sound device\n"
-        "  --frames N     frames to run headless (default 600; 0 runs until the game quits)\n"
+        "  --frames N     frames to run (headless default 600, windowed until closed; 0: until the game quits)\n"
+        "  --screenshot F render the frames at a fixed 1/60 s and write the last one to F as PNG\n"
+        "  --size WxH     the window's size (default 1280x720)\n"
+        "  --mute         do not open the sound device\n"
         "  --scene NAME   start in this scene of the build list instead of the first\n"
         "  --content DIR  the content folder (default: the game's own)\n"
-        "  --prefs FILE   the preferences file (default: ~/.config/aldeia/preferences.json)");
+        "  --prefs FILE   the preferences file (default: ~/.config/aldeia/preferences.json)\n"
+        "  --seed N       the seed of the game's randomness");
 }
 }  // namespace
 
@@ -25,6 +32,8 @@ int main(int argc, char** argv) {
     opt.contentDir = DefaultContentDir();
     opt.preferencesPath = DefaultPreferencesPath();
     bool headless = false;
+    bool framesGiven = false;
+    WindowedOptions win;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char* what) -> std::string {
@@ -35,7 +44,16 @@ int main(int argc, char** argv) {
             return argv[++i];
         };
         if (a == "--headless") headless = true;
-        else if (a == "--frames") opt.frames = std::atoi(value("--frames").c_str());
+        else if (a == "--frames") opt.frames = std::atoi(value("--frames").c_str()), framesGiven = true;
+        else if (a == "--screenshot") win.screenshot = value("--screenshot");
+        else if (a == "--mute") win.noAudio = true;
+        else if (a == "--size") {
+            std::string v = value("--size");
+            if (std::sscanf(v.c_str(), "%dx%d", &win.width, &win.height) != 2 || win.width <= 0 || win.height <= 0) {
+                std::fprintf(stderr, "error: --size wants WxH, got %s\n", v.c_str());
+                return 2;
+            }
+        }
         else if (a == "--scene") opt.scene = value("--scene");
         else if (a == "--content") opt.contentDir = value("--content");
         else if (a == "--prefs") opt.preferencesPath = value("--prefs");
@@ -49,8 +67,24 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!headless) std::fprintf(stderr, "aldeia: no renderer in this build yet; running headless\n");
-    int status = RunHeadless(opt);
+    if (headless && !win.screenshot.empty()) {
+        std::fprintf(stderr, "error: --screenshot needs the renderer; leave out --headless\n");
+        return 2;
+    }
+    int status = SdlHost::kNoDisplay;
+    if (!headless) {
+        HostOptions windowed = opt;
+        if (!framesGiven) windowed.frames = 0;
+        status = SdlHost::RunWindowed(windowed, win);
+        if (status == SdlHost::kNoDisplay) {
+            if (!win.screenshot.empty()) {
+                std::fprintf(stderr, "error: no display and no offscreen renderer for the screenshot\n");
+                return 1;
+            }
+            std::fprintf(stderr, "aldeia: no display; running headless\n");
+        }
+    }
+    if (status == SdlHost::kNoDisplay) status = RunHeadless(opt);
     std::fprintf(stderr, "aldeia: exit %d\n", status);
     return status;
 }

@@ -1,0 +1,20 @@
+#pragma once
+// The game's textures, painted in code from tileable noise: "mud", "grass", "planks", "stone",
+// "noise", "bark", "roof", "water", "metal", "cloth", "skin", "hay". They are light and
+// near-grey so the material's colour sets the hue.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TexturePixels {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;  // rows bottom to top
+};
+
+class ProceduralTextures final {
+public:
+    // `size` texels square (a power of two). An unknown name gives an empty result.
+    [[nodiscard]] static TexturePixels Generate(const std::string& name, int size = 256);
+    [[nodiscard]] static bool Known(const std::string& name);
+};

@@ -1,0 +1,669 @@
+#include "engine/render/SceneRenderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+
+#include "engine/render/ParticleSimulator.h"
+#include "engine/render/PrimitiveMeshes.h"
+#include "platform/Camera.h"
+#include "platform/World.h"
+
+namespace {
+const char* kLitVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iEmission;
+layout(location = 9) in vec4 iUvST;
+uniform mat4 uViewProj;
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vEmission;
+void main() {
+    mat4 model = mat4(iM0, iM1, iM2, iM3);
+    vec4 wp = model * vec4(aPos, 1.0);
+    vWorldPos = wp.xyz;
+    // Rotation times scale: the normal goes through the rotation with the scale divided out.
+    vec3 s2 = vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz));
+    vNormal = mat3(model) * (aNormal / max(s2, vec3(1e-8)));
+    vUv = aUv * iUvST.xy + iUvST.zw;
+    vColor = iColor;
+    vEmission = iEmission;
+    gl_Position = uViewProj * wp;
+}
+)";
+
+const char* kLitFragment = R"(
+uniform sampler2D uTex;
+uniform vec3 uAmbient;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform int uPointCount;
+uniform vec4 uPointPosRange[8];
+uniform vec3 uPointColor[8];
+uniform vec3 uFogColor;
+uniform vec3 uFog;  // start, end, on
+uniform vec3 uCamPos;
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vEmission;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    vec4 base = texture(uTex, vUv) * vColor;
+    if (vEmission.a > 0.5) {
+        fragColor = vec4(base.rgb + vEmission.rgb, base.a);
+        return;
+    }
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0);
+    for (int i = 0; i < 8; ++i) {
+        if (i >= uPointCount) break;
+        vec3 d = uPointPosRange[i].xyz - vWorldPos;
+        float r = uPointPosRange[i].w;
+        float dist2 = dot(d, d);
+        float att = clamp(1.0 - dist2 / (r * r), 0.0, 1.0);
+        att *= att;
+        // Half-wrapped so a torch also lights what faces a little away from it.
+        float ndl = clamp(dot(n, d * inversesqrt(dist2 + 1e-4)) * 0.75 + 0.25, 0.0, 1.0);
+        light += uPointColor[i] * (att * ndl);
+    }
+    vec3 c = base.rgb * light + vEmission.rgb;
+    float dist = length(vWorldPos - uCamPos);
+    float f = uFog.z * clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+    fragColor = vec4(mix(c, uFogColor, f), base.a);
+}
+)";
+
+const char* kFxVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vWorldPos;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vWorldPos = aPos;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kFxFragment = R"(
+uniform sampler2D uTex;
+uniform vec3 uFogColor;
+uniform vec3 uFog;
+uniform vec3 uCamPos;
+uniform float uAdditive;
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vWorldPos;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    vec4 c = texture(uTex, vUv) * vColor;
+    float dist = length(vWorldPos - uCamPos);
+    float f = uFog.z * clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+    // Added light fades out in fog; blended colour turns to the fog's.
+    c.rgb = uAdditive > 0.5 ? c.rgb * (1.0 - f) : mix(c.rgb, uFogColor, f);
+    fragColor = c;
+}
+)";
+
+struct Plane {
+    Vector3 n;
+    float d;
+};
+
+std::array<Plane, 6> FrustumPlanes(const Matrix4& m) {
+    auto row = [&](int i) { return std::array<float, 4>{m.m[i], m.m[4 + i], m.m[8 + i], m.m[12 + i]}; };
+    auto r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    std::array<Plane, 6> p;
+    auto make = [](std::array<float, 4> a, std::array<float, 4> b, float sign) {
+        return Plane{{a[0] + sign * b[0], a[1] + sign * b[1], a[2] + sign * b[2]}, a[3] + sign * b[3]};
+    };
+    p[0] = make(r3, r0, 1);
+    p[1] = make(r3, r0, -1);
+    p[2] = make(r3, r1, 1);
+    p[3] = make(r3, r1, -1);
+    p[4] = make(r3, r2, 1);
+    p[5] = make(r3, r2, -1);
+    return p;
+}
+
+bool Visible(const std::array<Plane, 6>& planes, const Bounds& b) {
+    for (const Plane& p : planes) {
+        Vector3 v{p.n.x >= 0 ? b.max.x : b.min.x, p.n.y >= 0 ? b.max.y : b.min.y, p.n.z >= 0 ? b.max.z : b.min.z};
+        if (Vector3::Dot(p.n, v) + p.d < 0) return false;
+    }
+    return true;
+}
+
+Bounds Transformed(const Bounds& local, const Matrix4& m) {
+    Vector3 c = m.MultiplyPoint(local.center());
+    Vector3 e = local.size() * 0.5f;
+    Vector3 ext{std::fabs(m.m[0]) * e.x + std::fabs(m.m[4]) * e.y + std::fabs(m.m[8]) * e.z,
+                std::fabs(m.m[1]) * e.x + std::fabs(m.m[5]) * e.y + std::fabs(m.m[9]) * e.z,
+                std::fabs(m.m[2]) * e.x + std::fabs(m.m[6]) * e.y + std::fabs(m.m[10]) * e.z};
+    return {c - ext, c + ext};
+}
+
+float DistanceToBox(Vector3 p, const Bounds& b) {
+    Vector3 q{std::clamp(p.x, b.min.x, b.max.x), std::clamp(p.y, b.min.y, b.max.y), std::clamp(p.z, b.min.z, b.max.z)};
+    return Vector3::Distance(p, q);
+}
+
+// World to camera, with the camera looking down -z as GL wants (our cameras look along +z).
+Matrix4 ViewOf(const Transform& t) {
+    Vector3 p = t.position();
+    Quaternion q = t.rotation();
+    Vector3 r = q * Vector3::right(), u = q * Vector3::up(), f = q * Vector3::forward();
+    Matrix4 v;
+    v.m[0] = r.x, v.m[4] = r.y, v.m[8] = r.z, v.m[12] = -Vector3::Dot(r, p);
+    v.m[1] = u.x, v.m[5] = u.y, v.m[9] = u.z, v.m[13] = -Vector3::Dot(u, p);
+    v.m[2] = -f.x, v.m[6] = -f.y, v.m[10] = -f.z, v.m[14] = Vector3::Dot(f, p);
+    v.m[3] = 0, v.m[7] = 0, v.m[11] = 0, v.m[15] = 1;
+    return v;
+}
+
+struct Look {
+    bool fog = true;
+    Color fogColor{0.09f, 0.11f, 0.15f, 1};
+    float fogStart = 25, fogEnd = 70;
+    Color ambient{0.12f, 0.13f, 0.18f, 1};
+};
+
+Look LookOf(const RenderRegistry& reg) {
+    Look l;
+    if (const RenderSettings* s = reg.settings()) {
+        l.fog = s->fog;
+        l.fogColor = s->fogColor;
+        l.fogStart = s->fogStart;
+        l.fogEnd = s->fogEnd;
+        l.ambient = s->ambientLight;
+    }
+    return l;
+}
+
+void SetFogUniforms(ShaderProgram& p, const Look& look, Vector3 camPos) {
+    glUniform3f(p.Uniform("uFogColor"), look.fogColor.r, look.fogColor.g, look.fogColor.b);
+    glUniform3f(p.Uniform("uFog"), look.fogStart, look.fogEnd, look.fog ? 1.0f : 0.0f);
+    glUniform3f(p.Uniform("uCamPos"), camPos.x, camPos.y, camPos.z);
+}
+}  // namespace
+
+SceneRenderer::SceneRenderer() {
+    lit_.Build("lit", kLitVertex, kLitFragment);
+    fx_.Build("effects", kFxVertex, kFxFragment);
+    glGenBuffers(1, &instanceVbo_);
+
+    glGenVertexArrays(1, &fxVao_);
+    glGenBuffers(1, &fxVbo_);
+    glGenBuffers(1, &fxIbo_);
+    glBindVertexArray(fxVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, fxVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(FxVertex), reinterpret_cast<void*>(offsetof(FxVertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(FxVertex), reinterpret_cast<void*>(offsetof(FxVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(FxVertex), reinterpret_cast<void*>(offsetof(FxVertex, color)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, fxIbo_);
+    glBindVertexArray(0);
+
+    // A soft round spot for particles.
+    const int n = 64;
+    std::vector<uint8_t> px(static_cast<size_t>(n * n * 4));
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            float dx = (static_cast<float>(x) + 0.5f) / n * 2 - 1, dy = (static_cast<float>(y) + 0.5f) / n * 2 - 1;
+            float a = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+            uint8_t* p = &px[static_cast<size_t>((y * n + x) * 4)];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<uint8_t>(a * a * 255.0f);
+        }
+    glGenTextures(1, &softDisc_);
+    glBindTexture(GL_TEXTURE_2D, softDisc_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+SceneRenderer::~SceneRenderer() {
+    for (auto& [key, m] : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    glDeleteBuffers(1, &instanceVbo_);
+    glDeleteVertexArrays(1, &fxVao_);
+    glDeleteBuffers(1, &fxVbo_);
+    glDeleteBuffers(1, &fxIbo_);
+    glDeleteTextures(1, &softDisc_);
+    if (msaaFbo_) {
+        glDeleteFramebuffers(1, &msaaFbo_);
+        glDeleteRenderbuffers(1, &msaaColor_);
+        glDeleteRenderbuffers(1, &msaaDepth_);
+    }
+}
+
+const SceneRenderer::GpuMesh* SceneRenderer::Upload(std::shared_ptr<const MeshData> data) {
+    auto it = meshes_.find(data.get());
+    if (it != meshes_.end()) return &it->second;
+    MeshData m = *data;
+    PrimitiveMeshes::Complete(m);
+    std::vector<float> verts;
+    verts.reserve(m.positions.size() * 8);
+    for (size_t i = 0; i < m.positions.size(); ++i) {
+        const Vector3 p = m.positions[i], n = m.normals[i];
+        const Vector2 uv = m.uvs[i];
+        verts.insert(verts.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+    }
+    GpuMesh g;
+    g.source = data;
+    g.indexCount = static_cast<GLsizei>(m.indices.size());
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(float)), verts.data(), GL_STATIC_DRAW);
+    const GLsizei stride = 8 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)),
+                 m.indices.data(), GL_STATIC_DRAW);
+    for (GLuint a = 3; a <= 9; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    return &meshes_.emplace(data.get(), std::move(g)).first->second;
+}
+
+const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const MeshRenderer& r) {
+    PrimitiveType k = r.kind();
+    if (k != PrimitiveType::Custom) return Upload(PrimitiveMeshes::Get(k));
+    auto data = r.customMesh();
+    if (!data || data->indices.empty()) return nullptr;
+    return Upload(std::move(data));
+}
+
+void SceneRenderer::PrepareTarget(int width, int height, int samples) {
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &targetFbo_);
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    samples = std::min(samples, static_cast<int>(maxSamples));
+    if (samples <= 1) {
+        msaaSamples_ = 0;
+        return;
+    }
+    if (!msaaFbo_ || samples != msaaSamples_ || width != msaaW_ || height != msaaH_) {
+        if (!msaaFbo_) {
+            glGenFramebuffers(1, &msaaFbo_);
+            glGenRenderbuffers(1, &msaaColor_);
+            glGenRenderbuffers(1, &msaaDepth_);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(targetFbo_));
+            msaaSamples_ = 0;
+            return;
+        }
+        msaaSamples_ = samples, msaaW_ = width, msaaH_ = height;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+}
+
+void SceneRenderer::ResolveTarget(int width, int height) {
+    if (msaaSamples_ <= 1) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(targetFbo_));
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(targetFbo_));
+    ++stats_.drawCalls;
+}
+
+void SceneRenderer::Render(World& world, int width, int height) {
+    stats_ = {};
+    if (width <= 0 || height <= 0) return;
+    RenderRegistry* reg = world.GetSystem<RenderRegistry>();
+    time_ = static_cast<float>(world.time().time);
+    if (reg) textures_.SetQuality(reg->quality.masterTextureLimit, reg->quality.anisotropicFiltering);
+    PrepareTarget(width, height, reg ? reg->quality.antiAliasing : 0);
+
+    std::vector<Camera*> cams;
+    for (Camera* c : world.FindObjectsOfType<Camera>())
+        if (c->enabled()) cams.push_back(c);
+    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    Color sky = reg && reg->settings() ? reg->settings()->skyColor : Color{0.05f, 0.06f, 0.09f, 1};
+    glClearColor(sky.r, sky.g, sky.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (reg)
+        for (Camera* c : cams) DrawCamera(world, *c, width, height);
+    ResolveTarget(width, height);
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void SceneRenderer::SetupLights(World& world, Vector3 camPos) {
+    RenderRegistry& reg = *world.GetSystem<RenderRegistry>();
+    Look look = LookOf(reg);
+    glUniform3f(lit_.Uniform("uAmbient"), look.ambient.r, look.ambient.g, look.ambient.b);
+    Vector3 sunDir{0, -1, 0};
+    Color sun = Color::black();
+    struct Near {
+        float key;
+        Vector3 pos;
+        float range;
+        Color c;
+    };
+    std::vector<Near> points;
+    int index = 0;
+    for (Light* l : reg.lights()) {
+        ++index;
+        if (!l->gameObject().activeInHierarchy()) continue;
+        float intensity = l->intensity;
+        if (l->flicker > 0) {
+            float t = time_ + static_cast<float>(index) * 1.37f;
+            float wobble = 0.5f + 0.25f * std::sin(t * 11.0f) + 0.25f * std::sin(t * 23.0f + 1.3f);
+            intensity *= 1.0f - l->flicker * wobble;
+        }
+        Color c{l->color.r * intensity, l->color.g * intensity, l->color.b * intensity, 1};
+        if (l->lightType == LightType::Directional) {
+            if (sun == Color::black()) {
+                sun = c;
+                sunDir = l->transform().forward().normalized();
+            }
+            continue;
+        }
+        Vector3 p = l->transform().position();
+        float reach = Vector3::Distance(p, camPos) - l->range;
+        if (look.fog && reach > look.fogEnd) continue;  // lights nothing one can see
+        points.push_back({reach, p, std::max(0.01f, l->range), c});
+    }
+    std::sort(points.begin(), points.end(), [](const Near& a, const Near& b) { return a.key < b.key; });
+    int n = std::min(static_cast<int>(points.size()), kMaxPointLights);
+    float posRange[kMaxPointLights * 4] = {};
+    float colors[kMaxPointLights * 3] = {};
+    for (int i = 0; i < n; ++i) {
+        const Near& p = points[static_cast<size_t>(i)];
+        posRange[i * 4 + 0] = p.pos.x, posRange[i * 4 + 1] = p.pos.y, posRange[i * 4 + 2] = p.pos.z;
+        posRange[i * 4 + 3] = p.range;
+        colors[i * 3 + 0] = p.c.r, colors[i * 3 + 1] = p.c.g, colors[i * 3 + 2] = p.c.b;
+    }
+    glUniform3f(lit_.Uniform("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
+    glUniform3f(lit_.Uniform("uSunColor"), sun.r, sun.g, sun.b);
+    glUniform1i(lit_.Uniform("uPointCount"), n);
+    glUniform4fv(lit_.Uniform("uPointPosRange"), kMaxPointLights, posRange);
+    glUniform3fv(lit_.Uniform("uPointColor"), kMaxPointLights, colors);
+}
+
+void SceneRenderer::DrawCamera(World& world, Camera& cam, int width, int height) {
+    RenderRegistry& reg = *world.GetSystem<RenderRegistry>();
+    const Look look = LookOf(reg);
+    ++stats_.cameras;
+    const int vx = static_cast<int>(cam.viewport.x * static_cast<float>(width));
+    const int vy = static_cast<int>(cam.viewport.y * static_cast<float>(height));
+    const int vw = std::max(1, static_cast<int>(cam.viewport.width * static_cast<float>(width)));
+    const int vh = std::max(1, static_cast<int>(cam.viewport.height * static_cast<float>(height)));
+    glViewport(vx, vy, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vx, vy, vw, vh);
+    glDepthMask(GL_TRUE);
+    if (cam.clearDepthOnly) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    } else {
+        Color bg = cam.backgroundColor;
+        glClearColor(bg.r, bg.g, bg.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+
+    const Transform& ct = cam.transform();
+    const Vector3 camPos = ct.position();
+    const Matrix4 view = ViewOf(ct);
+    const Matrix4 proj = Matrix4::Perspective(cam.fieldOfView, static_cast<float>(vw) / static_cast<float>(vh),
+                                              cam.nearClipPlane, cam.farClipPlane);
+    const Matrix4 viewProj = proj * view;
+    const auto planes = FrustumPlanes(viewProj);
+    // Past the fog's end everything is the fog's colour: not worth drawing.
+    const float reach = look.fog ? std::min(cam.farClipPlane, look.fogEnd) : cam.farClipPlane;
+
+    items_.clear();
+    for (Renderer* r : reg.renderers()) {
+        const SceneObject& o = r->gameObject();
+        if (!(cam.cullingMask & (1 << o.layer())) || !o.activeInHierarchy()) continue;
+        auto* mr = dynamic_cast<MeshRenderer*>(r);
+        if (!mr) continue;  // lines are drawn with the effects
+        const Matrix4 m = r->transform().localToWorldMatrix();
+        const Bounds wb = Transformed(mr->localBounds(), m);
+        if (!Visible(planes, wb) || DistanceToBox(camPos, wb) > reach) {
+            ++stats_.culledRenderers;
+            continue;
+        }
+        const GpuMesh* mesh = MeshFor(*mr);
+        if (!mesh) continue;
+        ++stats_.visibleRenderers;
+        const Material& mat = r->material();
+        DrawItem d{};
+        d.mesh = mesh;
+        d.texture = textures_.Get(mat.texture);
+        d.mode = mat.renderMode;
+        d.depth = Vector3::Distance(camPos, wb.center());
+        std::copy(std::begin(m.m), std::end(m.m), d.inst.model);
+        d.inst.color[0] = mat.color.r, d.inst.color[1] = mat.color.g, d.inst.color[2] = mat.color.b;
+        d.inst.color[3] = mat.color.a;
+        d.inst.emission[0] = mat.emission.r, d.inst.emission[1] = mat.emission.g, d.inst.emission[2] = mat.emission.b;
+        d.inst.emission[3] = mat.unlit ? 1.0f : 0.0f;
+        d.inst.uvST[0] = mat.mainTextureScale.x, d.inst.uvST[1] = mat.mainTextureScale.y;
+        d.inst.uvST[2] = mat.mainTextureOffset.x, d.inst.uvST[3] = mat.mainTextureOffset.y;
+        items_.push_back(d);
+    }
+    // Opaque first, grouped by mesh and texture; then blended ones far to near; additive last.
+    std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.mode != b.mode) return a.mode < b.mode;
+        if (a.mode == RenderMode::Opaque) {
+            if (a.mesh != b.mesh) return a.mesh < b.mesh;
+            return a.texture < b.texture;
+        }
+        return a.depth > b.depth;
+    });
+
+    lit_.Use();
+    glUniformMatrix4fv(lit_.Uniform("uViewProj"), 1, GL_FALSE, viewProj.m);
+    glUniform1i(lit_.Uniform("uTex"), 0);
+    SetFogUniforms(lit_, look, camPos);
+    SetupLights(world, camPos);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // our meshes wind clockwise as seen from the front
+
+    instances_.clear();
+    instances_.reserve(items_.size());
+    for (const DrawItem& d : items_) instances_.push_back(d.inst);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data(),
+                 GL_STREAM_DRAW);
+    DrawItems(items_, 0, items_.size());
+
+    glDisable(GL_CULL_FACE);
+    DrawEffects(world, camPos, ct.right(), ct.up(), viewProj, cam.cullingMask);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+void SceneRenderer::DrawItems(std::vector<DrawItem>& items, size_t begin, size_t end) {
+    size_t i = begin;
+    while (i < end) {
+        size_t j = i + 1;
+        while (j < end && items[j].mesh == items[i].mesh && items[j].texture == items[i].texture &&
+               items[j].mode == items[i].mode)
+            ++j;
+        const DrawItem& d = items[i];
+        switch (d.mode) {
+            case RenderMode::Opaque:
+                glDisable(GL_BLEND);
+                glDepthMask(GL_TRUE);
+                break;
+            case RenderMode::Transparent:
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                glDepthMask(GL_FALSE);
+                break;
+            case RenderMode::Additive:
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+                glDepthMask(GL_FALSE);
+                break;
+        }
+        glBindTexture(GL_TEXTURE_2D, d.texture);
+        glBindVertexArray(d.mesh->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        const auto base = static_cast<uintptr_t>(i * sizeof(Instance));
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(base + offsetof(Instance, model) + c * 4 * sizeof(float)));
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, color)));
+        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, emission)));
+        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, uvST)));
+        const auto count = static_cast<GLsizei>(j - i);
+        glDrawElementsInstanced(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
+        ++stats_.drawCalls;
+        stats_.triangles += static_cast<long long>(d.mesh->indexCount / 3) * count;
+        i = j;
+    }
+}
+
+void SceneRenderer::DrawEffects(World& world, Vector3 camPos, Vector3 camRight, Vector3 camUp,
+                                const Matrix4& viewProj, int mask) {
+    RenderRegistry& reg = *world.GetSystem<RenderRegistry>();
+    const Look look = LookOf(reg);
+    fxVerts_.clear();
+    auto quad = [&](Vector3 a, Vector3 b, Vector3 c, Vector3 d, Color ca, Color cb) {
+        // a b at one end (colour ca), c d at the other (cb).
+        auto put = [&](Vector3 p, float u, float v, Color col) {
+            fxVerts_.push_back({{p.x, p.y, p.z}, {u, v}, {col.r, col.g, col.b, col.a}});
+        };
+        put(a, 0, 0, ca), put(b, 0, 1, ca), put(c, 1, 1, cb), put(d, 1, 0, cb);
+    };
+    auto mul = [](Color a, Color b) { return Color{a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; };
+
+    // Lines: a strip facing the camera through each pair of points.
+    for (Renderer* r : reg.renderers()) {
+        auto* line = dynamic_cast<LineRenderer*>(r);
+        if (!line || !(mask & (1 << r->gameObject().layer())) || !r->gameObject().activeInHierarchy()) continue;
+        const int n = line->positionCount();
+        for (int i = 0; i + 1 < n; ++i) {
+            Vector3 p0 = line->GetPosition(i), p1 = line->GetPosition(i + 1);
+            float t0 = static_cast<float>(i) / static_cast<float>(n - 1), t1 = static_cast<float>(i + 1) / static_cast<float>(n - 1);
+            Vector3 along = p1 - p0;
+            Vector3 side = Vector3::Cross(along, camPos - p0).normalized();
+            if (side.sqrMagnitude() < 0.5f) side = camRight;
+            float w0 = Mathf::Lerp(line->startWidth, line->endWidth, t0) * 0.5f;
+            float w1 = Mathf::Lerp(line->startWidth, line->endWidth, t1) * 0.5f;
+            Color c0 = mul(Color::Lerp(line->startColor, line->endColor, t0), line->material().color);
+            Color c1 = mul(Color::Lerp(line->startColor, line->endColor, t1), line->material().color);
+            quad(p0 - side * w0, p0 + side * w0, p1 + side * w1, p1 - side * w1, c0, c1);
+        }
+    }
+    const size_t lineVerts = fxVerts_.size();
+
+    // Particles: alpha-blended ones far to near, then the added ones.
+    struct Sprite {
+        Particle p;
+        float depth;
+        bool additive;
+    };
+    std::vector<Particle>& parts = particles_;
+    std::vector<Sprite> sprites;
+    for (ParticleEffect* e : reg.particles()) {
+        if (!e->gameObject().activeInHierarchy() || !(mask & (1 << e->gameObject().layer()))) continue;
+        parts.clear();
+        Vector3 origin = e->transform().position();
+        if (look.fog && Vector3::Distance(origin, camPos) > look.fogEnd + 5) continue;
+        ParticleSimulator::Collect(*e, origin, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(e) >> 4), parts);
+        bool add = ParticleSimulator::Additive(e->kind);
+        for (const Particle& p : parts) sprites.push_back({p, Vector3::Distance(p.position, camPos), add});
+    }
+    std::stable_sort(sprites.begin(), sprites.end(), [](const Sprite& a, const Sprite& b) {
+        if (a.additive != b.additive) return !a.additive;
+        return a.depth > b.depth;
+    });
+    size_t firstAdditive = sprites.size();
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        if (sprites[i].additive && firstAdditive == sprites.size()) firstAdditive = i;
+        const Particle& p = sprites[i].p;
+        Vector3 r = camRight * (p.size * 0.5f), u = camUp * (p.size * 0.5f);
+        quad(p.position - r - u, p.position - r + u, p.position + r + u, p.position + r - u, p.color, p.color);
+    }
+    if (fxVerts_.empty()) return;
+
+    // Indices for every quad, made once for the most quads seen.
+    const size_t quads = fxVerts_.size() / 4;
+    if (quads > fxIndexQuads_) {
+        std::vector<uint32_t> idx;
+        size_t want = std::max<size_t>(quads, 1024);
+        idx.reserve(want * 6);
+        for (uint32_t q = 0; q < want; ++q) idx.insert(idx.end(), {q * 4, q * 4 + 1, q * 4 + 2, q * 4, q * 4 + 2, q * 4 + 3});
+        glBindVertexArray(fxVao_);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, fxIbo_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+        fxIndexQuads_ = want;
+    }
+    fx_.Use();
+    glUniformMatrix4fv(fx_.Uniform("uViewProj"), 1, GL_FALSE, viewProj.m);
+    glUniform1i(fx_.Uniform("uTex"), 0);
+    SetFogUniforms(fx_, look, camPos);
+    glBindVertexArray(fxVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, fxVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(fxVerts_.size() * sizeof(FxVertex)), fxVerts_.data(), GL_STREAM_DRAW);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    auto draw = [&](size_t firstVert, size_t endVert, GLuint tex, bool additive) {
+        if (endVert <= firstVert) return;
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+        glUniform1f(fx_.Uniform("uAdditive"), additive ? 1.0f : 0.0f);
+        auto count = static_cast<GLsizei>((endVert - firstVert) / 4 * 6);
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(firstVert / 4 * 6 * sizeof(uint32_t)));
+        ++stats_.drawCalls;
+        stats_.triangles += count / 3;
+    };
+    draw(0, lineVerts, textures_.white(), false);
+    draw(lineVerts, lineVerts + firstAdditive * 4, softDisc_, false);
+    draw(lineVerts + firstAdditive * 4, fxVerts_.size(), softDisc_, true);
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The 3D part of a frame: every enabled camera in depth order draws the registry's renderers
+// that pass its culling, batched by mesh, texture and blend mode into instanced draws, lit by
+// the ambient light, the main directional light and the nearest point lights, under the
+// scene's distance fog; then lines and particles. Needs a current GL context.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include <epoxy/gl.h>
+
+#include "engine/render/ParticleSimulator.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/render/TextureCache.h"
+#include "platform/Rendering.h"
+
+class World;
+class Camera;
+
+struct RenderStats {
+    int drawCalls = 0;
+    long long triangles = 0;
+    int visibleRenderers = 0;  // passed culling
+    int culledRenderers = 0;
+    int cameras = 0;
+};
+
+class SceneRenderer final {
+public:
+    SceneRenderer();
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Draws the scene into the framebuffer bound now, `width` x `height` pixels.
+    void Render(World& world, int width, int height);
+    [[nodiscard]] const RenderStats& stats() const { return stats_; }
+    [[nodiscard]] TextureCache& textures() { return textures_; }
+    // Multisample count in use for the last frame (0: none).
+    [[nodiscard]] int samplesInUse() const { return msaaSamples_; }
+
+    static constexpr int kMaxPointLights = 8;
+
+private:
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei indexCount = 0;
+        std::shared_ptr<const MeshData> source;  // keeps the data the buffers were made from
+    };
+    struct Instance {
+        float model[16];
+        float color[4];
+        float emission[4];  // rgb, then 1 for unlit
+        float uvST[4];      // scale xy, offset zw
+    };
+    struct DrawItem {
+        const GpuMesh* mesh;
+        GLuint texture;
+        RenderMode mode;
+        float depth;  // distance to the camera (sorts transparent items)
+        Instance inst;
+    };
+    struct FxVertex {
+        float pos[3];
+        float uv[2];
+        float color[4];
+    };
+
+    void DrawCamera(World& world, Camera& cam, int width, int height);
+    void SetupLights(World& world, Vector3 camPos);
+    void DrawItems(std::vector<DrawItem>& items, size_t begin, size_t end);
+    void DrawEffects(World& world, Vector3 camPos, Vector3 camRight, Vector3 camUp, const Matrix4& viewProj, int mask);
+    const GpuMesh* MeshFor(const MeshRenderer& r);
+    const GpuMesh* Upload(std::shared_ptr<const MeshData> data);
+    void PrepareTarget(int width, int height, int samples);
+    void ResolveTarget(int width, int height);
+
+    ShaderProgram lit_;
+    ShaderProgram fx_;
+    TextureCache textures_;
+    GLuint instanceVbo_ = 0;
+    GLuint fxVao_ = 0, fxVbo_ = 0, fxIbo_ = 0;
+    GLuint softDisc_ = 0;
+    std::unordered_map<const MeshData*, GpuMesh> meshes_;
+    std::vector<DrawItem> items_;
+    std::vector<Instance> instances_;
+    std::vector<FxVertex> fxVerts_;
+    std::vector<Particle> particles_;
+    size_t fxIndexQuads_ = 0;
+    RenderStats stats_;
+
+    // Multisampled target (when the quality asks for it), resolved into the caller's framebuffer.
+    GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
+    int msaaSamples_ = 0, msaaW_ = 0, msaaH_ = 0;
+    GLint targetFbo_ = 0;
+    float time_ = 0;
+};

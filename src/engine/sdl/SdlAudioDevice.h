@@ -1,0 +1,31 @@
+#pragma once
+// The sound card: SDL's default output, stereo float. Each frame the host tops its queue up
+// with the world's mix, on the main thread, so the mixer never races the game.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class AudioSystem;
+
+class SdlAudioDevice final {
+public:
+    // Opens the default device; when there is none, open() is false and why() says so.
+    explicit SdlAudioDevice(int sampleRate = 44100);
+    ~SdlAudioDevice();
+    SdlAudioDevice(const SdlAudioDevice&) = delete;
+    SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
+
+    [[nodiscard]] bool open() const { return device_ != 0; }
+    [[nodiscard]] const std::string& why() const { return why_; }
+    [[nodiscard]] int sampleRate() const { return rate_; }
+    // Mixes enough to keep `latency` seconds queued; returns the frames mixed.
+    int Feed(AudioSystem& audio, double latency = 0.08);
+    // Stereo frames waiting in the device's queue.
+    [[nodiscard]] int queuedFrames() const;
+
+private:
+    uint32_t device_ = 0;
+    int rate_ = 44100;
+    std::string why_;
+    std::vector<float> buffer_;
+};

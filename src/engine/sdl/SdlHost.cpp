@@ -1,0 +1,135 @@
+#include "engine/sdl/SdlHost.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include <SDL.h>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screenshot.h"
+#include "engine/sdl/SdlAudioDevice.h"
+#include "engine/sdl/SdlInput.h"
+#include "engine/sdl/SdlWindow.h"
+
+namespace {
+bool Set(const char* var) {
+    const char* v = std::getenv(var);
+    return v && *v;
+}
+}  // namespace
+
+bool SdlHost::DisplayAvailable() {
+#ifdef __ANDROID__
+    return true;
+#else
+    return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("SDL_VIDEODRIVER");
+#endif
+}
+
+int SdlHost::RunWindowed(const HostOptions& opt, const WindowedOptions& win) {
+    const bool shot = !win.screenshot.empty();
+    if (!DisplayAvailable()) {
+        if (!shot) return kNoDisplay;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");  // a screenshot needs no screen
+    }
+    // We read fingers and the mouse each for itself: no events made from the other.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+
+    std::unique_ptr<SdlWindow> window;
+    try {
+        WindowOptions wo;
+        wo.width = win.width;
+        wo.height = win.height;
+        window = std::make_unique<SdlWindow>(wo);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "aldeia: %s\n", e.what());
+        return kNoDisplay;
+    }
+    window->SetSwapInterval(shot ? 0 : 1);
+
+    try {
+        WorldConfig cfg;
+        cfg.contentDir = opt.contentDir;
+        cfg.preferencesPath = opt.preferencesPath;
+        cfg.seed = opt.seed;
+        cfg.withWindowSystems = true;
+        World world(cfg);
+        world.log().echo = true;
+        world.log().keep = false;
+        if (world.buildList().empty()) {
+            std::fprintf(stderr, "error: the build list of %s is empty\n", cfg.contentDir.string().c_str());
+            return 2;
+        }
+        int index = 0;
+        if (!opt.scene.empty()) {
+            index = world.BuildIndexOf(opt.scene);
+            if (index < 0) {
+                std::fprintf(stderr, "error: scene '%s' is not in the build list\n", opt.scene.c_str());
+                return 2;
+            }
+        }
+        world.LoadScene(index);
+
+        std::unique_ptr<SdlAudioDevice> audio;
+        AudioSystem* mixer = world.GetSystem<AudioSystem>();
+        if (!shot && !win.noAudio && mixer) {
+            audio = std::make_unique<SdlAudioDevice>();
+            if (!audio->open()) {
+                std::fprintf(stderr, "aldeia: no sound device (%s); playing silent\n", audio->why().c_str());
+                audio.reset();
+            }
+        }
+
+        SdlInput input;
+        const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+        Uint64 last = SDL_GetPerformanceCounter();
+        const int frames = shot && opt.frames <= 0 ? 30 : opt.frames;
+        for (int f = 0; frames <= 0 || f < frames; ++f) {
+            const Uint64 start = SDL_GetPerformanceCounter();
+            int dw = 0, dh = 0, ww = 0, wh = 0;
+            window->DrawableSize(dw, dh);
+            window->WindowSize(ww, wh);
+            input.SetSizes(dw, dh, ww, wh);
+            world.input().SetScreenSize(dw, dh);
+            input.BeginFrame(world.input());
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) input.Handle(e, world.input());
+            if (input.quitRequested()) break;
+
+            // Screenshots step a fixed 1/60 s so the same command gives the same picture.
+            const float dt = shot ? 1.0f / 60.0f : static_cast<float>(static_cast<double>(start - last) / freq);
+            last = start;
+            world.Step(dt);
+            if (audio && mixer) audio->Feed(*mixer);
+
+            if (shot && f + 1 >= frames) {
+                TexturePixels px = Screenshot::Capture(dw, dh);
+                if (!Screenshot::WritePng(win.screenshot, px)) {
+                    std::fprintf(stderr, "error: cannot write %s\n", win.screenshot.c_str());
+                    return 1;
+                }
+                RenderStats s = world.GetSystem<RenderSystem>() ? world.GetSystem<RenderSystem>()->stats() : RenderStats{};
+                std::fprintf(stderr, "aldeia: wrote %s (%dx%d, %d draw calls, %lld triangles)\n", win.screenshot.c_str(),
+                             dw, dh, s.drawCalls, s.triangles);
+                break;
+            }
+            window->Swap();
+            if (world.quitRequested()) break;
+            if (!shot) {
+                // The cap: the game's target rate, else a phone's 60.
+                const int fps = world.time().targetFrameRate > 0 ? world.time().targetFrameRate : 60;
+                const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / freq;
+                const double left = 1.0 / fps - spent;
+                if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000.0));
+            }
+        }
+        return world.log().CountLevel(LogLevel::Error) > 0 ? 1 : 0;
+    } catch (const SceneDataError& e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+        return 2;
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+// SDL's events into the engine's input state: fingers become touches with small ids (the
+// lowest free one, as a phone numbers them) and phases, the mouse's left button is one more
+// finger on a desktop, and the keyboard's keys are the desktop test keys.
+//
+// A finger that goes down and up between two frames still shows as Began in the first frame
+// and Ended in the next, so a quick tap is never lost.
+#include <cstdint>
+#include <vector>
+
+#include "platform/Services.h"
+
+union SDL_Event;
+
+class SdlInput final {
+public:
+    // The screen in pixels (drawable) and the window in mouse units; touches are placed with it.
+    void SetSizes(int drawableW, int drawableH, int windowW, int windowH);
+    // Before the events of a new frame: lifts that were held back from the last frame happen.
+    void BeginFrame(InputState& in);
+    void Handle(const SDL_Event& e, InputState& in);
+    [[nodiscard]] bool quitRequested() const { return quit_; }
+
+    // The key for an SDL scancode (Key::None for keys the game does not use).
+    [[nodiscard]] static Key KeyOf(int scancode);
+
+    // The device finger the mouse stands for.
+    static constexpr int64_t kMouseDevice = -100;
+
+private:
+    struct Finger {
+        int64_t device;
+        int64_t finger;
+        int id;
+        Vector2 position;
+        bool liftPending = false;  // went up in the frame it went down
+    };
+    [[nodiscard]] Finger* FindFinger(int64_t device, int64_t finger);
+    [[nodiscard]] int FreeId() const;
+    void Down(int64_t device, int64_t finger, Vector2 p, InputState& in);
+    void Move(int64_t device, int64_t finger, Vector2 p, InputState& in);
+    void Up(int64_t device, int64_t finger, Vector2 p, InputState& in, bool cancelled);
+    [[nodiscard]] Vector2 FromNormalized(float x, float y) const;
+    [[nodiscard]] Vector2 FromWindow(int x, int y) const;
+
+    std::vector<Finger> fingers_;
+    std::vector<Key> held_;
+    int drawW_ = 1280, drawH_ = 720, winW_ = 1280, winH_ = 720;
+    bool quit_ = false;
+};

@@ -1,0 +1,43 @@
+#pragma once
+// The game's window and its GL context: OpenGL 3.3 core on the desktop (OpenGL ES 3.0 where
+// that is all there is, as on Android), high-DPI aware, resizable, landscape 16:9 by default.
+#include <string>
+
+struct SDL_Window;
+
+struct WindowOptions {
+    int width = 1280;
+    int height = 720;
+    bool hidden = false;  // tests draw into a window nobody sees
+    std::string title = "Aldeia";
+};
+
+class SdlWindow final {
+public:
+    // Opens the window and makes its context current; throws std::runtime_error when there is
+    // no video device or no usable GL.
+    explicit SdlWindow(const WindowOptions& options = {});
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    void MakeCurrent();
+    void Swap();
+    // 1: wait for the display's refresh; 0: do not.
+    void SetSwapInterval(int interval);
+    // Pixels of the framebuffer (more than the window's size on a high-DPI screen).
+    void DrawableSize(int& w, int& h) const;
+    // The window's size in the units of mouse events.
+    void WindowSize(int& w, int& h) const;
+    [[nodiscard]] SDL_Window* handle() const { return window_; }
+    [[nodiscard]] bool es() const { return es_; }
+    [[nodiscard]] const std::string& glVersion() const { return version_; }
+    // The video driver SDL chose ("x11", "wayland", "offscreen", ...).
+    [[nodiscard]] std::string driver() const;
+
+private:
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    bool es_ = false;
+    std::string version_;
+};
