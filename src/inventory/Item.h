@@ -1,0 +1,17 @@
+#pragma once
+// An item of the attache case: its footprint and the marking of the slots it covers.
+#include <vector>
+
+#include "inventory/Slot.h"
+#include "platform/Behaviour.h"
+
+class Item final : public Behaviour {
+public:
+    // Columns (x) and rows (y) covered when lying flat; whole numbers of at least 1.
+    Vector2 tamanho_do_item;
+
+    void Reflect(Reflector& r) override;
+
+    // Tags every listed slot "slot_ocupado", in list order.
+    void marcar_slots(const std::vector<item::Slot>& slots);
+};
