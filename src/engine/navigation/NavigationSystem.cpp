@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/navigation/NavMeshBuild.h"
+#include "engine/navigation/NavMeshCacheFile.h"
 #include "platform/Reflect.h"
 
 namespace {
@@ -276,37 +277,53 @@ void NavigationSystem::Build() {
     }
 
     const uint64_t hash = HashBuildInput(in);
-    unsigned char* data = nullptr;
-    int size = 0;
     auto& cache = MeshCache();
     auto hit = std::find_if(cache.begin(), cache.end(), [hash](const CachedMesh& m) { return m.hash == hash; });
+    std::vector<unsigned char> bytes;
+    int polygons = 0;
+    lastBuildMs_ = 0;
+    std::filesystem::path shipped, user;
+    CacheFiles(shipped, user);
     if (hit != cache.end()) {
-        size = static_cast<int>(hit->bytes.size());
-        data = static_cast<unsigned char*>(dtAlloc(static_cast<size_t>(size), DT_ALLOC_PERM));
-        std::memcpy(data, hit->bytes.data(), hit->bytes.size());
-        dt_->polygons = hit->polygons;
-        lastBuildMs_ = 0;
+        bytes = hit->bytes;
+        polygons = hit->polygons;
+        origin_ = MeshOrigin::Memory;
+    } else if ((!shipped.empty() && NavMeshCacheFile::Read(shipped, hash, bytes, polygons)) ||
+               (!user.empty() && NavMeshCacheFile::Read(user, hash, bytes, polygons))) {
+        origin_ = MeshOrigin::File;
     } else {
         const auto t0 = std::chrono::steady_clock::now();
         NavMeshData out;
         std::string error;
         if (!BuildNavMeshData(in, out, error)) {
+            origin_ = MeshOrigin::None;
             Debug::LogWarning("Malha de navegação não construída: " + error);
             return;
         }
         lastBuildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        if (cache.size() >= kCacheSize) cache.erase(cache.begin());
-        cache.push_back({hash, std::vector<unsigned char>(out.bytes, out.bytes + out.size), out.polygons});
-        dt_->polygons = out.polygons;
-        size = out.size;
-        data = out.Release();
+        bytes.assign(out.bytes, out.bytes + out.size);
+        polygons = out.polygons;
+        origin_ = MeshOrigin::Built;
+        if (!user.empty() && lastBuildMs_ >= cacheWorthMilliseconds)
+            NavMeshCacheFile::Write(user, hash, bytes.data(), bytes.size(), polygons);
     }
+    if (hit == cache.end()) {
+        if (cache.size() >= kCacheSize) cache.erase(cache.begin());
+        cache.push_back({hash, bytes, polygons});
+    }
+    const int size = static_cast<int>(bytes.size());
+    auto* data = static_cast<unsigned char*>(dtAlloc(bytes.size(), DT_ALLOC_PERM));
+    std::memcpy(data, bytes.data(), bytes.size());
+    dt_->polygons = polygons;
 
     dt_->mesh = dtAllocNavMesh();
     if (!dt_->mesh || dtStatusFailed(dt_->mesh->init(data, size, DT_TILE_FREE_DATA))) {
+        // A refused tile stays ours to free.
         if (dt_->mesh) dtFreeNavMesh(dt_->mesh);
-        else dtFree(data);
+        dtFree(data);
         dt_->mesh = nullptr;
+        dt_->polygons = 0;
+        origin_ = MeshOrigin::None;
         Debug::LogWarning("Malha de navegação não construída: Detour refused the tile");
         return;
     }
@@ -315,6 +332,25 @@ void NavigationSystem::Build() {
     ++builds_;
     MakeCrowd(kMinCrowd);
 }
+
+void NavigationSystem::CacheFiles(std::filesystem::path& shipped, std::filesystem::path& user) const {
+    shipped.clear();
+    user.clear();
+    const SceneInfo scene = world_.activeScene();
+    const auto& list = world_.buildList();
+    if (scene.buildIndex < 0 || scene.buildIndex >= static_cast<int>(list.size())) return;
+    // Build-list files are checked names inside the content folder; the cache only swaps the
+    // extension.
+    const std::filesystem::path file = list[static_cast<size_t>(scene.buildIndex)].file;
+    shipped = world_.config().contentDir / file;
+    shipped.replace_extension(".navmesh");
+    const std::string& prefs = world_.config().preferencesPath;
+    if (prefs.empty()) return;
+    user = std::filesystem::path(prefs).parent_path() / "navmesh" / file.filename();
+    user.replace_extension(".navmesh");
+}
+
+void NavigationSystem::ClearMemoryCache() { MeshCache().clear(); }
 
 void NavigationSystem::MakeCrowd(int capacity) {
     for (NavMeshAgent* a : agents_) a->crowdIndex_ = -1;

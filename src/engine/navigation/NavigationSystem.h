@@ -3,6 +3,7 @@
 // moves the agents with a Detour crowd at frame step 7. The only place (with NavMeshBuild)
 // that sees Recast and Detour; their types stay in the source file.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -43,11 +44,23 @@ public:
     bool SamplePosition(Vector3 position, float maxDistance, Vector3& hit);
     bool CalculatePath(Vector3 from, Vector3 to, std::vector<Vector3>& corners);
 
+    // Where the current mesh came from.
+    enum class MeshOrigin { None, Built, Memory, File };
+    // A build that takes at least this long is written to the user's cache folder (beside the
+    // preferences file) for the next run; a mesh file next to the scene file, shipped with
+    // the content, is read first.
+    float cacheWorthMilliseconds = 20.0f;
+
     // Figures for tests and benchmarks.
     [[nodiscard]] int polygonCount();
     [[nodiscard]] int buildCount() const { return builds_; }
-    // Milliseconds the last mesh build took (Recast only; a mesh taken from the cache is 0).
+    // Milliseconds the last mesh build took (Recast only; a mesh taken from a cache is 0).
     [[nodiscard]] double lastBuildMilliseconds() const { return lastBuildMs_; }
+    [[nodiscard]] MeshOrigin lastMeshOrigin() const { return origin_; }
+    // The cache files of the active scene: shipped next to it, and the user's copy.
+    void CacheFiles(std::filesystem::path& shipped, std::filesystem::path& user) const;
+    // Forgets the meshes kept in memory (tests of the file cache).
+    static void ClearMemoryCache();
 
 private:
     struct Detour;  // the mesh, its query, the crowd
@@ -76,4 +89,5 @@ private:
     bool dirty_ = true;
     int builds_ = 0;
     double lastBuildMs_ = 0;
+    MeshOrigin origin_ = MeshOrigin::None;
 };

@@ -1,0 +1,79 @@
+#include "engine/navigation/NavMeshCacheFile.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+namespace {
+
+constexpr char kMagic[8] = {'A', 'L', 'D', 'N', 'A', 'V', '0', '1'};
+// Far above any village tile; a bigger size field means a damaged file.
+constexpr uint32_t kMaxBytes = 64u * 1024 * 1024;
+
+struct Header {
+    char magic[8];
+    uint64_t inputHash;
+    uint64_t checksum;
+    uint32_t size;
+    int32_t polygons;
+};
+
+uint64_t Checksum(const unsigned char* p, size_t n) {
+    uint64_t h = 1469598103934665603ULL;
+    for (size_t i = 0; i < n; ++i) {
+        h ^= p[i];
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+}  // namespace
+
+bool NavMeshCacheFile::Read(const std::filesystem::path& file, uint64_t inputHash, std::vector<unsigned char>& bytes,
+                            int& polygons) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    Header h{};
+    if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return false;
+    if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.inputHash != inputHash || h.size == 0 ||
+        h.size > kMaxBytes || h.polygons <= 0)
+        return false;
+    std::vector<unsigned char> data(h.size);
+    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) return false;
+    if (Checksum(data.data(), data.size()) != h.checksum) return false;
+    bytes = std::move(data);
+    polygons = h.polygons;
+    return true;
+}
+
+bool NavMeshCacheFile::Write(const std::filesystem::path& file, uint64_t inputHash, const unsigned char* bytes,
+                             size_t size, int polygons) {
+    if (!bytes || size == 0 || size > kMaxBytes) return false;
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    Header h{};
+    std::memcpy(h.magic, kMagic, sizeof kMagic);
+    h.inputHash = inputHash;
+    h.checksum = Checksum(bytes, size);
+    h.size = static_cast<uint32_t>(size);
+    h.polygons = polygons;
+    std::filesystem::path tmp = file;
+    tmp += ".tmp";
+    bool ok = false;
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (out) {
+            out.write(reinterpret_cast<const char*>(&h), sizeof h);
+            out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+            out.flush();
+            ok = static_cast<bool>(out);
+        }
+    }
+    if (ok) {
+        std::filesystem::rename(tmp, file, ec);
+        ok = !ec;
+    }
+    if (!ok) std::filesystem::remove(tmp, ec);
+    return ok;
+}
