@@ -8,6 +8,7 @@ REGISTER_COMPONENT(AudioSource);
 REGISTER_COMPONENT(AudioListener);
 
 namespace {
+uint64_t g_nextVoice = 0;  // main thread only
 AudioSystem* SystemOf(World* w) { return w ? w->GetSystem<AudioSystem>() : nullptr; }
 }  // namespace
 
@@ -53,12 +54,12 @@ void AudioSource::Play() {
     if (!isActiveAndEnabled()) return;
     std::erase_if(voices_, [](const Voice& v) { return v.main; });
     if (!clip) return;
-    voices_.push_back({clip, clock(), 1.0f, false, true});
+    voices_.push_back({clip, clock(), 1.0f, false, true, ++g_nextVoice});
 }
 
 void AudioSource::PlayOneShot(const AudioClip& c, float volumeScale) {
     if (!isActiveAndEnabled() || !c) return;
-    voices_.push_back({c, clock(), volumeScale, false, false});
+    voices_.push_back({c, clock(), volumeScale, false, false, ++g_nextVoice});
 }
 
 void AudioSource::Stop() { voices_.clear(); }

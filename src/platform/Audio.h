@@ -6,6 +6,7 @@
 // paused). A source's state is exact without a sound device: isPlaying() follows the clip's
 // length in real time, one-shots included, so the headless host and tests see what a player
 // would hear. The mixer (engine/audio) turns the same state into samples.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,7 @@ public:
         float volume = 1.0f;
         bool loop = false;
         bool main = false;  // the source's own clip (else a one-shot)
+        uint64_t id = 0;    // unique for the run: the mixer follows each voice by it
     };
     // Voices sounding at the source's clock now (ended ones are dropped).
     [[nodiscard]] const std::vector<Voice>& voices() const;

@@ -156,6 +156,37 @@ TEST_F(AudioTest, MixerSoundsOnlyWhileSomethingPlays) {
     EXPECT_EQ(Energy(MixBlock()), 0.0f);
 }
 
+TEST_F(AudioTest, MixerStartsEachVoiceAtItsFirstSampleHoweverFarAheadItWrites) {
+    src->clip = "um";
+    src->Play();
+    w.Step(0.01f);  // 80 samples of it have gone by in game time
+    const auto& s = *audio->Samples(*audio->Clip("um"));
+    const float g = std::sqrt(0.5f);  // centred
+    // The device takes half a second at once, ahead of the game's clock.
+    std::vector<float> first = MixBlock(4000);
+    for (int k : {0, 1, 2000, 3999}) EXPECT_NEAR(first[2 * k], s[80 + k] * g, 1e-5f) << k;
+    // Then a frame's worth a frame: it goes on from where it stopped, nothing skipped or said twice.
+    w.Step(0.01f);
+    std::vector<float> next = MixBlock(80);
+    EXPECT_NEAR(next[0], s[4080] * g, 1e-5f);
+    EXPECT_NEAR(next[2 * 79], s[4159] * g, 1e-5f);
+    // A one-shot started now is heard from its start at the mixer's position, not cut.
+    src->PlayOneShot("curto");
+    w.Step(0.0f);
+    std::vector<float> shot = MixBlock(80);
+    const auto& c = *audio->Samples(*audio->Clip("curto"));
+    EXPECT_NEAR(shot[0], (s[4160] + c[0]) * g, 1e-5f);
+    EXPECT_NEAR(shot[2 * 40], (s[4200] + c[40]) * g, 1e-5f);
+    // Paused, the voices are held where they are and go on from there.
+    AudioListener::SetPause(true);
+    w.Step(0.5f);
+    EXPECT_EQ(Energy(MixBlock(80)), 0.0f);
+    AudioListener::SetPause(false);
+    w.Step(0.0f);
+    std::vector<float> after = MixBlock(80);
+    EXPECT_NEAR(after[0], (s[4240] + c[80]) * g, 1e-5f);
+}
+
 TEST_F(AudioTest, SynthesisIsRepeatableAndStaysInRange) {
     ClipRecipe r = Tone(0.2f);
     r.layers[0].wave = SynthLayer::Wave::Noise;

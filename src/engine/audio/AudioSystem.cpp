@@ -194,7 +194,6 @@ void AudioSystem::Render() {
 void AudioSystem::TakePicture() {
     auto pic = std::make_shared<MixPicture>();
     pic->real = world_.time().realtimeSinceStartup;
-    pic->pausedTotal = pausedTotal_;
     pic->paused = paused_;
 
     const AudioListener* listener = world_.FindObjectOfType<AudioListener>();
@@ -222,13 +221,15 @@ void AudioSystem::TakePicture() {
         if (gain <= 0) continue;
         // Equal-power pan.
         float gl = gain * std::sqrt(0.5f * (1.0f - pan)), gr = gain * std::sqrt(0.5f * (1.0f + pan));
+        const double now = src->clock();
         for (const AudioSource::Voice& v : voices) {
             const ClipData* clip = Clip(v.clip.name());
             if (!clip || clip->frames <= 0) continue;
             MixVoice m;
+            m.id = v.id;
             m.samples = Samples(*clip);
             m.rate = clip->sampleRate;
-            m.start = v.start;
+            m.age = std::max(0.0, now - v.start);
             m.gainL = gl * v.volume;
             m.gainR = gr * v.volume;
             m.pitch = std::max(0.01f, src->pitch);
@@ -255,30 +256,43 @@ void AudioSystem::Mix(float* out, int frames, int sampleRate) {
         pic = picture_;
     }
     if (!pic) return;
-    // Keep the mixer close behind the game's clock; jump when it drifted (a stall, the first call).
-    if (mixReal_ < 0 || mixReal_ < pic->real - 0.25 || mixReal_ > pic->real + 0.5) mixReal_ = pic->real;
     const double dt = 1.0 / sampleRate;
+    const double block = frames * dt;
+    if (mixReal_ < 0) mixReal_ = pic->real;
+    // Far off the game's clock (a stall, a hitch): jump, keeping every voice where it was.
+    if (mixReal_ < pic->real - 0.25 || mixReal_ > pic->real + 0.5) {
+        double jump = pic->real - mixReal_;
+        for (auto& [id, anchor] : anchors_) anchor += jump;
+        mixReal_ = pic->real;
+    }
 
+    std::unordered_map<uint64_t, double> seen;
+    seen.reserve(pic->voices.size());
     for (const MixVoice& v : pic->voices) {
-        if (v.followsPause && pic->paused) continue;  // held where it is
+        auto it = anchors_.find(v.id);
+        double anchor = it != anchors_.end() ? it->second : mixReal_ - v.age;
+        if (v.followsPause && pic->paused) {
+            seen[v.id] = anchor + block;  // held where it is
+            continue;
+        }
+        seen[v.id] = anchor;
         const std::vector<float>& s = *v.samples;
         if (s.empty()) continue;
         const double n = static_cast<double>(s.size());
-        // The source's clock at the first sample of this block.
-        double clock0 = v.followsPause ? mixReal_ - pic->pausedTotal : mixReal_;
         for (int k = 0; k < frames; ++k) {
-            double pos = (clock0 + k * dt - v.start) * v.pitch * v.rate;
+            double pos = (mixReal_ + k * dt - anchor) * v.pitch * v.rate;
             if (pos < 0) continue;
             if (v.loop) pos = std::fmod(pos, n);
-            else if (pos >= n - 1) break;
+            else if (pos >= n) break;
             size_t i = static_cast<size_t>(pos);
             double f = pos - static_cast<double>(i);
-            float a = s[i], b = s[(i + 1) % s.size()];
+            float a = s[i], b = i + 1 < s.size() ? s[i + 1] : (v.loop ? s[0] : 0.0f);
             float x = a + (b - a) * static_cast<float>(f);
             out[2 * k] += x * v.gainL;
             out[2 * k + 1] += x * v.gainR;
         }
     }
+    anchors_ = std::move(seen);  // voices gone from the picture are forgotten
     for (int k = 0; k < frames * 2; ++k) out[k] = std::clamp(out[k], -1.0f, 1.0f);
-    mixReal_ += frames * dt;
+    mixReal_ += block;
 }

@@ -88,9 +88,10 @@ public:
 private:
     // What one voice contributes, as the mixer sees it.
     struct MixVoice {
+        uint64_t id = 0;
         std::shared_ptr<const std::vector<float>> samples;
         double rate = 22050;
-        double start = 0;  // on the source's clock
+        double age = 0;  // seconds into the voice on its source's clock when the picture was taken
         float gainL = 0, gainR = 0;
         float pitch = 1;
         bool loop = false;
@@ -99,7 +100,6 @@ private:
     struct MixPicture {
         std::vector<MixVoice> voices;
         double real = 0;  // real time when it was taken
-        double pausedTotal = 0;
         bool paused = false;
     };
     void TakePicture();
@@ -114,5 +114,9 @@ private:
     std::mutex pictureMutex_;
     std::shared_ptr<const MixPicture> picture_;
     std::atomic<bool> mixerInUse_ = false;
-    double mixReal_ = -1;  // real time of the next sample the mixer writes (mixer side only)
+    // Mixer side only. The mixer writes ahead of the game's clock by what the device holds, so
+    // each voice is placed on the mixer's own timeline when first heard: it then starts from
+    // its first sample however far ahead the mixer runs.
+    double mixReal_ = -1;                             // timeline time of the next sample written
+    std::unordered_map<uint64_t, double> anchors_;    // voice id -> timeline time of its position 0
 };
