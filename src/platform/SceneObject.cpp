@@ -28,7 +28,10 @@ void Transform::Touch() {
     // Everything below moves with us.
     static uint64_t counter = 1;
     ++counter;
-    std::vector<Transform*> stack{this};
+    // Reused: animators move hundreds of parts a frame and each move comes here.
+    thread_local std::vector<Transform*> stack;
+    stack.clear();
+    stack.push_back(this);
     while (!stack.empty()) {
         Transform* t = stack.back();
         stack.pop_back();

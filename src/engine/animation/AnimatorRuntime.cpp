@@ -21,6 +21,20 @@ Vector3 SamplePos(const std::vector<Keyframe<Vector3>>& keys, float t) {
     return span > 0.0f ? Vector3::Lerp(a.value, b.value, (t - a.time) / span) : b.value;
 }
 
+// Unit length by one square root and a multiply (the pose does this for every part).
+inline Quaternion Unit(Quaternion q) {
+    float m2 = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (m2 < 1e-24f) return Quaternion::identity();
+    float k = 1.0f / std::sqrt(m2);
+    return {q.x * k, q.y * k, q.z * k, q.w * k};
+}
+
+// Linear blend on the short way round, not normalised: the weighted sum is normalised once.
+inline Quaternion LerpRaw(Quaternion a, Quaternion b, float t) {
+    if (Quaternion::Dot(a, b) < 0.0f) b = {-b.x, -b.y, -b.z, -b.w};
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
+}
+
 Quaternion SampleRot(const std::vector<Keyframe<Quaternion>>& keys, float t) {
     if (t <= keys.front().time) return keys.front().value;
     if (t >= keys.back().time) return keys.back().value;
@@ -29,7 +43,7 @@ Quaternion SampleRot(const std::vector<Keyframe<Quaternion>>& keys, float t) {
     const Keyframe<Quaternion>& b = *it;
     const Keyframe<Quaternion>& a = *(it - 1);
     float span = b.time - a.time;
-    return span > 0.0f ? Quaternion::Nlerp(a.value, b.value, (t - a.time) / span) : b.value;
+    return span > 0.0f ? LerpRaw(a.value, b.value, (t - a.time) / span) : b.value;
 }
 
 void AddWeighted(Quaternion& sum, Quaternion q, float w) {
@@ -446,9 +460,9 @@ void AnimatorRuntime::Pose(Transform& root) {
             // Weight the states did not claim is the rest pose (zero offset).
             float rest = 1.0f - layerW_[s];
             if (rest > 0.0f) AddWeighted(layerRot_[s], Quaternion::identity(), rest);
-            Quaternion q = layerRot_[s].normalized();
+            Quaternion q = Unit(layerRot_[s]);
             accPos_[s] = Vector3::Lerp(accPos_[s], layerPos_[s], lw);
-            accRot_[s] = lw >= 1.0f ? q : Quaternion::Nlerp(accRot_[s], q, lw);
+            accRot_[s] = lw >= 1.0f ? q : Unit(LerpRaw(accRot_[s], q, lw));
         }
     }
     for (size_t i = 0; i < n; ++i) {
@@ -463,7 +477,7 @@ void AnimatorRuntime::Pose(Transform& root) {
             if (!(t->localPosition() == v)) t->SetLocalPosition(v);
         }
         if (def.rotation) {
-            Quaternion q = (p.restRot * accRot_[i]).normalized();
+            Quaternion q = p.restRot * accRot_[i];
             if (!(t->localRotation() == q)) t->SetLocalRotation(q);
         }
     }
