@@ -16,7 +16,8 @@
 
 class UISystem final : public WorldSystem {
 public:
-    explicit UISystem(World& w) : world_(w) {}
+    // The desktop build (a window) steers the sticks with the keys too.
+    explicit UISystem(World& w) : keyboardJoystick(w.config().withWindowSystems), world_(w) {}
 
     void InputStep() override;
     void OnSceneUnloading() override { pointers_.clear(); }
@@ -28,7 +29,7 @@ public:
     // Fingers currently held on an element.
     [[nodiscard]] size_t pressedCount() const { return pointers_.size(); }
 
-    // Desktop build: W, A, S, D push every joystick on screen as a thumb would.
+    // W, A, S, D push every joystick on screen as a thumb would (on with a window).
     bool keyboardJoystick = false;
 
 private:
