@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Animator.h"
 #include "platform/SceneObject.h"
 
 class OffMeshLink;
@@ -23,9 +24,12 @@ class NavigationSystem;
 // frame's step 7 (after Update, before the animators), by the scaled frame delta: at time
 // scale 0 agents stand still.
 //
-// Pace: the agent walks at `speed`. Speed 0 (or `isStopped`) holds it in place: it keeps its
-// path, stops at once and is not pushed by others (an agent already crossing an off-mesh
-// link finishes the crossing first).
+// Pace: when `speed` > 0 and the object carries an Animator whose rootSpeed() is above 0,
+// the agent walks at that root speed (the forward pace of the walk or run clip playing), so
+// walk and run paces come from the animation and `speed` acts as an on/off switch (the
+// enemies' 0.1 after a stagger still walks and runs at full pace); otherwise it walks at
+// `speed`. Speed 0 (or `isStopped`) holds it in place: it keeps its path, stops at once and
+// is not pushed by others (an agent already crossing an off-mesh link finishes first).
 //
 // A disabled agent (or one on an inactive object) neither moves nor plans; SetDestination on
 // it does nothing. Enabling it again places it on the mesh where its transform stands, with
@@ -90,6 +94,7 @@ private:
     float appliedHeight_ = -1.0f;
     float appliedAcceleration_ = -1.0f;
     Ref<OffMeshLink> currentLink_;
+    Ref<Animator> animator_;     // the object's animator, whose clips set the pace
 };
 
 // A hand-placed connection between two points of the mesh that the mesh itself does not

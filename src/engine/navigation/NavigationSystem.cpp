@@ -14,6 +14,7 @@
 
 #include "engine/navigation/NavMeshBuild.h"
 #include "engine/navigation/NavMeshCacheFile.h"
+#include "platform/Animator.h"
 #include "platform/Reflect.h"
 
 namespace {
@@ -190,6 +191,7 @@ void NavigationSystem::Add(NavMeshAgent& a) {
     a.currentLink_ = nullptr;
     a.velocity_ = {};
     a.appliedSpeed_ = -1;
+    a.animator_ = a.GetComponent<Animator>();
     agents_.push_back(&a);
 }
 
@@ -379,7 +381,14 @@ void NavigationSystem::MakeCrowd(int capacity) {
 
 // ------------------------------------------------------------------ agents
 
-float NavigationSystem::Pace(const NavMeshAgent& a) const { return a.speed; }
+float NavigationSystem::Pace(const NavMeshAgent& a) const {
+    if (!(a.speed > 0.0f)) return 0.0f;
+    if (Animator* an = a.animator_.get()) {
+        const float clipPace = an->rootSpeed();
+        if (clipPace > 0.0f) return clipPace;
+    }
+    return a.speed;
+}
 
 bool NavigationSystem::Held(const NavMeshAgent& a) const { return a.isStopped || Pace(a) <= 0.0f; }
 
@@ -406,6 +415,7 @@ bool NavigationSystem::Place(NavMeshAgent& a, Vector3 position) {
         MakeCrowd(dt_->capacity);  // places every agent, this one too
         return a.crowdIndex_ >= 0;
     }
+    if (!a.animator_) a.animator_ = a.GetComponent<Animator>();
     uint32_t ref = 0;
     Vector3 p;
     if (!Nearest(position, {kPlaceExtents[0], kPlaceExtents[1], kPlaceExtents[2]}, ref, p)) return false;
