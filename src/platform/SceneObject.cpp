@@ -24,10 +24,15 @@ void RefBase::FailUnset() const {
 
 // ------------------------------------------------------------------ transform
 
+namespace {
+uint64_t g_transformCounter = 1;
+}
+
+uint64_t Transform::changeCount() { return g_transformCounter; }
+
 void Transform::Touch() {
     // Everything below moves with us.
-    static uint64_t counter = 1;
-    ++counter;
+    uint64_t counter = ++g_transformCounter;
     // Reused: animators move hundreds of parts a frame and each move comes here.
     thread_local std::vector<Transform*> stack;
     stack.clear();

@@ -73,6 +73,8 @@ public:
     // Bumped whenever this transform or one of its ancestors changes; systems compare it with
     // the value they last saw.
     [[nodiscard]] uint64_t version() const { return version_; }
+    // Bumped whenever any transform changes; lets a system skip work when nothing moved.
+    [[nodiscard]] static uint64_t changeCount();
 
 private:
     friend class World;

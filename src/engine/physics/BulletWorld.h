@@ -1,0 +1,130 @@
+#pragma once
+// Inside engine/physics only: the Bullet objects behind colliders and rigid bodies.
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/physics/PhysicsSystem.h"
+
+// What a collider's shape was built from; a difference means the shape is rebuilt.
+struct ShapeKey {
+    int kind = 0;  // 0 box, 1 sphere, 2 capsule, 3 mesh, 4 mover
+    bool trigger = false;
+    Vector3 center{};
+    Vector3 dims{};  // box size, or (radius, height, direction)
+    Vector3 scale{1, 1, 1};
+    size_t meshRevision = 0;
+    bool operator==(const ShapeKey&) const = default;
+};
+
+// Tag in btCollisionObject::getUserIndex() telling what the user pointer is.
+enum class ObjectKind : int { Collider = 1, Body = 2 };
+
+struct BodyProxy;
+
+struct ColliderProxy {
+    Collider* collider = nullptr;
+    uint32_t id = 0;  // fresh each time the collider joins: pairs of an earlier stay are gone
+    ShapeKey key;
+    std::unique_ptr<btCollisionShape> shape;
+    // Mesh data the triangle shape points into.
+    std::vector<btVector3> meshVerts;
+    std::vector<int> meshIndices;
+    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    size_t meshRevision = 0;
+
+    // Its own collision object, or null while it is a part of a body's compound shape.
+    std::unique_ptr<btCollisionObject> object;
+    BodyProxy* compoundOf = nullptr;
+    int childIndex = -1;
+
+    // The body or mover it belongs to (its own object or the nearest ancestor), if any.
+    Rigidbody* ownerBody = nullptr;
+    CharacterController* ownerMover = nullptr;
+
+    uint64_t seenVersion = 0;
+    btTransform worldTransform = btTransform::getIdentity();  // the shape's frame in the world
+    bool inWorld = false;
+    bool fresh = true;  // fields may have been set since it joined: check them at the next sync
+    // Flags the broad phase filtered its pairs with; a change re-adds the object.
+    int filterStamp = 0;
+
+    [[nodiscard]] bool trigger() const { return key.trigger; }
+    [[nodiscard]] bool hasOwner() const { return ownerBody || ownerMover; }
+    [[nodiscard]] const void* ownerTag() const {
+        return ownerBody ? static_cast<const void*>(ownerBody) : static_cast<const void*>(ownerMover);
+    }
+    // The object of the body or mover, else the collider's own.
+    [[nodiscard]] SceneObject& ownerObject() const;
+};
+
+struct BodyProxy {
+    Rigidbody* rb = nullptr;
+    uint32_t id = 0;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    std::vector<ColliderProxy*> children;  // by child index of the compound
+    bool membersChanged = true;
+    uint64_t seenVersion = 0;
+    // Settings last applied.
+    float mass = -1, drag = -1, angularDrag = -1;
+    bool useGravity = true, isKinematic = false, freezeRotation = false;
+    bool inWorld = false;
+};
+
+struct PhysicsSystem::Impl {
+    explicit Impl(PhysicsSystem& owner);
+    ~Impl();
+
+    PhysicsSystem& owner;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    std::unique_ptr<btOverlapFilterCallback> filter;
+
+    std::vector<std::unique_ptr<ColliderProxy>> colliders;
+    std::vector<std::unique_ptr<BodyProxy>> bodies;
+    std::unordered_map<uint32_t, ColliderProxy*> byId;
+    uint32_t nextId = 1;
+    bool structureDirty = true;
+    uint64_t syncedChange = 0;  // Transform::changeCount() at the last sync
+
+    // Contact pairs of the last step: (smaller id << 32 | larger id).
+    std::vector<uint64_t> triggerPairs;
+    std::vector<uint64_t> solidPairs;
+
+    // ---- upkeep
+    void Sync(bool full);
+    void RebuildOwnership();
+    void UpdateBody(BodyProxy& b);
+    void RebuildCompound(BodyProxy& b);
+    void UpdateCollider(ColliderProxy& p, bool full);
+    void PlaceOwnObject(ColliderProxy& p);
+    void AddOwnObject(ColliderProxy& p);
+    void RemoveOwnObject(ColliderProxy& p);
+    void DetachFromCompound(ColliderProxy& p);
+    void RemoveBodyFromWorld(BodyProxy& b);
+    void AddBodyToWorld(BodyProxy& b);
+    void WriteBackBodies();
+    void DeliverContacts();
+    [[nodiscard]] ShapeKey KeyOf(const Collider& c) const;
+    void BuildShape(ColliderProxy& p);
+    [[nodiscard]] btTransform WorldFrameOf(const Collider& c) const;
+
+    // ---- lookups for queries and contacts
+    // The collider behind a hit on `obj` (`childIndex` names the part of a compound).
+    [[nodiscard]] ColliderProxy* ProxyAt(const btCollisionObject* obj, int childIndex) const;
+    [[nodiscard]] static int LayerBit(const ColliderProxy& p) { return 1 << p.collider->gameObject().layer(); }
+};
+
+// Conversions between our maths and Bullet's.
+inline btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }

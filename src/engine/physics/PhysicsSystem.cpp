@@ -1,0 +1,723 @@
+#include "engine/physics/PhysicsSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/BulletWorld.h"
+
+REGISTER_WORLD_SYSTEM(PhysicsSystem, 100);
+
+namespace {
+
+// How a collision object takes part in pairs (read by the broad phase filter).
+struct Side {
+    const void* owner = nullptr;  // body or mover it belongs to
+    bool trigger = false;
+    bool dynamic = false;         // a non-kinematic rigid body
+    bool passThrough = false;     // solid part of a mover with detectCollisions off
+};
+
+Side SideOf(const btCollisionObject* o) {
+    Side s;
+    if (o->getUserIndex() == static_cast<int>(ObjectKind::Body)) {
+        auto* b = static_cast<const BodyProxy*>(o->getUserPointer());
+        s.owner = b->rb;
+        s.dynamic = !b->isKinematic;
+    } else if (o->getUserIndex() == static_cast<int>(ObjectKind::Collider)) {
+        auto* p = static_cast<const ColliderProxy*>(o->getUserPointer());
+        s.owner = p->ownerTag();
+        s.trigger = p->trigger();
+        s.passThrough = p->ownerMover && !p->ownerMover->detectCollisions && !p->trigger();
+    }
+    return s;
+}
+
+// A pair is worth finding only when it can report: one side carries a body or a mover,
+// and (for two solids) one side is a body the solver must push.
+class PairRule final : public btOverlapFilterCallback {
+public:
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+        auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
+        auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
+        if (!oa || !ob || oa->getUserIndex() == 0 || ob->getUserIndex() == 0) return false;
+        Side sa = SideOf(oa), sb = SideOf(ob);
+        if (!sa.owner && !sb.owner) return false;
+        if (sa.owner == sb.owner) return false;
+        if (sa.trigger || sb.trigger) return true;
+        if (!sa.dynamic && !sb.dynamic) return false;
+        return !sa.passThrough && !sb.passThrough;
+    }
+};
+
+uint64_t PairKey(uint32_t a, uint32_t b) {
+    if (a > b) std::swap(a, b);
+    return (static_cast<uint64_t>(a) << 32) | b;
+}
+
+Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+template <class T>
+void EraseOne(std::vector<T>& v, const typename T::pointer p) {
+    auto it = std::find_if(v.begin(), v.end(), [p](const T& e) { return e.get() == p; });
+    if (it == v.end()) return;
+    std::swap(*it, v.back());
+    v.pop_back();
+}
+
+// Every behaviour of `obj`, called one by one while the object stays active.
+template <class F>
+void CallBehaviours(SceneObject* obj, F&& f) {
+    if (!obj || !obj->alive() || !obj->activeInHierarchy()) return;
+    std::vector<Ref<Behaviour>> targets;
+    for (Behaviour* b : obj->GetComponents<Behaviour>()) targets.emplace_back(b);
+    for (auto& r : targets) {
+        Behaviour* b = r.get();
+        if (!b || !obj->alive() || !obj->activeInHierarchy()) continue;
+        f(*b);
+    }
+}
+
+}  // namespace
+
+SceneObject& ColliderProxy::ownerObject() const {
+    if (ownerBody) return ownerBody->gameObject();
+    if (ownerMover) return ownerMover->gameObject();
+    return collider->gameObject();
+}
+
+// ------------------------------------------------------------------ impl
+
+PhysicsSystem::Impl::Impl(PhysicsSystem& o) : owner(o) {
+    filter = std::make_unique<PairRule>();
+    world.getPairCache()->setOverlapFilterCallback(filter.get());
+    world.setGravity(ToBt(o.gravity_));
+}
+
+PhysicsSystem::Impl::~Impl() {
+    for (auto& b : bodies)
+        if (b->inWorld) world.removeRigidBody(b->body.get());
+    for (auto& p : colliders)
+        if (p->inWorld && p->object) world.removeCollisionObject(p->object.get());
+}
+
+ShapeKey PhysicsSystem::Impl::KeyOf(const Collider& c) const {
+    ShapeKey k;
+    k.trigger = c.isTrigger;
+    k.center = c.center;
+    k.scale = Abs(c.transform().lossyScale());
+    if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
+        k.kind = 0;
+        k.dims = box->size;
+    } else if (auto* s = dynamic_cast<const SphereCollider*>(&c)) {
+        k.kind = 1;
+        k.dims = {s->radius, 0, 0};
+    } else if (auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) {
+        k.kind = 2;
+        k.dims = {cap->radius, cap->height, static_cast<float>(cap->direction)};
+    } else if (auto* m = dynamic_cast<const MeshCollider*>(&c)) {
+        k.kind = 3;
+        k.meshRevision = m->vertices.size() * 1000003u + m->indices.size();
+    } else if (auto* cc = dynamic_cast<const CharacterController*>(&c)) {
+        k.kind = 4;
+        k.trigger = false;  // a mover is always solid
+        k.dims = {cc->radius, cc->height, 1};
+    }
+    return k;
+}
+
+void PhysicsSystem::Impl::BuildShape(ColliderProxy& p) {
+    const ShapeKey& k = p.key;
+    const Vector3 s = k.scale;
+    auto positive = [](float v) { return std::max(v, 1e-4f); };
+    switch (k.kind) {
+        case 0: {
+            Vector3 he = Abs(Vector3::Scale(k.dims, s)) * 0.5f;
+            btVector3 h(positive(he.x), positive(he.y), positive(he.z));
+            auto box = std::make_unique<btBoxShape>(h);
+            // Thin boxes (walls, floors of a few centimetres) need a margin inside them.
+            box->setMargin(std::min(btScalar(0.04), h.minAxis() == 0 ? h.x() * 0.5f : h[h.minAxis()] * 0.5f));
+            p.shape = std::move(box);
+            break;
+        }
+        case 1:
+            p.shape = std::make_unique<btSphereShape>(positive(k.dims.x * std::max({s.x, s.y, s.z})));
+            break;
+        case 2: {
+            int dir = std::clamp(static_cast<int>(k.dims.z), 0, 2);
+            float axisScale = s[dir];
+            float sideScale = std::max(s[(dir + 1) % 3], s[(dir + 2) % 3]);
+            float r = positive(k.dims.x * sideScale);
+            float h = std::max(k.dims.y * axisScale - 2 * r, 0.0f);
+            if (dir == 0) p.shape = std::make_unique<btCapsuleShapeX>(r, h);
+            else if (dir == 2) p.shape = std::make_unique<btCapsuleShapeZ>(r, h);
+            else p.shape = std::make_unique<btCapsuleShape>(r, h);
+            break;
+        }
+        case 3: {
+            auto& m = static_cast<const MeshCollider&>(*p.collider);
+            p.meshVerts.clear();
+            p.meshIndices.clear();
+            for (Vector3 v : m.vertices) p.meshVerts.push_back(ToBt(Vector3::Scale(v, s)));
+            // Triangles naming a vertex that does not exist are left out rather than read past the end.
+            const int nv = static_cast<int>(m.vertices.size());
+            for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+                int a = m.indices[i], b = m.indices[i + 1], c = m.indices[i + 2];
+                if (a < 0 || b < 0 || c < 0 || a >= nv || b >= nv || c >= nv) continue;
+                p.meshIndices.insert(p.meshIndices.end(), {a, b, c});
+            }
+            p.shape.reset();
+            p.meshArray.reset();
+            if (p.meshIndices.empty()) {
+                p.shape = std::make_unique<btEmptyShape>();
+            } else {
+                p.meshArray = std::make_unique<btTriangleIndexVertexArray>(
+                    static_cast<int>(p.meshIndices.size() / 3), p.meshIndices.data(), 3 * static_cast<int>(sizeof(int)),
+                    static_cast<int>(p.meshVerts.size()), reinterpret_cast<btScalar*>(p.meshVerts.data()),
+                    static_cast<int>(sizeof(btVector3)));
+                p.shape = std::make_unique<btBvhTriangleMeshShape>(p.meshArray.get(), true);
+            }
+            break;
+        }
+        case 4: {
+            float r = positive(k.dims.x * std::max(s.x, s.z));
+            float h = std::max(k.dims.y * s.y - 2 * r, 0.0f);
+            p.shape = std::make_unique<btCapsuleShape>(r, h);
+            break;
+        }
+    }
+}
+
+btTransform PhysicsSystem::Impl::WorldFrameOf(const Collider& c) const {
+    const Transform& t = c.transform();
+    btTransform tr;
+    tr.setOrigin(ToBt(t.TransformPoint(c.center)));
+    // The mover's capsule stays upright whatever way its object faces.
+    if (dynamic_cast<const CharacterController*>(&c)) tr.setRotation(btQuaternion::getIdentity());
+    else tr.setRotation(ToBt(t.rotation()));
+    return tr;
+}
+
+ColliderProxy* PhysicsSystem::Impl::ProxyAt(const btCollisionObject* obj, int childIndex) const {
+    if (!obj) return nullptr;
+    if (obj->getUserIndex() == static_cast<int>(ObjectKind::Collider))
+        return static_cast<ColliderProxy*>(obj->getUserPointer());
+    if (obj->getUserIndex() == static_cast<int>(ObjectKind::Body)) {
+        auto* b = static_cast<BodyProxy*>(obj->getUserPointer());
+        if (childIndex >= 0 && childIndex < static_cast<int>(b->children.size()))
+            return b->children[static_cast<size_t>(childIndex)];
+        if (b->children.size() == 1) return b->children[0];
+    }
+    return nullptr;
+}
+
+void PhysicsSystem::Impl::AddOwnObject(ColliderProxy& p) {
+    if (!p.object) {
+        p.object = std::make_unique<btCollisionObject>();
+        p.object->setUserPointer(&p);
+        p.object->setUserIndex(static_cast<int>(ObjectKind::Collider));
+    }
+    btCollisionObject& o = *p.object;
+    o.setCollisionShape(p.shape.get());
+    int flags = 0;
+    if (p.trigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    flags |= p.hasOwner() ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    o.setCollisionFlags(flags);
+    o.forceActivationState(DISABLE_DEACTIVATION);
+    p.worldTransform = WorldFrameOf(*p.collider);
+    o.setWorldTransform(p.worldTransform);
+    o.setInterpolationWorldTransform(p.worldTransform);
+    p.filterStamp = (p.trigger() ? 1 : 0) | (SideOf(&o).passThrough ? 2 : 0);
+    world.addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    p.inWorld = true;
+}
+
+void PhysicsSystem::Impl::RemoveOwnObject(ColliderProxy& p) {
+    if (p.object && p.inWorld) world.removeCollisionObject(p.object.get());
+    p.inWorld = false;
+}
+
+void PhysicsSystem::Impl::DetachFromCompound(ColliderProxy& p) {
+    if (!p.compoundOf) return;
+    auto& ch = p.compoundOf->children;
+    ch.erase(std::remove(ch.begin(), ch.end(), &p), ch.end());
+    p.compoundOf->membersChanged = true;
+    p.compoundOf = nullptr;
+    p.childIndex = -1;
+}
+
+void PhysicsSystem::Impl::AddBodyToWorld(BodyProxy& b) {
+    world.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    b.inWorld = true;
+}
+
+void PhysicsSystem::Impl::RemoveBodyFromWorld(BodyProxy& b) {
+    if (b.inWorld) world.removeRigidBody(b.body.get());
+    b.inWorld = false;
+}
+
+void PhysicsSystem::Impl::RebuildOwnership() {
+    structureDirty = false;
+    for (auto& up : colliders) {
+        ColliderProxy& p = *up;
+        Rigidbody* body = nullptr;
+        CharacterController* mover = nullptr;
+        for (Transform* t = &p.collider->transform(); t; t = t->parent()) {
+            SceneObject& o = t->gameObject();
+            if (auto* cc = o.GetComponent<CharacterController>(); cc && ProxyOf(*cc)) {
+                mover = cc;
+                break;
+            }
+            if (auto* rb = o.GetComponent<Rigidbody>(); rb && ProxyOf(*rb)) {
+                body = rb;
+                break;
+            }
+        }
+        const bool wantCompound = body && !p.trigger() && p.key.kind != 3 && p.key.kind != 4;
+        const bool placedRight = p.ownerBody == body && p.ownerMover == mover &&
+                                 (wantCompound ? p.compoundOf != nullptr : p.inWorld);
+        if (placedRight) continue;
+        DetachFromCompound(p);
+        RemoveOwnObject(p);
+        p.ownerBody = body;
+        p.ownerMover = mover;
+        if (wantCompound) {
+            BodyProxy* b = ProxyOf(*body);
+            p.compoundOf = b;
+            b->children.push_back(&p);
+            b->membersChanged = true;
+        } else {
+            AddOwnObject(p);
+        }
+    }
+    for (auto& b : bodies)
+        if (b->membersChanged) RebuildCompound(*b);
+}
+
+void PhysicsSystem::Impl::RebuildCompound(BodyProxy& b) {
+    b.membersChanged = false;
+    RemoveBodyFromWorld(b);
+    b.compound = std::make_unique<btCompoundShape>();
+    const Transform& t = b.rb->transform();
+    btTransform bodyTr(ToBt(t.rotation()), ToBt(t.position()));
+    b.body->setWorldTransform(bodyTr);
+    b.body->setInterpolationWorldTransform(bodyTr);
+    b.seenVersion = t.version();
+    btTransform inv = bodyTr.inverse();
+    for (size_t i = 0; i < b.children.size(); ++i) {
+        ColliderProxy& c = *b.children[i];
+        c.childIndex = static_cast<int>(i);
+        c.worldTransform = WorldFrameOf(*c.collider);
+        b.compound->addChildShape(inv * c.worldTransform, c.shape.get());
+    }
+    b.body->setCollisionShape(b.compound.get());
+    b.mass = -1;  // mass properties follow the new shape
+    UpdateBody(b);
+    if (!b.inWorld) AddBodyToWorld(b);
+}
+
+void PhysicsSystem::Impl::UpdateBody(BodyProxy& b) {
+    Rigidbody& rb = *b.rb;
+    btRigidBody& body = *b.body;
+    if (rb.isKinematic != b.isKinematic) {
+        const bool was = b.inWorld;
+        RemoveBodyFromWorld(b);
+        b.isKinematic = rb.isKinematic;
+        int flags = body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+        if (b.isKinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        body.setCollisionFlags(flags);
+        b.mass = -1;
+        if (was) AddBodyToWorld(b);
+    }
+    if (rb.mass != b.mass) {
+        b.mass = rb.mass;
+        btScalar m = b.isKinematic ? 0 : std::max(rb.mass, 1e-4f);
+        btVector3 inertia(0, 0, 0);
+        if (m > 0) {
+            if (b.children.empty()) inertia = btVector3(m, m, m) * 0.1f;
+            else b.compound->calculateLocalInertia(m, inertia);
+        }
+        body.setMassProps(m, inertia);
+        body.updateInertiaTensor();
+    }
+    if (rb.useGravity != b.useGravity || rb.drag != b.drag || rb.angularDrag != b.angularDrag ||
+        rb.freezeRotation != b.freezeRotation) {
+        b.useGravity = rb.useGravity;
+        b.drag = rb.drag;
+        b.angularDrag = rb.angularDrag;
+        b.freezeRotation = rb.freezeRotation;
+        int flags = body.getFlags();
+        if (b.useGravity) {
+            body.setFlags(flags & ~BT_DISABLE_WORLD_GRAVITY);
+            body.setGravity(world.getGravity());
+        } else {
+            body.setFlags(flags | BT_DISABLE_WORLD_GRAVITY);
+            body.setGravity(btVector3(0, 0, 0));
+        }
+        // Drag is a loss per second as the frame step sees it: v /= (1 + drag * dt).
+        auto damping = [](float drag) {
+            if (drag <= 0) return btScalar(0);
+            return btScalar(std::clamp(1.0 - std::pow(1.0 / (1.0 + drag * 0.02), 50.0), 0.0, 1.0));
+        };
+        body.setDamping(damping(b.drag), damping(b.angularDrag));
+        body.setAngularFactor(b.freezeRotation ? 0.0f : 1.0f);
+    }
+    const Transform& t = rb.transform();
+    if (t.version() != b.seenVersion) {
+        b.seenVersion = t.version();
+        btTransform tr(ToBt(t.rotation()), ToBt(t.position()));
+        body.setWorldTransform(tr);
+        body.setInterpolationWorldTransform(tr);
+        if (b.inWorld) world.updateSingleAabb(&body);
+    }
+}
+
+void PhysicsSystem::Impl::UpdateCollider(ColliderProxy& p, bool full) {
+    const uint64_t v = p.collider->transform().version();
+    const bool moved = v != p.seenVersion;
+    if (!moved && !full && !p.fresh) return;
+    p.fresh = false;
+    ShapeKey k = KeyOf(*p.collider);
+    if (dynamic_cast<MeshCollider*>(p.collider)) k.meshRevision += p.meshRevision * 7919u;
+    if (!(k == p.key)) {
+        const bool placementMayChange = k.trigger != p.key.trigger;
+        p.key = k;
+        BuildShape(p);
+        if (placementMayChange) {
+            structureDirty = true;
+            // Re-placed by RebuildOwnership with its new kind of pairs.
+            DetachFromCompound(p);
+            RemoveOwnObject(p);
+            p.ownerBody = nullptr;
+            p.ownerMover = nullptr;
+        } else if (p.compoundOf) {
+            p.compoundOf->membersChanged = true;
+        } else if (p.object) {
+            p.object->setCollisionShape(p.shape.get());
+            if (p.inWorld) {
+                // A new shape needs its pairs found again.
+                RemoveOwnObject(p);
+                AddOwnObject(p);
+            }
+        }
+    }
+    if (moved) {
+        p.seenVersion = v;
+        // Moved under another body or mover?
+        for (Transform* t = &p.collider->transform(); t; t = t->parent()) {
+            SceneObject& o = t->gameObject();
+            auto* cc = o.GetComponent<CharacterController>();
+            auto* rb = o.GetComponent<Rigidbody>();
+            const bool hasMover = cc && ProxyOf(*cc);
+            if (hasMover || (rb && ProxyOf(*rb))) {
+                if ((hasMover ? static_cast<const void*>(cc) : static_cast<const void*>(rb)) != p.ownerTag())
+                    structureDirty = true;
+                break;
+            }
+            if (!t->parent() && p.hasOwner()) structureDirty = true;
+        }
+        p.worldTransform = WorldFrameOf(*p.collider);
+        if (p.compoundOf && p.compoundOf->inWorld) {
+            BodyProxy& b = *p.compoundOf;
+            btTransform local = b.body->getWorldTransform().inverse() * p.worldTransform;
+            b.compound->updateChildTransform(p.childIndex, local, true);
+            world.updateSingleAabb(b.body.get());
+        } else if (p.object && p.inWorld) {
+            p.object->setWorldTransform(p.worldTransform);
+            p.object->setInterpolationWorldTransform(p.worldTransform);
+            world.updateSingleAabb(p.object.get());
+        }
+    }
+    if (p.object && p.inWorld && !p.compoundOf) {
+        int stamp = (p.trigger() ? 1 : 0) | (SideOf(p.object.get()).passThrough ? 2 : 0);
+        if (stamp != p.filterStamp) {
+            RemoveOwnObject(p);
+            AddOwnObject(p);
+        }
+    }
+}
+
+void PhysicsSystem::Impl::Sync(bool full) {
+    for (auto& b : bodies) UpdateBody(*b);
+    for (auto& p : colliders) UpdateCollider(*p, full);
+    if (structureDirty) {
+        RebuildOwnership();
+        for (auto& p : colliders) UpdateCollider(*p, false);
+    }
+    for (auto& b : bodies)
+        if (b->membersChanged) RebuildCompound(*b);
+    syncedChange = Transform::changeCount();
+}
+
+void PhysicsSystem::Impl::WriteBackBodies() {
+    for (auto& b : bodies) {
+        if (!b->inWorld || b->isKinematic) continue;
+        const btTransform& tr = b->body->getWorldTransform();
+        Transform& t = b->rb->transform();
+        t.SetPositionAndRotation(FromBt(tr.getOrigin()), FromBt(tr.getRotation()));
+        b->seenVersion = t.version();
+    }
+}
+
+void PhysicsSystem::Impl::DeliverContacts() {
+    struct SolidContact {
+        uint32_t first;  // id of the side the point and normal were taken for
+        Vector3 point, normal;
+        float separation;
+    };
+    std::vector<uint64_t> nowT, nowS;
+    std::unordered_map<uint64_t, SolidContact> contactOf;
+    const int n = dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        for (int j = 0; j < m->getNumContacts(); ++j) {
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            ColliderProxy* a = ProxyAt(m->getBody0(), pt.m_index0);
+            ColliderProxy* b = ProxyAt(m->getBody1(), pt.m_index1);
+            if (!a || !b || a == b || (a->hasOwner() && a->ownerTag() == b->ownerTag())) continue;
+            const bool trig = a->trigger() || b->trigger();
+            const float d = pt.getDistance();
+            if (trig ? d > 0.0f : d > 0.01f) continue;
+            uint64_t key = PairKey(a->id, b->id);
+            if (trig) {
+                nowT.push_back(key);
+            } else {
+                nowS.push_back(key);
+                contactOf.try_emplace(key, SolidContact{a->id, FromBt(pt.m_positionWorldOnB), FromBt(pt.m_normalWorldOnB), d});
+            }
+        }
+    }
+    auto tidy = [](std::vector<uint64_t>& v) {
+        std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+    };
+    tidy(nowT);
+    tidy(nowS);
+
+    enum class Kind { Enter, Stay, Exit, Collide };
+    struct Event {
+        Kind kind;
+        Ref<Collider> a, b;
+        Ref<SceneObject> ownerA, ownerB;  // body or mover objects, when not the collider's own
+        SolidContact contact{};
+    };
+    std::vector<Event> events;
+    auto make = [&](Kind k, uint64_t key) {
+        auto ia = byId.find(static_cast<uint32_t>(key >> 32));
+        auto ib = byId.find(static_cast<uint32_t>(key & 0xffffffffu));
+        // A side that left the simulation (disabled, deactivated, destroyed) takes its pairs
+        // with it and nothing is said.
+        if (ia == byId.end() || ib == byId.end()) return;
+        ColliderProxy& pa = *ia->second;
+        ColliderProxy& pb = *ib->second;
+        Event e{k, Ref<Collider>(pa.collider), Ref<Collider>(pb.collider), {}, {}, {}};
+        if (&pa.ownerObject() != &pa.collider->gameObject()) e.ownerA = &pa.ownerObject();
+        if (&pb.ownerObject() != &pb.collider->gameObject()) e.ownerB = &pb.ownerObject();
+        if (k == Kind::Collide) e.contact = contactOf[key];
+        events.push_back(std::move(e));
+    };
+    // Trigger enter and stay in pair order, then exits, then collisions.
+    {
+        size_t i = 0, j = 0;
+        while (i < nowT.size() || j < triggerPairs.size()) {
+            if (j >= triggerPairs.size() || (i < nowT.size() && nowT[i] < triggerPairs[j])) make(Kind::Enter, nowT[i++]);
+            else if (i >= nowT.size() || triggerPairs[j] < nowT[i]) make(Kind::Exit, triggerPairs[j++]);
+            else {
+                make(Kind::Stay, nowT[i]);
+                ++i, ++j;
+            }
+        }
+    }
+    std::stable_partition(events.begin(), events.end(), [](const Event& e) { return e.kind != Kind::Exit; });
+    for (uint64_t key : nowS)
+        if (!std::binary_search(solidPairs.begin(), solidPairs.end(), key)) make(Kind::Collide, key);
+    triggerPairs = std::move(nowT);
+    solidPairs = std::move(nowS);
+
+    auto velocityOf = [](Collider* c) {
+        Rigidbody* rb = c->attachedRigidbody();
+        return rb ? rb->velocity() : Vector3{};
+    };
+    for (Event& e : events) {
+        Collider* a = e.a.get();
+        Collider* b = e.b.get();
+        if (!a || !b) continue;
+        auto send = [&](Collider& self, Collider& other, SceneObject* ownerObj) {
+            auto call = [&](Behaviour& beh) {
+                switch (e.kind) {
+                    case Kind::Enter: beh.OnTriggerEnter(other); break;
+                    case Kind::Stay: beh.OnTriggerStay(other); break;
+                    case Kind::Exit: beh.OnTriggerExit(other); break;
+                    case Kind::Collide: {
+                        Collision col;
+                        col.collider = &other;
+                        col.gameObject = &other.gameObject();
+                        col.rigidbody = other.attachedRigidbody();
+                        col.relativeVelocity = velocityOf(&self) - velocityOf(&other);
+                        ContactPoint cp;
+                        cp.point = e.contact.point;
+                        // The manifold's normal points from its second body to its first.
+                        const bool selfGotNormal = (PhysicsSystem::ProxyOf(self) && PhysicsSystem::ProxyOf(self)->id == e.contact.first);
+                        cp.normal = selfGotNormal ? e.contact.normal : -e.contact.normal;
+                        cp.separation = e.contact.separation;
+                        cp.thisCollider = &self;
+                        cp.otherCollider = &other;
+                        col.contacts.push_back(cp);
+                        beh.OnCollisionEnter(col);
+                        break;
+                    }
+                }
+            };
+            SceneObject* own = &self.gameObject();
+            CallBehaviours(own, call);
+            if (ownerObj && ownerObj != own && e.b.get() && e.a.get()) CallBehaviours(ownerObj, call);
+        };
+        send(*a, *b, e.ownerA.get());
+        a = e.a.get();
+        b = e.b.get();
+        if (!a || !b) continue;
+        send(*b, *a, e.ownerB.get());
+    }
+}
+
+// ------------------------------------------------------------------ system
+
+PhysicsSystem::PhysicsSystem(World& world) : world_(world), impl_(std::make_unique<Impl>(*this)) {}
+
+PhysicsSystem::~PhysicsSystem() = default;
+
+void PhysicsSystem::FixedStep(float dt) {
+    impl_->Sync(true);
+    impl_->world.stepSimulation(dt, 0);
+    impl_->WriteBackBodies();
+    impl_->DeliverContacts();
+}
+
+void PhysicsSystem::SyncIfMoved() {
+    if (impl_->structureDirty || impl_->syncedChange != Transform::changeCount()) impl_->Sync(false);
+}
+
+void PhysicsSystem::SyncTransforms() { impl_->Sync(true); }
+
+void PhysicsSystem::SetGravity(Vector3 g) {
+    gravity_ = g;
+    impl_->world.setGravity(ToBt(g));
+}
+
+void PhysicsSystem::AddCollider(Collider& c) {
+    if (c.proxy_) return;
+    auto p = std::make_unique<ColliderProxy>();
+    p->collider = &c;
+    p->id = impl_->nextId++;
+    p->key = impl_->KeyOf(c);
+    impl_->BuildShape(*p);
+    p->seenVersion = c.transform().version();
+    c.proxy_ = p.get();
+    impl_->byId[p->id] = p.get();
+    impl_->colliders.push_back(std::move(p));
+    impl_->structureDirty = true;
+}
+
+void PhysicsSystem::RemoveCollider(Collider& c) {
+    ColliderProxy* p = c.proxy_;
+    if (!p) return;
+    impl_->DetachFromCompound(*p);
+    impl_->RemoveOwnObject(*p);
+    if (auto* cc = dynamic_cast<CharacterController*>(&c)) {
+        // What belonged to the mover is on its own now.
+        for (auto& o : impl_->colliders)
+            if (o->ownerMover == cc) {
+                o->ownerMover = nullptr;
+                impl_->RemoveOwnObject(*o);
+            }
+    }
+    impl_->byId.erase(p->id);
+    c.proxy_ = nullptr;
+    EraseOne(impl_->colliders, p);
+    impl_->structureDirty = true;
+    for (auto& b : impl_->bodies)
+        if (b->membersChanged) impl_->RebuildCompound(*b);
+}
+
+void PhysicsSystem::AddBody(Rigidbody& rb) {
+    if (rb.proxy_) return;
+    auto b = std::make_unique<BodyProxy>();
+    b->rb = &rb;
+    b->compound = std::make_unique<btCompoundShape>();
+    btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, b->compound.get(), btVector3(1, 1, 1));
+    b->body = std::make_unique<btRigidBody>(info);
+    b->body->setUserPointer(b.get());
+    b->body->setUserIndex(static_cast<int>(ObjectKind::Body));
+    b->body->forceActivationState(DISABLE_DEACTIVATION);
+    b->isKinematic = false;
+    impl_->UpdateBody(*b);
+    b->body->setLinearVelocity(ToBt(rb.pendingVelocity_));
+    b->body->setAngularVelocity(ToBt(rb.pendingAngularVelocity_ * Mathf::Deg2Rad));
+    rb.proxy_ = b.get();
+    impl_->AddBodyToWorld(*b);
+    impl_->bodies.push_back(std::move(b));
+    impl_->structureDirty = true;
+}
+
+void PhysicsSystem::RemoveBody(Rigidbody& rb) {
+    BodyProxy* b = rb.proxy_;
+    if (!b) return;
+    rb.pendingVelocity_ = FromBt(b->body->getLinearVelocity());
+    rb.pendingAngularVelocity_ = FromBt(b->body->getAngularVelocity()) * Mathf::Rad2Deg;
+    impl_->RemoveBodyFromWorld(*b);
+    for (auto& o : impl_->colliders)
+        if (o->ownerBody == &rb) {
+            o->ownerBody = nullptr;
+            o->compoundOf = nullptr;
+            o->childIndex = -1;
+            impl_->RemoveOwnObject(*o);
+        }
+    rb.proxy_ = nullptr;
+    EraseOne(impl_->bodies, b);
+    impl_->structureDirty = true;
+}
+
+void PhysicsSystem::MeshChanged(MeshCollider& c) {
+    if (ColliderProxy* p = c.proxy_) {
+        ++p->meshRevision;
+        impl_->UpdateCollider(*p, true);
+        if (impl_->structureDirty) impl_->Sync(false);
+    }
+}
+
+Vector3 PhysicsSystem::Velocity(const Rigidbody& rb) const {
+    return rb.proxy_ ? FromBt(rb.proxy_->body->getLinearVelocity()) : rb.pendingVelocity_;
+}
+
+void PhysicsSystem::SetVelocity(Rigidbody& rb, Vector3 v) {
+    rb.pendingVelocity_ = v;
+    if (rb.proxy_) rb.proxy_->body->setLinearVelocity(ToBt(v));
+}
+
+Vector3 PhysicsSystem::AngularVelocity(const Rigidbody& rb) const {
+    return rb.proxy_ ? FromBt(rb.proxy_->body->getAngularVelocity()) * Mathf::Rad2Deg : rb.pendingAngularVelocity_;
+}
+
+void PhysicsSystem::SetAngularVelocity(Rigidbody& rb, Vector3 degreesPerSecond) {
+    rb.pendingAngularVelocity_ = degreesPerSecond;
+    if (rb.proxy_) rb.proxy_->body->setAngularVelocity(ToBt(degreesPerSecond * Mathf::Deg2Rad));
+}
+
+void PhysicsSystem::AddForce(Rigidbody& rb, Vector3 force, ForceMode mode) {
+    BodyProxy* b = rb.proxy_;
+    if (!b || b->isKinematic) return;
+    btRigidBody& body = *b->body;
+    const float mass = std::max(rb.mass, 1e-4f);
+    const float dt = world_.time().fixedDeltaTime;
+    Vector3 dv{};
+    switch (mode) {
+        case ForceMode::Force: dv = force * (dt / mass); break;
+        case ForceMode::Acceleration: dv = force * dt; break;
+        case ForceMode::Impulse: dv = force / mass; break;
+        case ForceMode::VelocityChange: dv = force; break;
+    }
+    body.setLinearVelocity(body.getLinearVelocity() + ToBt(dv));
+}
+
+void PhysicsSystem::MovePosition(Rigidbody& rb, Vector3 p) { rb.transform().SetPosition(p); }
+
+void PhysicsSystem::MoveRotation(Rigidbody& rb, Quaternion q) { rb.transform().SetRotation(q); }

@@ -1,0 +1,261 @@
+#include "engine/physics/ShapeGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace shape_geometry {
+namespace {
+
+struct CapsuleInfo {
+    int axis;
+    float radius, halfHeight;
+};
+
+CapsuleInfo CapsuleOf(const btCollisionShape* s) {
+    auto* c = static_cast<const btCapsuleShape*>(s);
+    return {c->getUpAxis(), c->getRadius(), c->getHalfHeight()};
+}
+
+btVector3 Axis(int i) {
+    btVector3 a(0, 0, 0);
+    a[i] = 1;
+    return a;
+}
+
+// Nearest point of triangle abc to p (Ericson, Real-Time Collision Detection 5.1.5).
+btVector3 ClosestOnTriangle(const btVector3& p, const btVector3& a, const btVector3& b, const btVector3& c) {
+    btVector3 ab = b - a, ac = c - a, ap = p - a;
+    btScalar d1 = ab.dot(ap), d2 = ac.dot(ap);
+    if (d1 <= 0 && d2 <= 0) return a;
+    btVector3 bp = p - b;
+    btScalar d3 = ab.dot(bp), d4 = ac.dot(bp);
+    if (d3 >= 0 && d4 <= d3) return b;
+    btScalar vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
+    btVector3 cp = p - c;
+    btScalar d5 = ab.dot(cp), d6 = ac.dot(cp);
+    if (d6 >= 0 && d5 <= d6) return c;
+    btScalar vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
+    btScalar va = d3 * d6 - d5 * d4;
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    btScalar denom = 1 / (va + vb + vc);
+    return a + ab * (vb * denom) + ac * (vc * denom);
+}
+
+// First t >= 0 at which the ray enters a ball; false when it misses or starts inside.
+bool RayBall(const btVector3& from, const btVector3& dir, const btVector3& centre, float r, float& t) {
+    btVector3 m = from - centre;
+    btScalar b = m.dot(dir), c = m.length2() - r * r;
+    if (c <= 0) return false;
+    btScalar disc = b * b - c;
+    if (b > 0 || disc < 0) return false;
+    t = -b - std::sqrt(disc);
+    return t >= 0;
+}
+
+class Collect final : public btTriangleCallback {
+public:
+    Collect(const btTransform& tr, std::vector<btVector3>& out) : tr_(tr), out_(out) {}
+    void processTriangle(btVector3* tri, int, int) override {
+        for (int i = 0; i < 3; ++i) out_.push_back(tr_ * tri[i]);
+    }
+
+private:
+    const btTransform& tr_;
+    std::vector<btVector3>& out_;
+};
+
+}  // namespace
+
+bool Contains(const ColliderProxy& p, const btVector3& worldPoint) {
+    const btVector3 l = p.worldTransform.invXform(worldPoint);
+    const btCollisionShape* s = p.shape.get();
+    switch (s->getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE: {
+            btVector3 he = static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin();
+            return std::fabs(l.x()) <= he.x() && std::fabs(l.y()) <= he.y() && std::fabs(l.z()) <= he.z();
+        }
+        case SPHERE_SHAPE_PROXYTYPE:
+            return l.length() <= static_cast<const btSphereShape*>(s)->getRadius();
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            CapsuleInfo c = CapsuleOf(s);
+            btVector3 seg(0, 0, 0);
+            seg[c.axis] = std::clamp(l[c.axis], -c.halfHeight, c.halfHeight);
+            return (l - seg).length() <= c.radius;
+        }
+        default:
+            return false;
+    }
+}
+
+bool RayConvex(const ColliderProxy& p, const btVector3& from, const btVector3& dir, float maxLength, float& distance,
+               btVector3& normal) {
+    const btCollisionShape* s = p.shape.get();
+    const btMatrix3x3& basis = p.worldTransform.getBasis();
+    const btVector3 lf = p.worldTransform.invXform(from);
+    const btVector3 ld = basis.transpose() * dir;
+    float t = 0;
+    btVector3 n(0, 0, 0);
+    switch (s->getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE: {
+            const btVector3 he = static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin();
+            float tmin = -std::numeric_limits<float>::infinity(), tmax = std::numeric_limits<float>::infinity();
+            int axis = -1;
+            for (int i = 0; i < 3; ++i) {
+                if (std::fabs(ld[i]) < 1e-12f) {
+                    if (std::fabs(lf[i]) > he[i]) return false;
+                    continue;
+                }
+                float t1 = (-he[i] - lf[i]) / ld[i], t2 = (he[i] - lf[i]) / ld[i];
+                if (t1 > t2) std::swap(t1, t2);
+                if (t1 > tmin) {
+                    tmin = t1;
+                    axis = i;
+                }
+                tmax = std::min(tmax, t2);
+                if (tmin > tmax) return false;
+            }
+            if (axis < 0 || tmin < 0) return false;  // behind, or starting inside
+            t = tmin;
+            n[axis] = ld[axis] > 0 ? -1.0f : 1.0f;
+            break;
+        }
+        case SPHERE_SHAPE_PROXYTYPE: {
+            const float r = static_cast<const btSphereShape*>(s)->getRadius();
+            if (!RayBall(lf, ld, btVector3(0, 0, 0), r, t)) return false;
+            n = (lf + ld * t) / r;
+            break;
+        }
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            if (Contains(p, from)) return false;
+            const CapsuleInfo c = CapsuleOf(s);
+            const btVector3 a = Axis(c.axis);
+            float best = std::numeric_limits<float>::infinity();
+            // The straight part, as an infinite cylinder cut to its length.
+            btVector3 fp = lf - a * lf.dot(a), dp = ld - a * ld.dot(a);
+            btScalar A = dp.length2(), B = fp.dot(dp), C = fp.length2() - c.radius * c.radius;
+            if (A > 1e-12f) {
+                btScalar disc = B * B - A * C;
+                if (disc >= 0) {
+                    float tc = (-B - std::sqrt(disc)) / A;
+                    btVector3 hit = lf + ld * tc;
+                    if (tc >= 0 && std::fabs(hit.dot(a)) <= c.halfHeight) {
+                        best = tc;
+                        n = (hit - a * hit.dot(a)) / c.radius;
+                    }
+                }
+            }
+            // The two caps.
+            for (float side : {1.0f, -1.0f}) {
+                float tb;
+                btVector3 centre = a * (side * c.halfHeight);
+                if (RayBall(lf, ld, centre, c.radius, tb) && tb < best) {
+                    best = tb;
+                    n = (lf + ld * tb - centre) / c.radius;
+                }
+            }
+            if (!std::isfinite(best)) return false;
+            t = best;
+            break;
+        }
+        default:
+            return false;
+    }
+    if (t > maxLength) return false;
+    distance = t;
+    normal = (basis * n).normalized();
+    return true;
+}
+
+void MeshTrianglesIn(const ColliderProxy& p, const btVector3& aabbMin, const btVector3& aabbMax,
+                     std::vector<btVector3>& triangles) {
+    if (p.shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) return;
+    // The world box as a box in the mesh's own frame.
+    btVector3 lmin(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), lmax = -lmin;
+    for (int i = 0; i < 8; ++i) {
+        btVector3 corner((i & 1) ? aabbMax.x() : aabbMin.x(), (i & 2) ? aabbMax.y() : aabbMin.y(),
+                         (i & 4) ? aabbMax.z() : aabbMin.z());
+        btVector3 l = p.worldTransform.invXform(corner);
+        lmin.setMin(l);
+        lmax.setMax(l);
+    }
+    Collect cb(p.worldTransform, triangles);
+    static_cast<const btBvhTriangleMeshShape*>(p.shape.get())->processAllTriangles(&cb, lmin, lmax);
+}
+
+DistanceField::DistanceField(const ColliderProxy& p, const btVector3& aabbMin, const btVector3& aabbMax) : p_(p) {
+    const int type = p.shape->getShapeType();
+    if (type == TRIANGLE_MESH_SHAPE_PROXYTYPE || type == EMPTY_SHAPE_PROXYTYPE) {
+        mesh_ = true;
+        MeshTrianglesIn(p, aabbMin, aabbMax, triangles_);
+    }
+}
+
+btVector3 DistanceField::ClosestPoint(const btVector3& worldPoint) const {
+    if (mesh_) {
+        btVector3 best = worldPoint;
+        btScalar bestD = BT_LARGE_FLOAT;
+        for (size_t i = 0; i + 2 < triangles_.size(); i += 3) {
+            btVector3 q = ClosestOnTriangle(worldPoint, triangles_[i], triangles_[i + 1], triangles_[i + 2]);
+            btScalar d = (q - worldPoint).length2();
+            if (d < bestD) {
+                bestD = d;
+                best = q;
+            }
+        }
+        return best;
+    }
+    const btVector3 l = p_.worldTransform.invXform(worldPoint);
+    const btCollisionShape* s = p_.shape.get();
+    btVector3 q = l;
+    switch (s->getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE: {
+            btVector3 he = static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin();
+            for (int i = 0; i < 3; ++i) q[i] = std::clamp(l[i], -he[i], he[i]);
+            break;
+        }
+        case SPHERE_SHAPE_PROXYTYPE: {
+            float r = static_cast<const btSphereShape*>(s)->getRadius();
+            if (l.length() > r) q = l.normalized() * r;
+            break;
+        }
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            CapsuleInfo c = CapsuleOf(s);
+            btVector3 seg(0, 0, 0);
+            seg[c.axis] = std::clamp(l[c.axis], -c.halfHeight, c.halfHeight);
+            btVector3 off = l - seg;
+            if (off.length() > c.radius) q = seg + off.normalized() * c.radius;
+            break;
+        }
+        default:
+            break;
+    }
+    return p_.worldTransform * q;
+}
+
+bool SweepSphere(const DistanceField& shape, const btVector3& from, const btVector3& dir, float length, float radius,
+                 float& distance, btVector3& point, btVector3& normal) {
+    if (shape.empty()) return false;
+    // Sphere tracing: the gap to the shape is a safe step along the line.
+    constexpr float kTouch = 1e-4f;
+    float t = 0;
+    for (int i = 0; i < 200; ++i) {
+        const btVector3 c = from + dir * t;
+        const btVector3 q = shape.ClosestPoint(c);
+        const btVector3 off = c - q;
+        const float gap = off.length() - radius;
+        if (gap <= kTouch) {
+            distance = t;
+            point = q;
+            normal = off.fuzzyZero() ? -dir : off.normalized();
+            return true;
+        }
+        t += gap;
+        if (t > length) return false;
+    }
+    return false;
+}
+
+}  // namespace shape_geometry

@@ -1,0 +1,41 @@
+#pragma once
+// Exact geometry of one collider's shape for the queries: rays against boxes, spheres and
+// capsules, distances from points, and spheres swept against any shape. Bullet finds the
+// candidates; these give the answers, since its convex casts stop early for large spheres.
+#include <vector>
+
+#include "engine/physics/BulletWorld.h"
+
+namespace shape_geometry {
+
+// Whether `worldPoint` lies inside (or on) a convex collider; meshes have no inside.
+[[nodiscard]] bool Contains(const ColliderProxy& p, const btVector3& worldPoint);
+
+// First entry of a ray (unit `dir`, up to `maxLength`) into a convex collider, from outside.
+[[nodiscard]] bool RayConvex(const ColliderProxy& p, const btVector3& from, const btVector3& dir, float maxLength,
+                             float& distance, btVector3& normal);
+
+// Triangles (world space) of a mesh collider that touch a world box.
+void MeshTrianglesIn(const ColliderProxy& p, const btVector3& aabbMin, const btVector3& aabbMax,
+                     std::vector<btVector3>& triangles);
+
+// A collider as seen by distance queries: a convex shape or a set of world triangles.
+class DistanceField final {
+public:
+    DistanceField(const ColliderProxy& p, const btVector3& aabbMin, const btVector3& aabbMax);
+    // The point of the shape nearest `worldPoint` (itself when inside a convex shape).
+    [[nodiscard]] btVector3 ClosestPoint(const btVector3& worldPoint) const;
+    [[nodiscard]] bool empty() const { return mesh_ && triangles_.empty(); }
+
+private:
+    const ColliderProxy& p_;
+    bool mesh_ = false;
+    std::vector<btVector3> triangles_;
+};
+
+// A sphere of `radius` swept from `from` along unit `dir` for `length`: where it first
+// touches the shape. A start already touching counts as distance 0.
+[[nodiscard]] bool SweepSphere(const DistanceField& shape, const btVector3& from, const btVector3& dir, float length,
+                               float radius, float& distance, btVector3& point, btVector3& normal);
+
+}  // namespace shape_geometry
