@@ -1,0 +1,65 @@
+// The HUD's per-frame costs: mixing the sounds of a busy fight into one device block, and
+// finding the widget under a finger on a HUD of 60 elements.
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/ui/UISystem.h"
+#include "platform/World.h"
+
+namespace {
+
+WorldConfig Config() {
+    WorldConfig cfg;
+    cfg.contentDir = std::filesystem::path(ALDEIA_SOURCE_DIR) / "content";
+    return cfg;
+}
+
+// `voices` sounds at once (shots, steps, voices, the ambience) into 1024 stereo frames at 48 kHz.
+void BM_Mix1024Frames(benchmark::State& state) {
+    World w(Config());
+    const char* clips[] = {"tiro_pistola", "passo_grama", "aldeao_fala", "vento", "fogo", "motoserra"};
+    AudioSystem& audio = *w.GetSystem<AudioSystem>();
+    for (int i = 0; i < state.range(0); ++i) {
+        SceneObject& o = w.CreateObject("Fonte" + std::to_string(i));
+        o.transform().SetPosition({static_cast<float>(i % 8), 0, static_cast<float>(i / 8)});
+        auto& s = o.AddComponent<AudioSource>();
+        s.clip = clips[i % 6];
+        s.loop = true;
+        s.spatialBlend = 1.0f;
+        s.Play();
+    }
+    std::vector<float> out(2048);
+    audio.Mix(out.data(), 1024, 48000);  // turns the mixer on
+    w.Step(1.0f / 60);
+    for (auto _ : state) {
+        audio.Mix(out.data(), 1024, 48000);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 1024);
+}
+BENCHMARK(BM_Mix1024Frames)->Arg(8)->Arg(32);
+
+void BM_RaycastHud60(benchmark::State& state) {
+    World w(Config());
+    std::ostringstream s;
+    s << R"({"objects": [{"name": "HUD", "components": [{"type": "Canvas"}], "children": [)";
+    for (int i = 0; i < 60; ++i)
+        s << (i ? "," : "") << R"({"name": "B)" << i << R"(", "components": [{"type": "UIRect", "anchoredPosition": [)"
+          << (i % 10) * 100 - 450 << ", " << (i / 10) * 100 - 250
+          << R"(], "sizeDelta": [90, 90]}, {"type": "Button"}], "children": [{"name": "T", "components": [{"type": "Text", "text": "x"}]}]})";
+    s << "]}]}";
+    w.AddObjectsFromText(s.str(), "bench");
+    UISystem& ui = *w.GetSystem<UISystem>();
+    float x = 0;
+    for (auto _ : state) {
+        x = x > 1200 ? 0 : x + 37;
+        benchmark::DoNotOptimize(ui.Raycast({x, 360}));
+    }
+}
+BENCHMARK(BM_RaycastHud60);
+
+}  // namespace
+
+BENCHMARK_MAIN();
