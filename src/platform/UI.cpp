@@ -14,6 +14,12 @@ REGISTER_COMPONENT(Slider);
 REGISTER_COMPONENT(Scrollbar);
 REGISTER_COMPONENT(Dropdown);
 REGISTER_COMPONENT(VirtualJoystick);
+REGISTER_COMPONENT(PhysicsRaycaster);
+
+void PhysicsRaycaster::Reflect(Reflector& r) {
+    r.Field("eventMask", eventMask);
+    r.Field("maxDistance", maxDistance);
+}
 
 // ------------------------------------------------------------------ events
 

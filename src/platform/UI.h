@@ -199,6 +199,18 @@ public:
     virtual void PointerCancel() {}
 };
 
+// Lets the colliders seen through the camera on its object take pointer events: a touch that
+// lands on no widget is cast from this camera, and the behaviours of the first collider hit
+// (or of its nearest ancestor that has enabled behaviours) get OnPointerDown, OnDrag and
+// OnPointerUp for that finger. Cameras are tried deepest first.
+class PhysicsRaycaster final : public Component {
+public:
+    int eventMask = -1;  // layers it sees
+    float maxDistance = 1000.0f;
+
+    void Reflect(Reflector& r) override;
+};
+
 enum class FillMethod { Horizontal = 0, Vertical = 1, Radial360 = 2 };
 enum class ImageType { Simple = 0, Filled = 1 };
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/Camera.h"
+#include "platform/Physics.h"
+
 REGISTER_WORLD_SYSTEM(UISystem, 200);
 
 namespace {
@@ -83,6 +86,26 @@ UISystem::Target UISystem::TargetOf(Graphic* hit) const {
     return t;
 }
 
+UISystem::Target UISystem::TargetInWorld(Vector2 p) const {
+    Target t;
+    std::vector<std::pair<Camera*, PhysicsRaycaster*>> eyes;
+    for (PhysicsRaycaster* r : world_.FindObjectsOfType<PhysicsRaycaster>())
+        if (Camera* cam = r->GetComponent<Camera>(); r->enabled() && cam && cam->enabled()) eyes.push_back({cam, r});
+    if (eyes.empty()) return t;
+    std::stable_sort(eyes.begin(), eyes.end(), [](auto& a, auto& b) { return a.first->depth > b.first->depth; });
+    for (auto& [cam, r] : eyes) {
+        RaycastHit hit;
+        if (!Physics::Raycast(cam->ScreenPointToRay(p), hit, r->maxDistance, r->eventMask)) continue;
+        for (Transform* tr = &hit.transform(); tr; tr = tr->parent())
+            if (!Receivers(tr->gameObject()).empty()) {
+                t.object = &tr->gameObject();
+                return t;
+            }
+        return t;  // the nearest collider takes the touch, receiver or not
+    }
+    return t;
+}
+
 void UISystem::InputStep() {
     const std::vector<Touch> touches = world_.input().touches();
     // A finger that vanished without an end (the window lost focus) lets go without a click.
@@ -136,7 +159,9 @@ void UISystem::Begin(const Touch& t) {
         }
     if (closedList) return;
 
-    Target target = TargetOf(Raycast(t.position));
+    Graphic* hit = Raycast(t.position);
+    // A widget covers the world behind it, even one that takes no events.
+    Target target = hit ? TargetOf(hit) : TargetInWorld(t.position);
     if (!target.object) return;
     Pointer p{target, t.position, t.position};
     pointers_[t.fingerId] = p;

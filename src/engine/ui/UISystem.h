@@ -6,7 +6,8 @@
 // top, an open dropdown list above everything. The element that takes the press is the first of
 // that object and its ancestors that holds an interactive widget or an enabled behaviour; it
 // gets the drags and the release of that finger, and a button clicks when the release is over
-// it again. Fingers are followed one by one, so several can press at once.
+// it again. A touch that lands on no widget goes on to the colliders seen through cameras with
+// a PhysicsRaycaster. Fingers are followed one by one, so several can press at once.
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -43,6 +44,8 @@ private:
         Vector2 last;
     };
     [[nodiscard]] Target TargetOf(Graphic* hit) const;
+    // What a touch at `p` reaches through the pointer cameras (nothing when no collider is hit).
+    [[nodiscard]] Target TargetInWorld(Vector2 p) const;
     [[nodiscard]] std::vector<Canvas*> RootCanvases() const;
     void SteerWithKeys();
     void Begin(const Touch& t);
