@@ -69,11 +69,16 @@ TEST_F(Widgets, SliderFollowsTheFingerWithinItsRange) {
     Up(2100);
     EXPECT_EQ(probe().values, (std::vector<float>{2.5f, 10.0f}));
 
+    // Moved and lifted in the same frame: it ends where the finger let go.
+    Down(800);
+    Up(640);
+    EXPECT_FLOAT_EQ(s.value(), 5.0f);
+
     s.wholeNumbers = true;
     s.SetValue(3.6f);
     EXPECT_FLOAT_EQ(s.value(), 4.0f);
     s.SetValueWithoutNotify(1.0f);
-    EXPECT_EQ(probe().values.size(), 3u);
+    EXPECT_EQ(probe().values.size(), 5u);
     s.interactable = false;
     Tap(800);
     EXPECT_FLOAT_EQ(s.value(), 1.0f);

@@ -180,6 +180,8 @@ void UISystem::Drag(const Touch& t, Pointer& p) {
 }
 
 void UISystem::End(const Touch& t, Pointer& p, bool cancelled) {
+    // A move and the lift in one frame: the widget follows the finger to where it let go.
+    if (!cancelled && t.position != p.last) Drag(t, p);
     Pointer done = p;
     pointers_.erase(t.fingerId);
     PointerEvent e{t.fingerId, t.position, t.deltaPosition, done.press};
