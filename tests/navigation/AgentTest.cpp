@@ -224,6 +224,28 @@ TEST_F(AgentTest, CrossesAnOffMeshLinkAndReportsItsObjectWhileOnIt) {
     EXPECT_NEAR(a.transform().position().y, 1.0f, 0.2f);
 }
 
+TEST_F(AgentTest, AClosedLinkIsNotTakenByAnAgentAlreadyOnItsWay) {
+    Box("near", {-6, -0.5f, 0}, {10, 1, 10});
+    Box("far", {6, -0.5f, 0}, {10, 1, 10});
+    auto& link = w.Add<OffMeshLink>(w.Create("gap", {0, 0, 0}));
+    link.startPoint = {-1.2f, 0, 0};
+    link.endPoint = {1.2f, 0, 0};
+    NavMeshAgent& a = Agent("enemy", {-8, 0, 0}, 2.0f);
+    Chase(a, {6, 0, 0});
+    w.StepFor(0.5f);
+    link.SetEnabled(false);
+    bool onLink = false;
+    for (int i = 0; i < 60 * 8; ++i) {
+        w.Step();
+        onLink |= a.isOnOffMeshLink();
+    }
+    EXPECT_FALSE(onLink);
+    EXPECT_LT(a.transform().position().x, -0.8f);
+    link.SetEnabled(true);
+    w.StepFor(8.0f);
+    EXPECT_LT(Flat(a.transform().position(), {6, 0, 0}), 0.3f);
+}
+
 TEST_F(AgentTest, StopsAtItsStoppingDistanceAndFollowsWhenTheTargetLeaves) {
     Floor();
     NavMeshAgent& a = Agent("enemy", {-8, 0, 0});

@@ -76,9 +76,21 @@ TEST(NavSceneData, FieldsLinksAndMeshesComeFromTheScene) {
     EXPECT_NEAR(o->transform().position().y, 1.5f, 0.2f);
     EXPECT_LT(a->remainingDistance(), 0.6f);
 
-    // Without the ladder the ledge is out of reach.
+    // Without the ladder the ledge is out of reach; with it again, reachable. The mesh stays.
+    const int builds = w->GetSystem<NavigationSystem>()->buildCount();
     link->SetEnabled(false);
     EXPECT_FALSE(NavMesh::CalculatePath({0, 0, 6}, {0, 1.5f, -8}, corners));
+    link->SetEnabled(true);
+    EXPECT_TRUE(NavMesh::CalculatePath({0, 0, 6}, {0, 1.5f, -8}, corners));
+    EXPECT_EQ(w->GetSystem<NavigationSystem>()->buildCount(), builds);
+    // A link added later joins at the next build.
+    SceneObject& second = w.Create("Escada2", {}, "Grass");
+    auto& extra = w.Add<OffMeshLink>(second);
+    extra.startPoint = {2, 0, -5.4f};
+    extra.endPoint = {2, 1.5f, -6.6f};
+    link->SetEnabled(false);
+    EXPECT_TRUE(NavMesh::CalculatePath({0, 0, 6}, {0, 1.5f, -8}, corners));
+    EXPECT_EQ(w->GetSystem<NavigationSystem>()->buildCount(), builds + 1);
 }
 
 TEST(NavSceneData, TheSameGeometryAgainTakesItsMeshFromTheCache) {

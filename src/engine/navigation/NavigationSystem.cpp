@@ -28,6 +28,8 @@ constexpr float kReplanDistance = 1.5f;
 // An agent that stopped within stoppingDistance walks again once pushed this much beyond it.
 constexpr float kArriveHysteresis = 0.25f;
 constexpr int kMinCrowd = 64;
+// The flag the mesh builder gives every polygon and link; the crowd's filter wants it.
+constexpr unsigned short kWalkable = 1;
 
 // Recent meshes by the fingerprint of their input: restarting a scene (or loading it again)
 // takes its mesh from here instead of running Recast again.
@@ -205,13 +207,35 @@ void NavigationSystem::Remove(NavMeshAgent& a) {
     std::erase(agents_, &a);
 }
 
+// A link that is part of the current mesh is switched on and off through its polygon's flags
+// (paths stop or start using it at once, agents replan); only a new link needs a new mesh.
 void NavigationSystem::Add(OffMeshLink& l) {
     links_.push_back(&l);
-    dirty_ = true;
+    if (dirty_ || !SetLinkOpen(l, true)) dirty_ = true;
 }
 void NavigationSystem::Remove(OffMeshLink& l) {
     std::erase(links_, &l);
-    dirty_ = true;
+    if (!dirty_) SetLinkOpen(l, false);
+}
+
+bool NavigationSystem::SetLinkOpen(const OffMeshLink& l, bool open) {
+    if (!dt_->mesh) return false;
+    const auto it = std::find_if(builtLinks_.begin(), builtLinks_.end(),
+                                 [&l](const Ref<OffMeshLink>& b) { return b.get() == &l; });
+    if (it == builtLinks_.end()) return false;
+    const auto id = static_cast<unsigned int>(it - builtLinks_.begin());
+    const dtNavMesh* mesh = dt_->mesh;
+    for (int t = 0; t < mesh->getMaxTiles(); ++t) {
+        const dtMeshTile* tile = mesh->getTile(t);
+        if (!tile || !tile->header) continue;
+        for (int i = 0; i < tile->header->offMeshConCount; ++i) {
+            const dtOffMeshConnection& con = tile->offMeshCons[i];
+            if (con.userId != id) continue;
+            dt_->mesh->setPolyFlags(mesh->getPolyRefBase(tile) | static_cast<dtPolyRef>(con.poly),
+                                    open ? kWalkable : 0);
+        }
+    }
+    return true;
 }
 void NavigationSystem::Add(NavMeshSource& s) {
     sources_.push_back(&s);

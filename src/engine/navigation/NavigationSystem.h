@@ -75,6 +75,7 @@ private:
     void Plan(NavMeshAgent& a, Vector3 target);
     bool Nearest(Vector3 position, Vector3 halfExtents, uint32_t& ref, Vector3& point);
     void NoteLink(NavMeshAgent& a);
+    bool SetLinkOpen(const OffMeshLink& l, bool open);
     [[nodiscard]] bool Held(const NavMeshAgent& a) const;
     [[nodiscard]] float Pace(const NavMeshAgent& a) const;
     [[nodiscard]] const NavMeshSettings* Settings() const;
