@@ -49,8 +49,9 @@ void VideoPlay::OnDisable() {
     Time::SetTimeScale(1.0f);
     AudioListener::SetPause(false);
     if (!_noPlayer) {
-        _camGame->SetActive(true);
-        _allUi->SetActive(true);
+        // On a scene change or quit the HUD and the camera may already be gone.
+        if (SceneObject* cam = _camGame.get()) cam->SetActive(true);
+        if (SceneObject* ui = _allUi.get()) ui->SetActive(true);
         PlayerController::paraMovimento = false;
     }
     if (_andInvokeEvent) _events.Invoke();

@@ -115,6 +115,20 @@ TEST_F(VideoPlayTest, SkippingEndsTheCutSceneAsTheEndWould) {
     EXPECT_EQ(probe().hits, 1);
 }
 
+TEST_F(VideoPlayTest, LeavingTheSceneDuringTheVideoResumesTheGameWithoutTheHud) {
+    w.AddObjects(Scene(false));
+    w.Step();
+    // The scene goes with the cut-scene still on: the HUD is freed before the video's root.
+    w->Destroy(Root("HUD"));
+    w->Destroy(Root("Corte"));
+    w.Step();
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_FALSE(AudioListener::pause());
+    EXPECT_FALSE(PlayerController::paraMovimento);
+    EXPECT_TRUE(w.Find("CamGame"));
+    EXPECT_EQ(probe().hits, 1);
+}
+
 TEST_F(VideoPlayTest, WithNoPlayerItStopsTimeAndSoundButLeavesTheHudAlone) {
     w.AddObjects(Scene(true));
     EXPECT_EQ(Time::timeScale(), 0.0f);
