@@ -120,6 +120,12 @@ struct PhysicsSystem::Impl {
     // ---- lookups for queries and contacts
     // The collider behind a hit on `obj` (`childIndex` names the part of a compound).
     [[nodiscard]] ColliderProxy* ProxyAt(const btCollisionObject* obj, int childIndex) const;
+    // Colliders on the mask's layers whose boxes a box of `halfExtents` meets moving from
+    // `from` to `to`, or whose boxes touch a box (bodies give each of their parts).
+    [[nodiscard]] std::vector<ColliderProxy*> CandidatesAlong(const btVector3& from, const btVector3& to,
+                                                              const btVector3& halfExtents, int mask);
+    [[nodiscard]] std::vector<ColliderProxy*> CandidatesIn(const btVector3& aabbMin, const btVector3& aabbMax,
+                                                           int mask);
     [[nodiscard]] static int LayerBit(const ColliderProxy& p) { return 1 << p.collider->gameObject().layer(); }
 };
 

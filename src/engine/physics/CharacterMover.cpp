@@ -4,10 +4,9 @@
 #include <cmath>
 
 #include "engine/physics/BulletWorld.h"
+#include "engine/physics/ShapeGeometry.h"
 
 namespace {
-
-using Impl = PhysicsSystem::Impl;
 
 struct SweepHit {
     bool hit = false;
@@ -17,80 +16,33 @@ struct SweepHit {
     float remaining = 0;  // length of the motion left after the hit
 };
 
-// The nearest solid the capsule meets, ignoring triggers, the mover's own parts and
-// surfaces it is moving away from.
-class ClosestSolid final : public btCollisionWorld::ConvexResultCallback {
-public:
-    ClosestSolid(const Impl& impl, const CharacterController* self, const btVector3& motion)
-        : impl_(impl), self_(self), motion_(motion) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o->getUserIndex() == static_cast<int>(ObjectKind::Body)) return true;
-        if (o->getUserIndex() != static_cast<int>(ObjectKind::Collider)) return false;
-        auto* p = static_cast<const ColliderProxy*>(o->getUserPointer());
-        return !p->trigger() && p->ownerMover != self_;
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-        ColliderProxy* p = impl_.ProxyAt(r.m_hitCollisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
-        if (!p || p->trigger() || p->ownerMover == self_) return m_closestHitFraction;
-        btVector3 n = normalInWorldSpace
-                          ? r.m_hitNormalLocal
-                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        if (n.fuzzyZero()) return m_closestHitFraction;
-        n.normalize();
-        if (n.dot(motion_) >= 0) return m_closestHitFraction;
-        if (r.m_hitFraction < m_closestHitFraction) {
-            m_closestHitFraction = r.m_hitFraction;
-            hit.hit = true;
-            hit.proxy = p;
-            hit.normal = n;
-            hit.point = r.m_hitPointLocal;
-        }
-        return m_closestHitFraction;
-    }
-    SweepHit hit;
+// What the mover collides with: solids that are not its own parts.
+bool Blocks(const ColliderProxy& p, const CharacterController& self) {
+    return !p.trigger() && p.ownerMover != &self && p.collider != &self;
+}
 
-private:
-    const Impl& impl_;
-    const CharacterController* self_;
-    btVector3 motion_;
-};
+// Whether a touch at `point` is the edge of something the mover may stand on: low enough
+// for its step offset, with a walkable face just beside the edge.
+bool IsStepEdge(const ColliderProxy& p, const btVector3& point, float feetY, const CharacterController& cc,
+                float cosSlope) {
+    if (point.y() - feetY > cc.stepOffset + 0.01f) return false;
+    float d;
+    btVector3 n;
+    const btVector3 probe(point.x(), point.y() + 0.05f, point.z());
+    // Straight down just inside the edge, from a little way on each side.
+    for (float dx : {-0.02f, 0.02f})
+        for (float dz : {-0.02f, 0.02f})
+            if (shape_geometry::RayShape(p, probe + btVector3(dx, 0, dz), btVector3(0, -1, 0), 0.1f, d, n) &&
+                n.y() > cosSlope)
+                return true;
+    return false;
+}
 
-// Penetrations of the capsule at a place, deepest first.
-class Penetrations final : public btCollisionWorld::ContactResultCallback {
-public:
-    Penetrations(const Impl& impl, const btCollisionObject* probe, const CharacterController* self)
-        : impl_(impl), probe_(probe), self_(self) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o == probe_) return false;
-        if (o->getUserIndex() == static_cast<int>(ObjectKind::Body)) return true;
-        if (o->getUserIndex() != static_cast<int>(ObjectKind::Collider)) return false;
-        auto* p = static_cast<const ColliderProxy*>(o->getUserPointer());
-        return !p->trigger() && p->ownerMover != self_;
-    }
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
-                             const btCollisionObjectWrapper* w1, int, int index1) override {
-        const bool firstIsProbe = w0->getCollisionObject() == probe_;
-        ColliderProxy* p = impl_.ProxyAt(firstIsProbe ? w1->getCollisionObject() : w0->getCollisionObject(),
-                                         firstIsProbe ? index1 : index0);
-        if (!p || p->trigger() || p->ownerMover == self_) return 0;
-        const float d = cp.getDistance();
-        if (d < deepest) {
-            deepest = d;
-            // The normal points from the second object to the first: out of the other side.
-            push = (firstIsProbe ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB) * -d;
-        }
-        return 0;
-    }
-    float deepest = 0;
-    btVector3 push{0, 0, 0};
-
-private:
-    const Impl& impl_;
-    const btCollisionObject* probe_;
-    const CharacterController* self_;
-};
+btVector3 CapsuleHalfExtents(const btConvexShape& capsule) {
+    btVector3 mn, mx;
+    capsule.getAabb(btTransform::getIdentity(), mn, mx);
+    return (mx - mn) * 0.5f;
+}
 
 }  // namespace
 
@@ -105,6 +57,7 @@ CollisionFlags PhysicsSystem::Move(CharacterController& cc, Vector3 displacement
     btCollisionWorld& world = impl_->world;
 
     const btVector3 start = self.worldTransform.getOrigin();
+    const float halfHeight = CapsuleHalfExtents(*static_cast<btConvexShape*>(self.shape.get())).y();
     btVector3 pos = start;
     const float skin = std::max(cc.skinWidth, 0.001f);
     const float cosSlope = std::cos(std::clamp(cc.slopeLimit, 0.0f, 90.0f) * Mathf::Deg2Rad);
@@ -127,17 +80,34 @@ CollisionFlags PhysicsSystem::Move(CharacterController& cc, Vector3 displacement
         const float len = delta.length();
         if (len < 1e-7f) return h;
         const btVector3 dir = delta / len;
-        ClosestSolid cb(*impl_, &cc, delta);
-        btTransform from(btQuaternion::getIdentity(), pos), to(btQuaternion::getIdentity(), pos + delta);
-        world.convexSweepTest(capsule, from, to, cb, 0.0f);
-        if (!cb.hit.hit) {
+        const btVector3 half = CapsuleHalfExtents(*capsule);
+        SweepHit best;
+        float bestFraction = 2;
+        for (ColliderProxy* p : impl_->CandidatesAlong(pos, pos + delta, half, Physics::AllLayers)) {
+            if (!Blocks(*p, cc)) continue;
+            std::vector<btVector3> tris;
+            btVector3 lo = pos, hi = pos;
+            lo.setMin(pos + delta);
+            hi.setMax(pos + delta);
+            shape_geometry::MeshTrianglesIn(*p, lo - half, hi + half, tris);
+            shape_geometry::SweepResult r =
+                shape_geometry::SweepConvex(*capsule, btTransform(btQuaternion::getIdentity(), pos), delta, *p, tris);
+            if (r.hit && r.fraction < bestFraction) {
+                bestFraction = r.fraction;
+                best.hit = true;
+                best.proxy = p;
+                best.normal = r.normal;
+                best.point = r.point;
+            }
+        }
+        if (!best.hit) {
             pos += delta;
             return h;
         }
-        h = cb.hit;
+        h = best;
         // Stop short so the skin stays between the capsule and what it hit.
         const float towards = std::max(-dir.dot(h.normal), 0.05f);
-        const float travel = std::max(cb.m_closestHitFraction * len - skin / towards, 0.0f);
+        const float travel = std::max(bestFraction * len - skin / towards, 0.0f);
         pos += dir * travel;
         h.remaining = len - travel;
         note(h);
@@ -145,16 +115,23 @@ CollisionFlags PhysicsSystem::Move(CharacterController& cc, Vector3 displacement
     };
 
     // Out of anything it was put inside (a teleport into a wall, a door swinging shut on it).
-    {
-        btCollisionObject probe;
-        probe.setCollisionShape(capsule);
-        for (int i = 0; i < 4; ++i) {
-            probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), pos));
-            Penetrations pen(*impl_, &probe, &cc);
-            world.contactTest(&probe, pen);
-            if (pen.deepest > -0.001f) break;
-            pos += pen.push + pen.push.normalized() * (skin * 0.5f);
+    for (int i = 0; i < 4; ++i) {
+        const btVector3 half = CapsuleHalfExtents(*capsule);
+        float deepest = -0.001f;
+        btVector3 push(0, 0, 0);
+        for (ColliderProxy* p : impl_->CandidatesIn(pos - half, pos + half, Physics::AllLayers)) {
+            if (!Blocks(*p, cc)) continue;
+            std::vector<btVector3> tris;
+            shape_geometry::MeshTrianglesIn(*p, pos - half, pos + half, tris);
+            shape_geometry::Separation sep =
+                shape_geometry::Separate(*capsule, btTransform(btQuaternion::getIdentity(), pos), *p, tris);
+            if (sep.valid && sep.distance < deepest) {
+                deepest = sep.distance;
+                push = sep.normal * (-sep.distance + skin * 0.5f);
+            }
         }
+        if (push.fuzzyZero()) break;
+        pos += push;
     }
 
     const btVector3 up(0, 1, 0);
@@ -192,11 +169,24 @@ CollisionFlags PhysicsSystem::Move(CharacterController& cc, Vector3 displacement
         if (rest.dot(horizontal) <= 0) break;  // never turn back against the asked move
     }
 
-    // Down: back by the step offset climbed, plus any downward part of the move.
+    // Down: back by the step offset climbed, plus any downward part of the move. What is too
+    // steep to stand on (a ledge's edge, a steep slope) is slid down, so the step offset
+    // never ratchets it up a wall.
     if (const float downAmount = stepRisen + std::max(-vertical, 0.0f); downAmount > 0) {
-        SweepHit h = advance(-up * downAmount);
-        if (h.hit && h.normal.y() > 0.0f) flags = flags | CollisionFlags::Below;
-        else if (h.hit) flags = flags | CollisionFlags::Sides;
+        btVector3 fall = -up * downAmount;
+        for (int i = 0; i < 4 && fall.length2() > 1e-12f; ++i) {
+            const btVector3 dir = fall.normalized();
+            SweepHit h = advance(fall);
+            if (!h.hit) break;
+            if (h.normal.y() > cosSlope || IsStepEdge(*h.proxy, h.point, start.y() - halfHeight, cc, cosSlope)) {
+                flags = flags | CollisionFlags::Below;
+                break;
+            }
+            flags = flags | (h.normal.y() > 0 ? CollisionFlags::Below : CollisionFlags::Sides);
+            btVector3 left = dir * h.remaining;
+            fall = left - h.normal * left.dot(h.normal);
+            if (fall.y() >= 0) break;
+        }
     }
 
     const Vector3 moved = FromBt(pos - start);

@@ -2,8 +2,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
-
 #include "engine/physics/BulletWorld.h"
 #include "engine/physics/ShapeGeometry.h"
 
@@ -29,27 +27,6 @@ void SortNearestFirst(std::vector<RaycastHit>& hits) {
                      [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
 }
 
-// Bullet's triangle ray test for meshes; one hit per mesh, its nearest.
-class MeshRay final : public btCollisionWorld::RayResultCallback {
-public:
-    MeshRay() {
-        // Triangles count from their front only, so a ray from inside a closed mesh goes out.
-        m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        if (r.m_hitFraction < m_closestHitFraction) {
-            m_closestHitFraction = r.m_hitFraction;
-            normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                        : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-            hit = true;
-        }
-        return m_closestHitFraction;
-    }
-    bool hit = false;
-    btVector3 normal{0, 1, 0};
-};
-
-// Colliders whose boxes the ray (fattened by `extent`) or a box passes, on the mask's layers.
 class Candidates final : public btBroadphaseRayCallback {
 public:
     explicit Candidates(int mask) : mask_(mask) {}
@@ -64,16 +41,6 @@ public:
         }
         return true;
     }
-    void AlongRay(btBroadphaseInterface& bp, const btVector3& from, const btVector3& to, float extent) {
-        btVector3 d = (to - from).normalized();
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = d[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / d[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0;
-        }
-        m_lambda_max = d.dot(to - from);
-        btVector3 e(extent, extent, extent);
-        bp.rayTest(from, to, *this, -e, e);
-    }
     std::vector<ColliderProxy*> found;
 
 private:
@@ -87,6 +54,31 @@ float QueryLength(float maxDistance) {
 
 }  // namespace
 
+std::vector<ColliderProxy*> PhysicsSystem::Impl::CandidatesAlong(const btVector3& from, const btVector3& to,
+                                                                  const btVector3& halfExtents, int mask) {
+    Candidates c(mask);
+    btVector3 d = to - from;
+    if (d.fuzzyZero()) {
+        world.getBroadphase()->aabbTest(from - halfExtents, from + halfExtents, c);
+        return std::move(c.found);
+    }
+    d.normalize();
+    for (int i = 0; i < 3; ++i) {
+        c.m_rayDirectionInverse[i] = d[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / d[i];
+        c.m_signs[i] = c.m_rayDirectionInverse[i] < 0;
+    }
+    c.m_lambda_max = d.dot(to - from);
+    world.getBroadphase()->rayTest(from, to, c, -halfExtents, halfExtents);
+    return std::move(c.found);
+}
+
+std::vector<ColliderProxy*> PhysicsSystem::Impl::CandidatesIn(const btVector3& aabbMin, const btVector3& aabbMax,
+                                                               int mask) {
+    Candidates c(mask);
+    world.getBroadphase()->aabbTest(aabbMin, aabbMax, c);
+    return std::move(c.found);
+}
+
 std::vector<RaycastHit> PhysicsSystem::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, int layerMask) {
     std::vector<RaycastHit> hits;
     const float length = QueryLength(maxDistance);
@@ -95,23 +87,11 @@ std::vector<RaycastHit> PhysicsSystem::RaycastAll(Vector3 origin, Vector3 direct
     const btVector3 from = ToBt(origin);
     const btVector3 dir = ToBt(direction.normalized());
     const btVector3 to = from + dir * length;
-    Candidates cands(layerMask);
-    cands.AlongRay(*impl_->world.getBroadphase(), from, to, 0);
-    for (ColliderProxy* p : cands.found) {
+    for (ColliderProxy* p : impl_->CandidatesAlong(from, to, btVector3(0, 0, 0), layerMask)) {
         float distance = 0;
         btVector3 normal;
-        if (p->shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
-            MeshRay cb;
-            btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
-                                            btTransform(btQuaternion::getIdentity(), to), p->object.get(),
-                                            p->shape.get(), p->worldTransform, cb);
-            if (!cb.hit) continue;
-            distance = cb.m_closestHitFraction * length;
-            normal = cb.normal.normalized();
-        } else if (!shape_geometry::RayConvex(*p, from, dir, length, distance, normal)) {
-            // Missed, or the ray starts inside it (a footstep ray leaves its own body).
-            continue;
-        }
+        // A miss, or the ray starts inside it (a footstep ray leaves its own body).
+        if (!shape_geometry::RayShape(*p, from, dir, length, distance, normal)) continue;
         RaycastHit h;
         h.collider = p->collider;
         h.distance = distance;
@@ -136,9 +116,7 @@ std::vector<Collider*> PhysicsSystem::OverlapSphere(Vector3 center, float radius
     SyncIfMoved();
     const btVector3 c = ToBt(center);
     const btVector3 e(radius, radius, radius);
-    Candidates cands(layerMask);
-    impl_->world.getBroadphase()->aabbTest(c - e, c + e, cands);
-    for (ColliderProxy* p : cands.found) {
+    for (ColliderProxy* p : impl_->CandidatesIn(c - e, c + e, layerMask)) {
         shape_geometry::DistanceField field(*p, c - e, c + e);
         if (field.empty()) continue;
         if ((field.ClosestPoint(c) - c).length() <= radius &&
@@ -168,13 +146,12 @@ std::vector<RaycastHit> PhysicsSystem::SphereCastAll(Vector3 origin, float radiu
     const btVector3 from = ToBt(origin);
     const btVector3 dir = ToBt(dirV);
     const btVector3 to = from + dir * length;
-    Candidates cands(layerMask);
-    cands.AlongRay(*impl_->world.getBroadphase(), from, to, radius);
+    const btVector3 e(radius, radius, radius);
+    std::vector<ColliderProxy*> cands = impl_->CandidatesAlong(from, to, e, layerMask);
     btVector3 boxMin = from, boxMax = from;
     boxMin.setMin(to);
     boxMax.setMax(to);
-    const btVector3 e(radius, radius, radius);
-    for (ColliderProxy* p : cands.found) {
+    for (ColliderProxy* p : cands) {
         if (std::find(atStart.begin(), atStart.end(), p->collider) != atStart.end()) continue;
         shape_geometry::DistanceField field(*p, boxMin - e, boxMax + e);
         float distance;

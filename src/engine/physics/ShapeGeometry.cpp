@@ -4,6 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+
 namespace shape_geometry {
 namespace {
 
@@ -169,6 +176,44 @@ bool RayConvex(const ColliderProxy& p, const btVector3& from, const btVector3& d
     return true;
 }
 
+namespace {
+
+// Bullet's triangle ray test for meshes; the nearest hit.
+class MeshRay final : public btCollisionWorld::RayResultCallback {
+public:
+    MeshRay() {
+        // Triangles count from their front only, so a ray from inside a closed mesh goes out.
+        m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        if (r.m_hitFraction < m_closestHitFraction) {
+            m_closestHitFraction = r.m_hitFraction;
+            normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                        : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            hit = true;
+        }
+        return m_closestHitFraction;
+    }
+    bool hit = false;
+    btVector3 normal{0, 1, 0};
+};
+
+}  // namespace
+
+bool RayShape(const ColliderProxy& p, const btVector3& from, const btVector3& dir, float maxLength, float& distance,
+              btVector3& normal) {
+    if (p.shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) return RayConvex(p, from, dir, maxLength, distance, normal);
+    if (!p.object) return false;
+    MeshRay cb;
+    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                    btTransform(btQuaternion::getIdentity(), from + dir * maxLength), p.object.get(),
+                                    p.shape.get(), p.worldTransform, cb);
+    if (!cb.hit) return false;
+    distance = cb.m_closestHitFraction * maxLength;
+    normal = cb.normal.normalized();
+    return true;
+}
+
 void MeshTrianglesIn(const ColliderProxy& p, const btVector3& aabbMin, const btVector3& aabbMax,
                      std::vector<btVector3>& triangles) {
     if (p.shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) return;
@@ -256,6 +301,96 @@ bool SweepSphere(const DistanceField& shape, const btVector3& from, const btVect
         if (t > length) return false;
     }
     return false;
+}
+
+namespace {
+
+Separation SeparateConvex(const btConvexShape& a, const btTransform& at, const btConvexShape& b,
+                          const btTransform& bt) {
+    btVoronoiSimplexSolver simplex;
+    btGjkEpaPenetrationDepthSolver epa;
+    btGjkPairDetector gjk(&a, &b, &simplex, &epa);
+    btDiscreteCollisionDetectorInterface::ClosestPointInput in;
+    in.m_transformA = at;
+    in.m_transformB = bt;
+    btPointCollector out;
+    gjk.getClosestPoints(in, out, nullptr);
+    Separation s;
+    if (!out.m_hasResult) return s;
+    s.valid = true;
+    s.distance = out.m_distance;
+    s.normal = out.m_normalOnBInWorld;
+    s.point = out.m_pointInWorld;
+    return s;
+}
+
+}  // namespace
+
+Separation Separate(const btConvexShape& shape, const btTransform& at, const ColliderProxy& p,
+                    const std::vector<btVector3>& meshTriangles) {
+    const int type = p.shape->getShapeType();
+    if (type != TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+        if (!p.shape->isConvex()) return {};
+        return SeparateConvex(shape, at, *static_cast<const btConvexShape*>(p.shape.get()), p.worldTransform);
+    }
+    Separation best;
+    for (size_t i = 0; i + 2 < meshTriangles.size(); i += 3) {
+        btTriangleShape tri(meshTriangles[i], meshTriangles[i + 1], meshTriangles[i + 2]);
+        tri.setMargin(0);
+        Separation s = SeparateConvex(shape, at, tri, btTransform::getIdentity());
+        if (s.valid && (!best.valid || s.distance < best.distance)) best = s;
+    }
+    return best;
+}
+
+namespace {
+
+SweepResult SweepOne(const btConvexShape& shape, const btTransform& from, const btVector3& delta,
+                     const btConvexShape& other, const btTransform& otherAt) {
+    SweepResult r;
+    // The gap between a convex shape moving on a line and a convex obstacle is a convex
+    // function of the travel, so stepping by gap / closing speed never passes the touch.
+    constexpr float kTouch = 1e-4f;
+    float t = 0;
+    btTransform at = from;
+    for (int i = 0; i < 48; ++i) {
+        at.setOrigin(from.getOrigin() + delta * t);
+        Separation s = SeparateConvex(shape, at, other, otherAt);
+        if (!s.valid) return r;
+        const float closing = -delta.dot(s.normal);
+        if (s.distance <= kTouch) {
+            if (closing <= 0) return r;  // touching but leaving: free to go
+            r.hit = true;
+            r.fraction = t;
+            r.normal = s.normal;
+            r.point = s.point;
+            return r;
+        }
+        if (closing <= 1e-9f) return r;
+        t += (s.distance - kTouch * 0.5f) / closing;
+        if (t > 1) return r;
+    }
+    return r;
+}
+
+}  // namespace
+
+SweepResult SweepConvex(const btConvexShape& shape, const btTransform& from, const btVector3& delta,
+                        const ColliderProxy& p, const std::vector<btVector3>& meshTriangles) {
+    if (delta.fuzzyZero()) return {};
+    if (p.shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+        if (!p.shape->isConvex()) return {};
+        return SweepOne(shape, from, delta, *static_cast<const btConvexShape*>(p.shape.get()), p.worldTransform);
+    }
+    // Each triangle on its own: the nearest touch of any of them.
+    SweepResult best;
+    for (size_t i = 0; i + 2 < meshTriangles.size(); i += 3) {
+        btTriangleShape tri(meshTriangles[i], meshTriangles[i + 1], meshTriangles[i + 2]);
+        tri.setMargin(0);
+        SweepResult r = SweepOne(shape, from, delta, tri, btTransform::getIdentity());
+        if (r.hit && (!best.hit || r.fraction < best.fraction)) best = r;
+    }
+    return best;
 }
 
 }  // namespace shape_geometry

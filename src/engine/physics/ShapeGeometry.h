@@ -15,6 +15,10 @@ namespace shape_geometry {
 [[nodiscard]] bool RayConvex(const ColliderProxy& p, const btVector3& from, const btVector3& dir, float maxLength,
                              float& distance, btVector3& normal);
 
+// A ray against one collider of any kind, entering from outside (a mesh from its front).
+[[nodiscard]] bool RayShape(const ColliderProxy& p, const btVector3& from, const btVector3& dir, float maxLength,
+                            float& distance, btVector3& normal);
+
 // Triangles (world space) of a mesh collider that touch a world box.
 void MeshTrianglesIn(const ColliderProxy& p, const btVector3& aabbMin, const btVector3& aabbMax,
                      std::vector<btVector3>& triangles);
@@ -37,5 +41,27 @@ private:
 // touches the shape. A start already touching counts as distance 0.
 [[nodiscard]] bool SweepSphere(const DistanceField& shape, const btVector3& from, const btVector3& dir, float length,
                                float radius, float& distance, btVector3& point, btVector3& normal);
+
+// How a convex shape placed at `at` stands to a collider (its mesh triangles given in world space).
+struct Separation {
+    bool valid = false;
+    float distance = 0;        // negative when they overlap
+    btVector3 normal{0, 1, 0}; // from the collider towards the shape
+    btVector3 point{0, 0, 0};  // on the collider
+};
+[[nodiscard]] Separation Separate(const btConvexShape& shape, const btTransform& at, const ColliderProxy& p,
+                                  const std::vector<btVector3>& meshTriangles);
+
+// A convex shape swept by `delta` (no turning) against a collider: the fraction of the move
+// at which it first touches, by conservative advancement on exact distances. Touching at the
+// start counts only when the move goes further in.
+struct SweepResult {
+    bool hit = false;
+    float fraction = 1;
+    btVector3 normal{0, 1, 0};
+    btVector3 point{0, 0, 0};
+};
+[[nodiscard]] SweepResult SweepConvex(const btConvexShape& shape, const btTransform& from, const btVector3& delta,
+                                      const ColliderProxy& p, const std::vector<btVector3>& meshTriangles);
 
 }  // namespace shape_geometry
