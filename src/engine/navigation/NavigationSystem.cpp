@@ -15,7 +15,7 @@
 #include "engine/navigation/NavMeshBuild.h"
 #include "engine/navigation/NavMeshCacheFile.h"
 #include "platform/Animator.h"
-#include "platform/Reflect.h"
+#include "platform/Physics.h"
 
 namespace {
 
@@ -49,91 +49,6 @@ void F(Vector3 v, float* out) {
     out[0] = v.x;
     out[1] = v.y;
     out[2] = v.z;
-}
-
-// Reads a collider's shape from its scene-data fields, so the mesh can be made from colliders
-// without going through the physics library.
-class ShapeReader final : public Reflector {
-public:
-    bool isTrigger = false;
-    bool navMeshSource = false;
-    Vector3 center{};
-    Vector3 size{1, 1, 1};
-    float radius = 0.5f;
-    float height = 2.0f;
-    int direction = 1;
-    std::vector<Vector3> vertices;
-    std::vector<int> indices;
-
-    void Field(const char* n, bool& v) override {
-        if (!std::strcmp(n, "isTrigger")) isTrigger = v;
-        else if (!std::strcmp(n, "navMeshSource")) navMeshSource = v;
-    }
-    void Field(const char* n, int& v) override {
-        if (!std::strcmp(n, "direction")) direction = v;
-        else if (collecting_ == Reading::Indices) indices.push_back(v);
-    }
-    void Field(const char* n, float& v) override {
-        if (!std::strcmp(n, "radius")) radius = v;
-        else if (!std::strcmp(n, "height")) height = v;
-    }
-    void Field(const char* n, Vector3& v) override {
-        if (collecting_ == Reading::Vertices) vertices.push_back(v);
-        else if (!std::strcmp(n, "center")) center = v;
-        else if (!std::strcmp(n, "size")) size = v;
-    }
-    void Field(const char*, std::string&) override {}
-    void Field(const char*, Vector2&) override {}
-    void Field(const char*, Quaternion&) override {}
-    void Field(const char*, Color&) override {}
-    void Field(const char*, RefBase&) override {}
-    void Field(const char*, Template&) override {}
-    void Field(const char*, EventList&) override {}
-
-protected:
-    void List(const char* name, size_t n, const std::function<void(size_t)>&,
-              const std::function<void(Reflector&, size_t)>& element) override {
-        if (!std::strcmp(name, "vertices")) collecting_ = Reading::Vertices;
-        else if (!std::strcmp(name, "indices")) collecting_ = Reading::Indices;
-        else return;
-        for (size_t i = 0; i < n; ++i) element(*this, i);
-        collecting_ = Reading::None;
-    }
-
-private:
-    enum class Reading { None, Vertices, Indices };
-    Reading collecting_ = Reading::None;
-};
-
-// Appends the solid collider `c` when it is marked for the mesh: boxes and meshes as they are,
-// spheres and capsules as the boxes round them (barrels and posts only need to block).
-void AppendCollider(Component& c, std::vector<Vector3>& verts, std::vector<int>& tris) {
-    const std::string type = c.typeName();
-    if (type != "BoxCollider" && type != "MeshCollider" && type != "SphereCollider" && type != "CapsuleCollider")
-        return;
-    ShapeReader r;
-    r.current = &c;
-    c.Reflect(r);
-    if (!r.navMeshSource || r.isTrigger) return;
-    const Transform& t = c.transform();
-    if (type == "BoxCollider") {
-        AppendBoxTriangles(t, r.center, r.size, verts, tris);
-    } else if (type == "SphereCollider") {
-        AppendBoxTriangles(t, r.center, Vector3::one() * (2 * r.radius), verts, tris);
-    } else if (type == "CapsuleCollider") {
-        Vector3 s = Vector3::one() * (2 * r.radius);
-        s[std::clamp(r.direction, 0, 2)] = std::max(r.height, 2 * r.radius);
-        AppendBoxTriangles(t, r.center, s, verts, tris);
-    } else {
-        const int base = static_cast<int>(verts.size());
-        const int n = static_cast<int>(r.vertices.size());
-        for (const Vector3& v : r.vertices) verts.push_back(t.TransformPoint(v + r.center));
-        for (size_t i = 0; i + 2 < r.indices.size(); i += 3) {
-            const int a = r.indices[i], b = r.indices[i + 1], d = r.indices[i + 2];
-            if (a < 0 || b < 0 || d < 0 || a >= n || b >= n || d >= n) continue;
-            tris.insert(tris.end(), {base + a, base + b, base + d});
-        }
-    }
 }
 
 }  // namespace
@@ -268,8 +183,10 @@ bool NavigationSystem::EnsureMesh() {
 void NavigationSystem::CollectGeometry(std::vector<float>& verts, std::vector<int>& tris) const {
     std::vector<Vector3> v;
     for (NavMeshSource* s : sources_) s->GetWorldTriangles(v, tris);
-    for (Component* c : world_.FindObjectsOfType<Component>())
-        if (c->isActiveAndEnabled()) AppendCollider(*c, v, tris);
+    // Solid colliders marked for the mesh; a character's capsule is never static ground.
+    for (Collider* c : world_.FindObjectsOfType<Collider>())
+        if (c->navMeshSource && !c->isTrigger && c->isActiveAndEnabled() && !dynamic_cast<CharacterController*>(c))
+            c->GetWorldTriangles(v, tris);
     verts.reserve(v.size() * 3);
     for (const Vector3& p : v) verts.insert(verts.end(), {p.x, p.y, p.z});
 }
