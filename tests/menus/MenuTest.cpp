@@ -332,4 +332,49 @@ TEST(Menu, QuitAsksTheApplicationToEnd) {
     EXPECT_TRUE(c.w->quitRequested());
 }
 
+// The game's own menu scene, driven through its buttons and widgets as a player would.
+TEST(Menu, TheGamesMenuSceneIsWiredToTheMenu) {
+    TempDataManager::instance = nullptr;
+    TestWorld w;
+    w.LoadScene("content/scenes/menu.scene.json");
+    w.Step();
+    auto botao = [&](const std::string& caminho) -> Button& {
+        SceneObject* o = w.Find("Canvas/_obj_MenuButtonsUI/" + caminho);
+        EXPECT_NE(o, nullptr) << caminho;
+        return *o->GetComponent<Button>();
+    };
+    for (const char* clip : {"menu_voltar", "menu_clique", "menu_abrir", "tema_oxa", "negado", "logo"})
+        EXPECT_TRUE(AudioClip(clip).exists()) << clip;
+    w.StepFor(3.1f);
+    ASSERT_NE(w.Find("Canvas/Toque"), nullptr);
+    w.Find("Canvas/Toque")->GetComponent<Button>()->Click();
+    EXPECT_EQ(w.Find("Canvas/_obj_LogoUI"), nullptr);  // hidden
+    botao("_obj_MenuInicialUI/Opcoes").Click();
+    botao("_obj_ConfigUI/_obj_OpcoesUI/Video").Click();
+    SceneObject* textura = w.Find("Canvas/_obj_MenuButtonsUI/_obj_ConfigUI/_obj_VideoUI/Textura");
+    ASSERT_NE(textura, nullptr);
+    textura->GetComponent<Dropdown>()->SetValue(2);
+    EXPECT_EQ(QualitySettings::masterTextureLimit(), 2);
+    botao("_obj_BackButtonUI").Click();
+    EXPECT_EQ(w->prefs().GetInt("TextureQuality", -1), 2);
+    botao("_obj_MenuInicialUI/Opcoes").Click();
+    botao("_obj_ConfigUI/_obj_OpcoesUI/Sensi").Click();
+    SceneObject* barra = w.Find("Canvas/_obj_MenuButtonsUI/_obj_ConfigUI/_obj_SensiUI/Barra");
+    ASSERT_NE(barra, nullptr);
+    barra->GetComponent<Scrollbar>()->SetValue(0.5f);
+    EXPECT_FLOAT_EQ(TempDataManager::instance->_sensiGeral, 0.5f);
+    botao("_obj_BackButtonUI").Click();
+    botao("_obj_MenuInicialUI/Extras").Click();
+    botao("_obj_ExtrasUI/Outfit5").Click();
+    w.Step();
+    EXPECT_NE(w.Find("Canvas/_obj_MenuButtonsUI/_obj_ExtrasUI/Preview/_obj_Head2"), nullptr);
+    EXPECT_EQ(w.Find("Canvas/_obj_MenuButtonsUI/_obj_ExtrasUI/Preview/_obj_Hand"), nullptr);
+    botao("_obj_BackButtonUI").Click();
+    botao("_obj_MenuInicialUI/NovoJogo").Click();
+    w.StepFor(4.1f);
+    EXPECT_EQ(w->activeScene().name, "Tela Load");
+    EXPECT_EQ(TempDataManager::instance->_nextSceneName, "Opening");
+    EXPECT_EQ(TempDataManager::instance->_outfits, 4);
+}
+
 }  // namespace
