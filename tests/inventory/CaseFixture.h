@@ -75,7 +75,7 @@ inline std::string SceneJson(const Layout& l) {
     }
     s << "]}";
     if (l.fisica)
-        s << R"(, {"name": "camera_da_maleta", "position": [0, 10, 0], "rotation": [90, 0, 0], "components": [{"type": "Camera"}]})";
+        s << R"(, {"name": "camera_da_maleta", "position": [0, 10, 0], "rotation": [90, 0, 0], "components": [{"type": "Camera"}, {"type": "PhysicsRaycaster"}]})";
     s << R"(, {"name": "Gerente", "components": [{"type": "Maleta", "Inventario.Maleta": {"ref": "Maleta3D/Grade"}, )"
       << R"("verificador_do_item.item_da_memoria": {"ref": "Moldes/)" << l.moldes.front().nome << R"("}}]})";
     s << R"(, {"name": "Moldes", "position": [100, 0, 100], "children": [)";
