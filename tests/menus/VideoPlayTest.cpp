@@ -146,3 +146,32 @@ TEST_F(VideoPlayTest, WithNoPlayerItStopsTimeAndSoundButLeavesTheHudAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShippedOpening, PlaysTheTitleSequenceUntilSkipped) {
+    PlayerController::paraMovimento = false;
+    TestWorld w;
+    w->LoadScene(w->BuildIndexOf("Opening"));
+    w.Step();
+    auto* player = w->FindObjectOfType<VideoPlayer>();
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_GT(player->clip.length(), 20.0f);
+    EXPECT_EQ(Time::timeScale(), 0.0f);
+    // The wind goes on through the cut-scene's sound pause.
+    EXPECT_TRUE(w.Find("Vento")->GetComponent<AudioSource>()->isPlaying());
+    w.StepFrames(120);
+    ASSERT_NE(player->currentSlide(), nullptr);
+    EXPECT_FALSE(player->currentSlide()->title.empty());
+    w.Touch(0, TouchPhase::Began, {1170, 60});
+    w.Step();
+    w.Touch(0, TouchPhase::Ended, {1170, 60});
+    w.Step();
+    EXPECT_EQ(w.Find("Cutscene"), nullptr);
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_EQ(w.Log().CountLevel(LogLevel::Error), 0);
+    EXPECT_EQ(w.Log().CountLevel(LogLevel::Warning), 0);
+}
+
+}  // namespace
