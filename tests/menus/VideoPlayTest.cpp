@@ -152,7 +152,7 @@ namespace {
 TEST(ShippedOpening, PlaysTheTitleSequenceUntilSkipped) {
     PlayerController::paraMovimento = false;
     TestWorld w;
-    w->LoadScene(w->BuildIndexOf("Opening"));
+    w.LoadScene("content/scenes/opening.scene.json");
     w.Step();
     auto* player = w->FindObjectOfType<VideoPlayer>();
     ASSERT_NE(player, nullptr);
