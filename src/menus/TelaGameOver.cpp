@@ -1,6 +1,7 @@
 #include "menus/TelaGameOver.h"
 
 #include "platform/Services.h"
+#include "player/VidaJogador.h"
 
 REGISTER_COMPONENT(TelaGameOver);
 

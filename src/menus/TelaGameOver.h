@@ -3,10 +3,12 @@
 #include "platform/Behaviour.h"
 #include "platform/UI.h"
 
+class VidaJogador;
+
 class TelaGameOver final : public Behaviour {
 public:
     Ref<Button> reiniciarButton;
-    Ref<Behaviour> vidaJogador;  // the player's health; kept in the scene data, not used
+    Ref<VidaJogador> vidaJogador;  // the player's health; kept in the scene data, not used
 
     void Reflect(Reflector& r) override;
     void Start() override;
