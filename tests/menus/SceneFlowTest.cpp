@@ -4,6 +4,7 @@
 
 #include "menus/LoadingScreen.h"
 #include "menus/TelaGameOver.h"
+#include "combat/SistemaMunicao.h"
 #include "menus/TempDataManager.h"
 #include "support/TestWorld.h"
 
@@ -33,7 +34,8 @@ protected:
           {"name": "GameOver", "components": [{"type": "Canvas"}], "children": [
             {"name": "Reiniciar", "components": [{"type": "UIRect"}, {"type": "Button"}]}]},
           {"name": "Tela", "components": [{"type": "TelaGameOver",
-                                           "reiniciarButton": {"ref": "GameOver/Reiniciar"}}]}]})";
+                                           "reiniciarButton": {"ref": "GameOver/Reiniciar"}}]},
+          {"name": "Pistola", "components": [{"type": "SistemaMunicao", "ativado": true}]}]})";
         alvo.resize(128 * 1024, ' ');
         Write("scenes/alvo.scene.json", alvo);
     }
@@ -76,17 +78,22 @@ TEST_F(SceneFlow, RestartReloadsTheSceneAndKeepsWhatTheHolderCarriesNow) {
     w.StepFrames(5);
     ASSERT_EQ(SceneManager::GetActiveScene().name, "Alvo");
     SceneObject* before = w.Find("Tela");
-    // The carried weapon's counts at the moment of the restart.
-    TempDataManager::instance->_balasNoPente = 3;
-    TempDataManager::instance->_balaReserva = 11;
+    // The carried handgun came in with the holder's 7 and 20; two shots and a pick-up since.
+    auto* pistola = w.Find("Pistola")->GetComponent<SistemaMunicao>();
+    EXPECT_EQ(pistola->balasNoPente, 7);
+    pistola->Disparar();
+    pistola->Disparar();
+    pistola->ColetarBalas(6);
+    w.Step();  // the store hands its counts to the holder each frame
     w.Find("GameOver/Reiniciar")->GetComponent<Button>()->Click();
     w.Step();  // directly, not through the loading screen
     EXPECT_EQ(SceneManager::GetActiveScene().name, "Alvo");
     EXPECT_NE(w.Find("Tela"), before);
     w.Step();
     EXPECT_EQ(w->FindObjectsOfType<TempDataManager>().size(), 1u);
-    EXPECT_EQ(TempDataManager::instance->_balasNoPente, 3);
-    EXPECT_EQ(TempDataManager::instance->_balaReserva, 11);
+    pistola = w.Find("Pistola")->GetComponent<SistemaMunicao>();
+    EXPECT_EQ(pistola->balasNoPente, 5);
+    EXPECT_EQ(pistola->balasReserva, 26);
     EXPECT_FLOAT_EQ(TempDataManager::instance->_sensiGeral, 0.4f);
 }
 
