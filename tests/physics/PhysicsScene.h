@@ -15,6 +15,7 @@ public:
     std::vector<Collision> collisions;
     std::vector<std::string> hitTags;
 
+    void Reflect(Reflector& r) override { r.Field("label", label); }
     void OnTriggerEnter(Collider& other) override { Note("enter", other); }
     void OnTriggerStay(Collider& other) override { Note("stay", other); }
     void OnTriggerExit(Collider& other) override { Note("exit", other); }
