@@ -187,6 +187,36 @@ TEST_F(AudioTest, MixerStartsEachVoiceAtItsFirstSampleHoweverFarAheadItWrites) {
     EXPECT_NEAR(after[0], (s[4240] + c[80]) * g, 1e-5f);
 }
 
+TEST_F(AudioTest, LoopingClipPlaysOnAndDistanceFadesAndPans) {
+    src->clip = "curto";
+    src->loop = true;
+    src->Play();
+    w.StepFrames(110, 0.01f);  // over four times its length
+    EXPECT_TRUE(src->isPlaying());
+    EXPECT_NEAR(src->time(), 0.1f, 1e-3f);
+
+    SceneObject& ear = w.Create("Ouvido");
+    w.Add<AudioListener>(ear);  // at the origin, facing +z: +x is its right
+    src->spatialBlend = 1.0f;
+    src->minDistance = 1.0f;
+    src->maxDistance = 21.0f;
+    auto levels = [&](Vector3 at) {
+        src->transform().SetPosition(at);
+        w.Step(0.0f);
+        std::vector<float> b = MixBlock(400);
+        float l = 0, r = 0;
+        for (size_t k = 0; k < b.size(); k += 2) l += b[k] * b[k], r += b[k + 1] * b[k + 1];
+        return std::pair{l, r};
+    };
+    auto [nearL, nearR] = levels({0, 0, 1});
+    auto [farL, farR] = levels({0, 0, 11});  // half-way to the maximum: half the amplitude
+    EXPECT_NEAR(farL / nearL, 0.25f, 0.02f);
+    auto [rightL, rightR] = levels({5, 0, 0});
+    EXPECT_LT(rightL, rightR * 0.01f);
+    auto [goneL, goneR] = levels({0, 0, 30});
+    EXPECT_EQ(goneL + goneR, 0.0f);
+}
+
 TEST_F(AudioTest, SynthesisIsRepeatableAndStaysInRange) {
     ClipRecipe r = Tone(0.2f);
     r.layers[0].wave = SynthLayer::Wave::Noise;

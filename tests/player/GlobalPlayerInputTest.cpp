@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "player/GlobalPlayerInput.h"
 #include "support/TestWorld.h"
 
@@ -158,6 +160,28 @@ TEST_F(GlobalPlayerInputTest, SceneButtonsCallTheHubWithTheirBoundArgument) {
         w.Step();
     }
     EXPECT_EQ(log, (std::vector<std::string>{"a.f:true", "a.f:true"}));
+}
+
+TEST(NotificationTest, ChangesFromSeveralThreadsAreNeverLost) {
+    Notification<bool> note;
+    constexpr int kThreads = 4, kEach = 500;
+    std::vector<std::unique_ptr<Object>> owners;
+    for (int i = 0; i < kThreads * kEach; ++i) owners.push_back(std::make_unique<Object>());
+    std::vector<std::vector<Notification<bool>::Id>> ids(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) ids[t].push_back(note.Add(*owners[t * kEach + i], [](bool) {}));
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(note.count(), static_cast<size_t>(kThreads * kEach));
+    threads.clear();
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; i += 2) note.Remove(ids[t][i]);
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(note.count(), static_cast<size_t>(kThreads * kEach / 2));
 }
 
 }  // namespace
