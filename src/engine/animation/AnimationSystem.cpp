@@ -5,6 +5,7 @@
 
 #include "engine/SceneBuilder.h"
 #include "engine/animation/ControllerLoader.h"
+#include "engine/animation/RigClips.h"
 
 REGISTER_WORLD_SYSTEM(AnimationSystem, 700);
 
@@ -21,6 +22,7 @@ bool ReadFile(const std::filesystem::path& file, std::string& out) {
 
 std::string AnimationSystem::ReadLibrary(const std::string& name) const {
     if (auto it = libraries_.find(name); it != libraries_.end()) return it->second;
+    if (std::string built = RigClips::Library(name); !built.empty()) return built;
     if (!SceneBuilder::IsSafeName(name)) throw SceneDataError("clip library \"" + name + "\": not a plain name");
     std::filesystem::path file = world_.config().contentDir / "animators" / "clips" / (name + ".json");
     std::string text;

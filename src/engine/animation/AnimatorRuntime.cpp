@@ -46,6 +46,15 @@ Quaternion SampleRot(const std::vector<Keyframe<Quaternion>>& keys, float t) {
     return span > 0.0f ? LerpRaw(a.value, b.value, (t - a.time) / span) : b.value;
 }
 
+// The first transform of that name below `t`, depth first (parts named without their path).
+Transform* FindBelow(Transform& t, const std::string& name) {
+    for (Transform* c : t.children()) {
+        if (c->gameObject().name() == name) return c;
+        if (Transform* d = FindBelow(*c, name)) return d;
+    }
+    return nullptr;
+}
+
 void AddWeighted(Quaternion& sum, Quaternion q, float w) {
     // Offsets stay within half a turn of the rest pose: keep every term on identity's side.
     if (q.w < 0.0f) q = {-q.x, -q.y, -q.z, -q.w};
@@ -389,6 +398,7 @@ void AnimatorRuntime::Bind(Transform& root) {
     for (size_t i = 0; i < parts_.size(); ++i) {
         const std::string& path = asset_->parts[i].path;
         Transform* t = path.empty() ? &root : root.Find(path);
+        if (!t && path.find('/') == std::string::npos) t = FindBelow(root, path);
         if (!t) {
             Debug::LogWarning("Animator " + root.gameObject().path() + ": a parte \"" + path +
                               "\" não existe no modelo.");

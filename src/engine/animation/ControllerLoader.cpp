@@ -199,13 +199,21 @@ private:
         for (auto it = clips.begin(); it != clips.end(); ++it) {
             const std::string item = "clip " + Quoted(it.key());
             const json& c = it.value();
-            r.OnlyKeys(c, item, {"length", "loop", "rootSpeed", "events", "parts"});
+            r.OnlyKeys(c, item, {"from", "length", "loop", "rootSpeed", "events", "parts"});
             if (a_->FindClip(it.key()) >= 0) r.Fail(item, "defined twice");
             Clip clip;
-            clip.name = it.key();
-            clip.loop = r.Bool(c, "loop", true, item);
-            clip.rootSpeed = r.Number(c, "rootSpeed", 0.0f, item);
             float lastKey = 0.0f;
+            if (c.contains("from")) {
+                // A library clip with this controller's events (footsteps, hits) on top.
+                std::string base = r.String(c, "from", item);
+                int b = a_->FindClip(base);
+                if (b < 0) r.Fail(item, "unknown clip to start from " + Quoted(base) + " (clips of the libraries)");
+                if (c.contains("length") || c.contains("parts")) r.Fail(item, "a clip made from another keeps its length and keys");
+                clip = a_->clips[static_cast<size_t>(b)];
+            }
+            clip.name = it.key();
+            clip.loop = r.Bool(c, "loop", clip.loop, item);
+            clip.rootSpeed = r.Number(c, "rootSpeed", clip.rootSpeed, item);
             if (auto parts = c.find("parts"); parts != c.end()) {
                 if (!parts->is_object()) r.Fail(item, "parts must be an object of parts by path");
                 for (auto p = parts->begin(); p != parts->end(); ++p) {
@@ -259,7 +267,9 @@ private:
                     raw.push_back(std::move(re));
                 }
             }
-            if (c.contains("length")) {
+            if (c.contains("from")) {
+                if (lastEvent > clip.length + 1e-4f) r.Fail(item, "an event lies past the clip's length");
+            } else if (c.contains("length")) {
                 clip.length = r.Number(c, "length", 1.0f, item);
                 if (clip.length < kMinClipLength || clip.length > kMaxSeconds) r.Fail(item, "length out of range");
                 if (lastKey > clip.length + 1e-4f) r.Fail(item, "a key lies past the clip's length");

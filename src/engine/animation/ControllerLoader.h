@@ -35,7 +35,12 @@
 // needs a condition or an exit time. Layers above the first override the ones below by
 // their weight, for the parts their clips pose.
 //
-// A clip library (content/animators/clips/<name>.json) is {"clips": {...}} in the same form.
+// A clip library (content/animators/clips/<name>.json) is {"clips": {...}} in the same form;
+// "humanoid" and "quadruped" are made in code for the figures of engine/animation/RigBuilder
+// (their clips are listed in RigClips.h). A controller clip may start from a library clip and
+// add its own events: "WalkSteps": {"from": "Walk", "events": [...]} (keys and length stay).
+// Parts are named by their path below the animator's object or, for a name without '/', by
+// the first part of that name anywhere below it (depth first).
 // Anything malformed or unknown is refused with a SceneDataError naming the file and item.
 #include <functional>
 #include <memory>

@@ -1,0 +1,21 @@
+#include "platform/Rig.h"
+
+#include "engine/animation/RigBuilder.h"
+#include "platform/Reflect.h"
+
+REGISTER_COMPONENT(Rig);
+
+void Rig::Reflect(Reflector& r) {
+    r.Field("kind", kind);
+    r.Field("height", height);
+    r.Field("bulk", bulk);
+    r.Field("skin", skin);
+    r.Field("shirt", shirt);
+    r.Field("pants", pants);
+    r.Field("shoes", shoes);
+    r.Field("hair", hair);
+    r.Field("weapon", weapon);
+    r.Field("leftHand", leftHand);
+}
+
+void Rig::Awake() { RigBuilder::Build(gameObject(), *this); }
