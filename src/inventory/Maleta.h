@@ -1,6 +1,8 @@
 #pragma once
 // The attache case: measures its slot grid and places new items by the fitting search,
 // flat at every position first, then turned a quarter turn. The search logs every step.
+// Scene data names the records' fields with a dot: "Inventario.Maleta",
+// "verificador_do_item.item_da_memoria".
 #include <vector>
 
 #include "inventory/Slot.h"
