@@ -41,5 +41,6 @@ private:
     bool granada1 = false;
     bool granada2 = false;
     bool granada3 = false;
+    bool detonou = false;   // gone off; later collisions change nothing
     bool terminou = false;  // removals started; later frames change nothing
 };
