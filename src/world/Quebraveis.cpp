@@ -34,15 +34,14 @@ void Quebraveis::Start() { _int_VidaAtual = _int_VidaMaxima; }
 void Quebraveis::ReceberDano(int quantidadeDano) {
     _int_VidaAtual -= quantidadeDano;
     if (_int_VidaAtual > 0) return;
-    if (!_bool_Caixa && !_bool_Barril) return;  // such an object never breaks
-    if (quebrado_) return;                      // it breaks once; its intact model is gone
+    // Only crates and barrels break; anything else just keeps losing health.
+    if (!_bool_Caixa && !_bool_Barril) return;
     NomeObjetoSpawn();
     TocarSomQuebrando();
     _obj_Quebrado->SetActive(true);
-    // No later shot or knife strike reaches it once its collider is off.
-    if (auto* caixa = GetComponent<BoxCollider>()) caixa->SetEnabled(false);
+    // No later shot or strike may reach the broken remains.
+    if (auto* box = GetComponent<BoxCollider>()) box->SetEnabled(false);
     Destroy(*_obj_Destruir);
-    quebrado_ = true;
 }
 
 void Quebraveis::NomeObjetoSpawn() {
