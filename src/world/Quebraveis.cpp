@@ -36,6 +36,7 @@ void Quebraveis::ReceberDano(int quantidadeDano) {
     if (_int_VidaAtual > 0) return;
     // Only crates and barrels break; anything else just keeps losing health.
     if (!_bool_Caixa && !_bool_Barril) return;
+    quebrado_ = true;
     NomeObjetoSpawn();
     TocarSomQuebrando();
     _obj_Quebrado->SetActive(true);

@@ -37,4 +37,10 @@ public:
     // Clones `nome` at the drop point.
     void SpawnObjeto(const Template& nome);
     void TocarSomQuebrando();
+
+    [[nodiscard]] int vidaAtual() const { return _int_VidaAtual; }
+    [[nodiscard]] bool quebrado() const { return quebrado_; }
+
+private:
+    bool quebrado_ = false;
 };

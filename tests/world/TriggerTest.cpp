@@ -7,6 +7,7 @@
 #include "world/GlobalEventTrigger.h"
 #include "world/WorldFixture.h"
 #include "platform/Animator.h"
+#include "platform/Audio.h"
 #include "platform/Navigation.h"
 #include "enemies/Aldroks.h"
 
