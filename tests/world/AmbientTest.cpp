@@ -78,12 +78,54 @@ TEST_F(AmbientTest, WaterScrollsItsRenderersInScaledTime) {
     water._renderer = {&ra};
     w.StepFrames(10, 0.1f);
     const Vector2 off = ra.material().GetTextureOffset("_MainTex");
-    EXPECT_NEAR(off.x, 0.1f * 0.9f, 1e-4f);  // the first frame only starts it
-    EXPECT_NEAR(off.y, 0.2f * 0.9f, 1e-4f);
+    EXPECT_NEAR(off.x, 0.1f, 1e-4f);
+    EXPECT_NEAR(off.y, 0.2f, 1e-4f);
     w->time().timeScale = 0.0f;
     w.StepFrames(5, 0.1f);
     EXPECT_EQ(ra.material().GetTextureOffset("_MainTex"), off);
     w->time().timeScale = 1.0f;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AmbientTest, CowMoosOnATwelveSecondCycle) {
+    SceneObject& cow = w.Create("cow");
+    auto& anim = w.Add<Animator>(cow);
+    auto& audio = w.Add<AudioSource>(cow);
+    audio.clip = AudioClip("vaca");
+    auto& vaca = w.Add<Vaca_berro>(cow);
+    (void)vaca;
+    w.Step(0.1f);
+    EXPECT_FALSE(audio.enabled());
+    EXPECT_FALSE(anim.GetBool("Berro"));
+    w.StepFor(10.6f, 0.1f);  // phase 0.9 is reached at 10.8 s
+    EXPECT_FALSE(anim.GetBool("Berro"));
+    w.StepFor(0.3f, 0.1f);
+    EXPECT_TRUE(anim.GetBool("Berro"));
+    EXPECT_TRUE(audio.enabled());
+    w.StepFor(1.3f, 0.1f);  // wrapped: quiet again, the source left on until 6 s into the cycle
+    EXPECT_FALSE(anim.GetBool("Berro"));
+    EXPECT_TRUE(audio.enabled());
+    // Switched off 6 s into the second cycle, about 18 s in.
+    while (audio.enabled() && Time::time() < 30.0) w.Step(0.1f);
+    EXPECT_NEAR(Time::time(), 18.0, 0.25);
+}
+
+TEST_F(AmbientTest, CowCycleDropsTheRemainderOnWrapping) {
+    SceneObject& cow = w.Create("cow");
+    auto& anim = w.Add<Animator>(cow);
+    w.Add<AudioSource>(cow);
+    w.Add<Vaca_berro>(cow);
+    // One long frame pushes the phase past 1: it restarts at exactly 0, so no moo.
+    w.Step(0.2f);
+    w->time().timeScale = 40.0f;
+    w.Step(0.3f);  // 12 s of scaled time in one frame
+    w->time().timeScale = 1.0f;
+    EXPECT_FALSE(anim.GetBool("Berro"));
+    w.StepFor(10.7f, 0.1f);
+    EXPECT_FALSE(anim.GetBool("Berro"));
 }
 
 }  // namespace

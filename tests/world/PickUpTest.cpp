@@ -53,6 +53,7 @@ protected:
         vida = &w.Add<VidaJogador>(player);
         vida->SetEnabled(false);
         playerCollider = &w.Add<CapsuleCollider>(player);
+        ativador->_tolvo = &w.Add<Animator>(player);
     }
 
     PickUp& MakePickUp(const std::string& name) {
@@ -197,9 +198,7 @@ protected:
         q._obj_Quebrado = &broken;
         q._auds_AudioSource = &w.Add<AudioSource>(o);
         for (const char* drop : {"g1", "g2", "g3", "handgun", "shotgun"}) {
-            SceneObject& t = w.Create(std::string(drop) + "_template");
-            t.SetActive(false);
-            templates[drop] = &t;
+            templates[drop] = &TemplateObject(std::string(drop) + "_template");
         }
         q._obj_GranadaExplosiva = Template(*templates["g1"]);
         q._obj_GranadaIncendiaria = Template(*templates["g2"]);
@@ -262,8 +261,8 @@ TEST_F(BreakableTest, RandomDropIsHandgunAmmunitionOnATwo) {
 }
 
 TEST_F(WorldFixture, SpawnPointPlacesBoxesByChanceOrAsFixed) {
-    SceneObject& first = Obj("first", false);
-    SceneObject& second = Obj("second", false);
+    SceneObject& first = TemplateObject("first");
+    SceneObject& second = TemplateObject("second");
     int counts[7] = {};
     for (int i = 0; i < 120; ++i) {
         SceneObject& o = w.Create("spawn" + std::to_string(i), {float(i), 0, 0});
@@ -277,6 +276,35 @@ TEST_F(WorldFixture, SpawnPointPlacesBoxesByChanceOrAsFixed) {
     EXPECT_EQ(CountClones("first"), counts[2]);
     EXPECT_EQ(CountClones("second"), counts[5] + 1);  // the fixed one, then the fives
     EXPECT_EQ(counts[0], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The same dialog reached through the physics: the player's mover walks into the item's volume.
+TEST_F(DialogTest, WalkingIntoTheVolumeShowsTheInteractButtonAndLeavingHidesIt) {
+    PickUp& herb = MakePickUp("herb");
+    herb.ervaVerde = true;
+    auto& volume = w.Add<BoxCollider>(herb.gameObject());
+    volume.isTrigger = true;
+    volume.size = {1.5f, 2, 1.5f};
+    herb.transform().SetPosition({0, 1, 5});
+    SceneObject& walker = w.Create("Walker", {0, 1, 0}, "Player");
+    auto& mover = w.Add<CharacterController>(walker);
+    w.Step();
+    for (int i = 0; i < 30 && !herb.colidindo; ++i) {
+        mover.Move({0, 0, 0.25f});
+        w.Step();
+    }
+    EXPECT_TRUE(herb.colidindo);
+    EXPECT_TRUE(interact->gameObject().activeSelf());
+    for (int i = 0; i < 30 && herb.colidindo; ++i) {
+        mover.Move({0, 0, 0.25f});
+        w.Step();
+    }
+    EXPECT_FALSE(herb.colidindo);
+    EXPECT_FALSE(interact->gameObject().activeSelf());
 }
 
 }  // namespace

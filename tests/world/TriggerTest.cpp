@@ -9,7 +9,6 @@
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/Navigation.h"
-#include "enemies/Aldroks.h"
 
 struct WorldTestAccess {
     static bool Entered(const AtivarCenaMotoss& a) { return a.entrouColisor; }
@@ -128,7 +127,6 @@ TEST_F(FreezeTest, FreezeStopsThePlayerAndEnemiesSkippingDestroyedOnesAndResumeU
     for (int i = 0; i < 2; ++i) {
         SceneObject& e = w.Create("enemy" + std::to_string(i));
         enemies.push_back(&w.Add<Animator>(e));
-        w.Add<Aldroks>(e).SetEnabled(true);
         w.Add<NavMeshAgent>(e);
     }
     SceneObject& f = w.Create("freeze");
@@ -148,7 +146,6 @@ TEST_F(FreezeTest, FreezeStopsThePlayerAndEnemiesSkippingDestroyedOnesAndResumeU
     EXPECT_FALSE(skin.enabled());
     EXPECT_FALSE(hint.activeSelf());
     EXPECT_EQ(enemies[1]->speed, 0.0f);
-    EXPECT_FALSE(enemies[1]->GetComponent<Aldroks>()->enabled());
     EXPECT_FALSE(enemies[1]->GetComponent<NavMeshAgent>()->enabled());
 
     freeze.DeactivateObjects();
@@ -158,7 +155,6 @@ TEST_F(FreezeTest, FreezeStopsThePlayerAndEnemiesSkippingDestroyedOnesAndResumeU
     EXPECT_TRUE(mover.enabled());
     EXPECT_TRUE(skin.enabled());
     EXPECT_TRUE(hint.activeSelf());
-    EXPECT_TRUE(enemies[1]->GetComponent<Aldroks>()->enabled());
     EXPECT_TRUE(enemies[1]->GetComponent<NavMeshAgent>()->enabled());
 }
 

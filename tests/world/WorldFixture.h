@@ -2,6 +2,9 @@
 // Small scenes for the world's behaviours: markers with colliders, buttons, a player.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/Physics.h"
 #include "platform/UI.h"
 #include "support/TestWorld.h"
@@ -26,17 +29,27 @@ protected:
         o.SetActive(active);
         return b;
     }
-    // Live clones of an inactive template object: the active objects of its name.
+    // A scene object to clone (kept out of the way); its clones carry its name.
+    SceneObject& TemplateObject(const std::string& name) {
+        SceneObject& o = w.Create(name, {0, -100, 0});
+        originals_.push_back(&o);
+        return o;
+    }
     int CountClones(const std::string& name) {
         int n = 0;
-        for (SceneObject* o : w->RootObjects()) n += o->name() == name && o->activeSelf();
+        for (SceneObject* o : w->RootObjects()) n += o->name() == name && !IsOriginal(o);
         return n;
     }
     SceneObject* FirstClone(const std::string& name) {
         for (SceneObject* o : w->RootObjects())
-            if (o->name() == name && o->activeSelf()) return o;
+            if (o->name() == name && !IsOriginal(o)) return o;
         return nullptr;
     }
+    [[nodiscard]] bool IsOriginal(SceneObject* o) const {
+        return std::find(originals_.begin(), originals_.end(), o) != originals_.end();
+    }
+    std::vector<SceneObject*> originals_;
+
     SceneObject& Obj(const std::string& name, bool active = true) {
         SceneObject& o = w.Create(name);
         o.SetActive(active);
