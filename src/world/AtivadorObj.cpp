@@ -1,5 +1,7 @@
 #include "world/AtivadorObj.h"
 
+#include "enemies/AldrokMotoserra.h"
+#include "enemies/Aldroks.h"
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
 #include "player/PlayerController.h"
@@ -17,8 +19,6 @@ void AtivadorObj::Reflect(Reflector& r) {
 void AtivadorObj::ActivateObjects() { Set(true); }
 void AtivadorObj::DeactivateObjects() { Set(false); }
 
-// The enemy behaviours are looked up by their registered names: the freeze only switches them
-// off and on, and needs nothing else of them.
 // Unset or destroyed entries of every list are skipped: enemies die while the game runs.
 void AtivadorObj::Set(bool running) {
     const float speed = running ? 1.0f : 0.0f;
@@ -38,14 +38,14 @@ void AtivadorObj::Set(bool running) {
         Animator* anim = a.get();
         if (!anim) continue;
         anim->speed = speed;
-        if (auto* b = anim->gameObject().GetComponentByTypeName("Aldroks")) b->SetEnabled(running);
+        if (auto* b = anim->GetComponent<Aldroks>()) b->SetEnabled(running);
         if (auto* agent = anim->GetComponent<NavMeshAgent>()) agent->SetEnabled(running);
     }
     for (auto& a : _animatorsM) {
         Animator* anim = a.get();
         if (!anim) continue;
         anim->speed = speed;
-        if (auto* b = anim->gameObject().GetComponentByTypeName("AldrokMotoserra")) b->SetEnabled(running);
+        if (auto* b = anim->GetComponent<AldrokMotoserra>()) b->SetEnabled(running);
         if (auto* agent = anim->GetComponent<NavMeshAgent>()) agent->SetEnabled(running);
     }
 }

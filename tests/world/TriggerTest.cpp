@@ -6,6 +6,8 @@
 #include "world/AtivarCenaMotoss.h"
 #include "world/GlobalEventTrigger.h"
 #include "world/WorldFixture.h"
+#include "enemies/AldrokMotoserra.h"
+#include "enemies/Aldroks.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/Navigation.h"
@@ -124,9 +126,11 @@ TEST_F(FreezeTest, FreezeStopsThePlayerAndEnemiesSkippingDestroyedOnesAndResumeU
     auto& skin = w.Add<SkinnedMeshRenderer>(body);
     SceneObject& hint = Obj("hint");
     std::vector<Animator*> enemies;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
         SceneObject& e = w.Create("enemy" + std::to_string(i));
         enemies.push_back(&w.Add<Animator>(e));
+        if (i < 2) w.Add<Aldroks>(e).SetEnabled(true);
+        else w.Add<AldrokMotoserra>(e).SetEnabled(true);
         w.Add<NavMeshAgent>(e);
     }
     SceneObject& f = w.Create("freeze");
@@ -135,6 +139,7 @@ TEST_F(FreezeTest, FreezeStopsThePlayerAndEnemiesSkippingDestroyedOnesAndResumeU
     freeze._skinTolvo = {&skin};
     freeze.objectsToManage = {&hint, nullptr};
     freeze._animators = {enemies[0], enemies[1]};
+    freeze._animatorsM = {enemies[2]};
     w.Step();
     w->Destroy(enemies[0]->gameObject());
     w.Step();
@@ -147,6 +152,9 @@ TEST_F(FreezeTest, FreezeStopsThePlayerAndEnemiesSkippingDestroyedOnesAndResumeU
     EXPECT_FALSE(hint.activeSelf());
     EXPECT_EQ(enemies[1]->speed, 0.0f);
     EXPECT_FALSE(enemies[1]->GetComponent<NavMeshAgent>()->enabled());
+    EXPECT_FALSE(enemies[1]->GetComponent<Aldroks>()->enabled());
+    EXPECT_EQ(enemies[2]->speed, 0.0f);
+    EXPECT_FALSE(enemies[2]->GetComponent<AldrokMotoserra>()->enabled());
 
     freeze.DeactivateObjects();
     freeze.ActivateObjects();
@@ -156,6 +164,8 @@ TEST_F(FreezeTest, FreezeStopsThePlayerAndEnemiesSkippingDestroyedOnesAndResumeU
     EXPECT_TRUE(skin.enabled());
     EXPECT_TRUE(hint.activeSelf());
     EXPECT_TRUE(enemies[1]->GetComponent<NavMeshAgent>()->enabled());
+    EXPECT_TRUE(enemies[1]->GetComponent<Aldroks>()->enabled());
+    EXPECT_TRUE(enemies[2]->GetComponent<AldrokMotoserra>()->enabled());
 }
 
 class ChainsawSceneTest : public WorldFixture {};
