@@ -371,10 +371,14 @@ TEST(Menu, TheGamesMenuSceneIsWiredToTheMenu) {
     EXPECT_EQ(w.Find("Canvas/_obj_MenuButtonsUI/_obj_ExtrasUI/Preview/_obj_Hand"), nullptr);
     botao("_obj_BackButtonUI").Click();
     botao("_obj_MenuInicialUI/NovoJogo").Click();
-    w.StepFor(4.1f);
+    // The first scene after the menu is the loading screen (which then goes on by itself).
+    const std::string menu = w->activeScene().name;
+    for (int guard = 0; guard < 600 && w->activeScene().name == menu; ++guard) w.Step();
     EXPECT_EQ(w->activeScene().name, "Tela Load");
     EXPECT_EQ(TempDataManager::instance->_nextSceneName, "Opening");
-    EXPECT_EQ(TempDataManager::instance->_outfits, 4);
+    for (int guard = 0; guard < 600 && w->activeScene().name == "Tela Load"; ++guard) w.Step();
+    EXPECT_EQ(w->activeScene().name, "Opening");
+    EXPECT_EQ(TempDataManager::instance->_outfits, 4);  // the holder came along
 }
 
 }  // namespace
