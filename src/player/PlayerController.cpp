@@ -14,7 +14,10 @@ void ShowButton(const Ref<Button>& b, bool shown) { b->gameObject().SetActive(sh
 }  // namespace
 
 PlayerController::PlayerController()
-    : HMove(Animator::StringToHash("HMove")), VMove(Animator::StringToHash("VMove")) {}
+    : HMove(Animator::StringToHash("HMove")),
+      VMove(Animator::StringToHash("VMove")),
+      ataqueFId_(Animator::StringToHash("AtaqueF")),
+      miraId_(Animator::StringToHash("Mira")) {}
 
 PlayerController::~PlayerController() = default;
 
@@ -130,7 +133,7 @@ void PlayerController::OnDestroy() {
 void PlayerController::Update() {
     Movimento();
     TrocaArmas();
-    anim->SetBool("AtaqueF", miraF && ataqueF);
+    anim->SetBool(ataqueFId_, miraF && ataqueF);
 
     if (correr) {
         Show(efeitoButtonRun, true);
@@ -472,7 +475,7 @@ void PlayerController::TrocaArmas() {
             ativaMirando = false;
             Show(fire2UI, false);
             Show(joystickUI, true);
-            anim->SetBool("Mira", false);
+            anim->SetBool(miraId_, false);
             miraButton->interactable = false;
             Show(backEmptyUI, true);
             Show(balasNoPenteUI, false);

@@ -108,4 +108,6 @@ private:
     int VMove;
     float velocidadeR = 0.0f;  // turning rate toward the camera yaw; used on the next frame
     bool pulando_ = false;     // a window jump is running
+    int ataqueFId_;            // "AtaqueF" and "Mira" are written every frame: ids, not names
+    int miraId_;
 };
