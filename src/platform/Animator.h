@@ -17,7 +17,8 @@
 // Posing: clips key the local position and rotation of named parts below the animator's
 // object as offsets from the pose the parts have when the animator first advances. The base
 // layer poses in full whatever its weight; each layer above overrides the parts its clips
-// pose by its weight.
+// pose by its weight. Figures built by a Rig (platform/Rig.h) are posed by the built-in clip
+// libraries "humanoid" and "quadruped".
 //
 // Parameters are read and written by name or by an id from StringToHash(name), computed
 // once by the caller and kept: the id calls do no string work. Setting a parameter the
