@@ -11,6 +11,10 @@
 #include "platform/World.h"
 
 namespace {
+// Lighting is split for the software renderers phones are like: the ambient light, the moon
+// and the farther point lights are summed per vertex, the four nearest point lights and the
+// texture per pixel. Light slots are fixed and unrolled: indexing uniform arrays in a loop
+// costs a software rasteriser several times more than straight-line code.
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -23,66 +27,77 @@ layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iEmission;
 layout(location = 9) in vec4 iUvST;
 uniform mat4 uViewProj;
+uniform vec3 uAmbient;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec4 uVertexPosRange[4];
+uniform vec3 uVertexColor[4];
+uniform vec3 uFog;  // start, end, on
+uniform vec3 uCamPos;
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec2 vUv;
-out vec4 vColor;
-out vec4 vEmission;
+flat out vec4 vColor;  // one per instance: no need to interpolate
+flat out vec4 vEmission;
+out vec4 vLightFog;  // light summed here, fog amount
+vec3 PointLight(vec4 pr, vec3 col, vec3 p, vec3 n) {
+    vec3 d = pr.xyz - p;
+    float dist2 = dot(d, d);
+    float att = clamp(1.0 - dist2 / (pr.w * pr.w), 0.0, 1.0);
+    return col * (att * att * clamp(dot(n, d) * inversesqrt(dist2 + 1e-4) * 0.75 + 0.25, 0.0, 1.0));
+}
 void main() {
     mat4 model = mat4(iM0, iM1, iM2, iM3);
     vec4 wp = model * vec4(aPos, 1.0);
     vWorldPos = wp.xyz;
     // Rotation times scale: the normal goes through the rotation with the scale divided out.
     vec3 s2 = vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz));
-    vNormal = mat3(model) * (aNormal / max(s2, vec3(1e-8)));
+    vec3 n = normalize(mat3(model) * (aNormal / max(s2, vec3(1e-8))));
+    vNormal = n;
     vUv = aUv * iUvST.xy + iUvST.zw;
     vColor = iColor;
     vEmission = iEmission;
+    vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0);
+    light += PointLight(uVertexPosRange[0], uVertexColor[0], wp.xyz, n);
+    light += PointLight(uVertexPosRange[1], uVertexColor[1], wp.xyz, n);
+    light += PointLight(uVertexPosRange[2], uVertexColor[2], wp.xyz, n);
+    light += PointLight(uVertexPosRange[3], uVertexColor[3], wp.xyz, n);
+    float fog = uFog.z * clamp((length(wp.xyz - uCamPos) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+    vLightFog = vec4(light, fog);
     gl_Position = uViewProj * wp;
 }
 )";
 
 const char* kLitFragment = R"(
 uniform sampler2D uTex;
-uniform vec3 uAmbient;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform int uPointCount;
-uniform vec4 uPointPosRange[8];
-uniform vec3 uPointColor[8];
+uniform vec4 uPointPosRange[4];
+uniform vec3 uPointColor[4];
 uniform vec3 uFogColor;
-uniform vec3 uFog;  // start, end, on
-uniform vec3 uCamPos;
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec2 vUv;
-in vec4 vColor;
-in vec4 vEmission;
+flat in vec4 vColor;
+flat in vec4 vEmission;
+in vec4 vLightFog;
 layout(location = 0) out vec4 fragColor;
+vec3 PointLight(vec4 pr, vec3 col, vec3 n) {
+    vec3 d = pr.xyz - vWorldPos;
+    float dist2 = dot(d, d);
+    float att = clamp(1.0 - dist2 / (pr.w * pr.w), 0.0, 1.0);
+    // Half-wrapped so a torch also lights what faces a little away from it.
+    return col * (att * att * clamp(dot(n, d) * inversesqrt(dist2 + 1e-4) * 0.75 + 0.25, 0.0, 1.0));
+}
 void main() {
     vec4 base = texture(uTex, vUv) * vColor;
-    if (vEmission.a > 0.5) {
-        fragColor = vec4(base.rgb + vEmission.rgb, base.a);
-        return;
-    }
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0);
-    for (int i = 0; i < 8; ++i) {
-        if (i >= uPointCount) break;
-        vec3 d = uPointPosRange[i].xyz - vWorldPos;
-        float r = uPointPosRange[i].w;
-        float dist2 = dot(d, d);
-        float att = clamp(1.0 - dist2 / (r * r), 0.0, 1.0);
-        att *= att;
-        // Half-wrapped so a torch also lights what faces a little away from it.
-        float ndl = clamp(dot(n, d * inversesqrt(dist2 + 1e-4)) * 0.75 + 0.25, 0.0, 1.0);
-        light += uPointColor[i] * (att * ndl);
-    }
-    vec3 c = base.rgb * light + vEmission.rgb;
-    float dist = length(vWorldPos - uCamPos);
-    float f = uFog.z * clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
-    fragColor = vec4(mix(c, uFogColor, f), base.a);
+    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+    vec3 light = vLightFog.rgb;
+    light += PointLight(uPointPosRange[0], uPointColor[0], n);
+    light += PointLight(uPointPosRange[1], uPointColor[1], n);
+    light += PointLight(uPointPosRange[2], uPointColor[2], n);
+    light += PointLight(uPointPosRange[3], uPointColor[3], n);
+    vec3 lit = mix(base.rgb * light + vEmission.rgb, uFogColor, vLightFog.a);
+    // Unlit materials (glows, the laser dot) ignore lights and fog.
+    fragColor = vec4(vEmission.a > 0.5 ? base.rgb + vEmission.rgb : lit, base.a);
 }
 )";
 
@@ -365,9 +380,15 @@ void SceneRenderer::Render(World& world, int width, int height) {
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
+    // A first camera that clears the whole screen clears it for us (a clear costs a software
+    // rasteriser as much as a textured pass).
+    const bool covered = reg && !cams.empty() && !cams.front()->clearDepthOnly && cams.front()->viewport.x <= 0 &&
+                         cams.front()->viewport.y <= 0 && cams.front()->viewport.width >= 1 && cams.front()->viewport.height >= 1;
+    if (!covered) {
     Color sky = reg && reg->settings() ? reg->settings()->skyColor : Color{0.05f, 0.06f, 0.09f, 1};
     glClearColor(sky.r, sky.g, sky.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     if (reg)
         for (Camera* c : cams) DrawCamera(world, *c, width, height);
     ResolveTarget(width, height);
@@ -412,20 +433,24 @@ void SceneRenderer::SetupLights(World& world, Vector3 camPos) {
         points.push_back({reach, p, std::max(0.01f, l->range), c});
     }
     std::sort(points.begin(), points.end(), [](const Near& a, const Near& b) { return a.key < b.key; });
-    int n = std::min(static_cast<int>(points.size()), kMaxPointLights);
+    // The nearest lights go per pixel, the next ones per vertex; unused slots reach nothing.
     float posRange[kMaxPointLights * 4] = {};
     float colors[kMaxPointLights * 3] = {};
+    const int n = std::min(static_cast<int>(points.size()), kMaxPointLights);
     for (int i = 0; i < n; ++i) {
         const Near& p = points[static_cast<size_t>(i)];
         posRange[i * 4 + 0] = p.pos.x, posRange[i * 4 + 1] = p.pos.y, posRange[i * 4 + 2] = p.pos.z;
         posRange[i * 4 + 3] = p.range;
         colors[i * 3 + 0] = p.c.r, colors[i * 3 + 1] = p.c.g, colors[i * 3 + 2] = p.c.b;
     }
+    for (int i = n; i < kMaxPointLights; ++i) posRange[i * 4 + 3] = 1e-3f, posRange[i * 4 + 1] = -1e6f;
+    lightsInUse_ = n;
     glUniform3f(lit_.Uniform("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
     glUniform3f(lit_.Uniform("uSunColor"), sun.r, sun.g, sun.b);
-    glUniform1i(lit_.Uniform("uPointCount"), n);
-    glUniform4fv(lit_.Uniform("uPointPosRange"), kMaxPointLights, posRange);
-    glUniform3fv(lit_.Uniform("uPointColor"), kMaxPointLights, colors);
+    glUniform4fv(lit_.Uniform("uPointPosRange"), kPixelLights, posRange);
+    glUniform3fv(lit_.Uniform("uPointColor"), kPixelLights, colors);
+    glUniform4fv(lit_.Uniform("uVertexPosRange"), kMaxPointLights - kPixelLights, posRange + kPixelLights * 4);
+    glUniform3fv(lit_.Uniform("uVertexColor"), kMaxPointLights - kPixelLights, colors + kPixelLights * 3);
 }
 
 void SceneRenderer::DrawCamera(World& world, Camera& cam, int width, int height) {
@@ -489,12 +514,23 @@ void SceneRenderer::DrawCamera(World& world, Camera& cam, int width, int height)
         d.inst.uvST[2] = mat.mainTextureOffset.x, d.inst.uvST[3] = mat.mainTextureOffset.y;
         items_.push_back(d);
     }
-    // Opaque first, grouped by mesh and texture; then blended ones far to near; additive last.
+    // Opaque first, grouped by mesh and texture, the groups and their instances near to far so
+    // the depth test spares the pixels behind (what a tiled GPU and a software rasteriser both
+    // like); then blended ones far to near; additive last.
+    groupDepth_.clear();
+    for (const DrawItem& d : items_)
+        if (d.mode == RenderMode::Opaque) {
+            auto [it, fresh] = groupDepth_.try_emplace(GroupKey(d), d.depth);
+            if (!fresh) it->second = std::min(it->second, d.depth);
+        }
+    for (DrawItem& d : items_) d.groupDepth = d.mode == RenderMode::Opaque ? groupDepth_[GroupKey(d)] : 0.0f;
     std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.mode != b.mode) return a.mode < b.mode;
         if (a.mode == RenderMode::Opaque) {
+            if (a.groupDepth != b.groupDepth) return a.groupDepth < b.groupDepth;
             if (a.mesh != b.mesh) return a.mesh < b.mesh;
-            return a.texture < b.texture;
+            if (a.texture != b.texture) return a.texture < b.texture;
+            return a.depth < b.depth;
         }
         return a.depth > b.depth;
     });

@@ -40,7 +40,10 @@ public:
     // Multisample count in use for the last frame (0: none).
     [[nodiscard]] int samplesInUse() const { return msaaSamples_; }
 
+    // Point lights that light a frame: the nearest kPixelLights per pixel, the rest per vertex.
     static constexpr int kMaxPointLights = 8;
+    static constexpr int kPixelLights = 4;
+    [[nodiscard]] int lightsInUse() const { return lightsInUse_; }
 
 private:
     struct GpuMesh {
@@ -58,7 +61,8 @@ private:
         const GpuMesh* mesh;
         GLuint texture;
         RenderMode mode;
-        float depth;  // distance to the camera (sorts transparent items)
+        float depth;       // distance to the camera
+        float groupDepth;  // the nearest of its mesh and texture group (opaque)
         Instance inst;
     };
     struct FxVertex {
@@ -67,6 +71,9 @@ private:
         float color[4];
     };
 
+    static uint64_t GroupKey(const DrawItem& d) {
+        return (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(d.mesh)) << 20) ^ d.texture;
+    }
     void DrawCamera(World& world, Camera& cam, int width, int height);
     void SetupLights(World& world, Vector3 camPos);
     void DrawItems(std::vector<DrawItem>& items, size_t begin, size_t end);
@@ -84,6 +91,7 @@ private:
     GLuint softDisc_ = 0;
     std::unordered_map<const MeshData*, GpuMesh> meshes_;
     std::vector<DrawItem> items_;
+    std::unordered_map<uint64_t, float> groupDepth_;
     std::vector<Instance> instances_;
     std::vector<FxVertex> fxVerts_;
     std::vector<Particle> particles_;
@@ -95,4 +103,5 @@ private:
     int msaaSamples_ = 0, msaaW_ = 0, msaaH_ = 0;
     GLint targetFbo_ = 0;
     float time_ = 0;
+    int lightsInUse_ = 0;
 };

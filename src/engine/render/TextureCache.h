@@ -1,6 +1,7 @@
 #pragma once
 // GL textures of the procedural textures by name, made on first use at the size the texture
-// quality allows, with mipmaps and the anisotropic filtering asked for.
+// quality allows, with mipmaps; anisotropic filtering off samples one mip level, on blends two
+// levels and looks along the slope (4 taps, or 16 when forced).
 #include <string>
 #include <unordered_map>
 
