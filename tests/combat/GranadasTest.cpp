@@ -129,6 +129,20 @@ TEST_F(GranadasTest, Kinds2And3ThatHitNothingNeverGoOff) {
     }
 }
 
+TEST_F(GranadasTest, LaterCollisionsChangeNothingEvenOnceTheEffectVolumeIsGone) {
+    Historia h = Lancar(3, {0, 1.0f, 0});
+    Seguir({&h}, 1.5f);
+    ASSERT_GT(h.colisorSaiu, 0);
+    auto* g = h.granada->GetComponent<Granadas>();
+    Collision outra;
+    outra.collider = w.Find("Chao")->GetComponent<BoxCollider>();
+    outra.gameObject = w.Find("Chao");
+    EXPECT_NO_THROW(g->OnCollisionEnter(outra));  // a bounce after going off
+    EXPECT_TRUE(h.efeito);
+    Seguir({&h}, 1.5f);
+    EXPECT_NEAR(h.granadaSaiu - h.detonou, 2.5, kFrame);  // on its first schedule still
+}
+
 TEST_F(GranadasTest, ThrowSpeedIsAlongTheGrenadesForwardAxis) {
     Historia h = Lancar(3, {0, 20, 0});
     w.Step();

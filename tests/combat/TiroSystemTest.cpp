@@ -120,6 +120,18 @@ TEST_F(TiroTest, HandgunRayMarksEveryZoneWithinTheLaserDistanceAndNoFurther) {
     EXPECT_FALSE(tiro->travaAberta());
 }
 
+TEST_F(TiroTest, TaggedColliderWithoutItsBehaviourIsPassedOver) {
+    // An enemy's body capsule carries the tag for the laser dot but no hit zone; the ray goes on.
+    Alvo("Capsula", {0, 1, 2}, "inimigo");
+    Alvo("Braco", {0, 1, 3}, "inimigo", R"(, {"type": "LocalDano", "enabled": false})");
+    armas->arma1 = true;
+    w.Step();
+    PuxarGatilho();
+    w.Step();
+    EXPECT_TRUE(w.Find("Braco")->GetComponent<LocalDano>()->atingindoTiro);
+    EXPECT_EQ(w.Log().Lines(LogLevel::Info), (std::vector<std::string>{"Capsula", "Braco"}));
+}
+
 TEST_F(TiroTest, BeforeTheLaserHasMeasuredAShotReachesAlmostNothing) {
     TestWorld novo{CombatContent()};
     novo.AddObjects(kRig);
