@@ -125,7 +125,8 @@ public:
 // Static walkable ground or walls for the navigation mesh, given on their own: a box
 // (`center`, `size`, in the object's local space) or, when `vertices` is set, a triangle
 // mesh. Colliders marked `navMeshSource` count the same way, so a collider needs no
-// NavMeshSource beside it; this one serves geometry that has no collider.
+// NavMeshSource beside it; this one serves geometry that has no collider. Both are read
+// when the mesh is built: moving them later needs NavMeshSettings::Rebuild().
 class NavMeshSource final : public Component {
 public:
     Vector3 center{};
