@@ -97,6 +97,46 @@ TEST_F(EscadaTest, LeavesAtTheTopWithE) {
     EXPECT_GT(Pos().x, before.x) << "the top mark went with the exit, so E below the top stays on";
 }
 
+// A ladder against a wall: the sideways part of the climb is stopped by the wall, the rise is
+// not, and the zones report through the physics.
+TEST_F(EscadaTest, ClimbsAgainstTheWallUpToTheTopZone) {
+    SceneObject& wall = w.Create("Parede", {1.0f, 3.0f, 0});
+    w.Add<BoxCollider>(wall).size = {0.2f, 6, 4};
+    SceneObject& zone = w.Create("Escada", {0.5f, 1.5f, 0}, "Interagiveis");
+    auto& z = w.Add<BoxCollider>(zone);
+    z.isTrigger = true;
+    z.size = {1.2f, 3, 1.5f};
+    SceneObject& top = w.Create("Topo", {0.5f, 2.75f, 0}, "TopoEscada");
+    auto& t = w.Add<BoxCollider>(top);
+    t.isTrigger = true;
+    t.size = {1.2f, 0.3f, 1.5f};
+    rig.body->transform().SetPosition({0.2f, 0, 0});
+    w.StepFrames(3);
+    ASSERT_TRUE(PlayerTestAccess::onLadder(*escada));
+    EXPECT_TRUE(escada->btnObj->activeSelf());
+    EXPECT_FALSE(PlayerTestAccess::atTop(*escada));
+
+    escada->Button(true);
+    w.Step();  // the first frame's fall is taken by the floor
+    const float start = Pos().y;
+    w.StepFor(1.0f);
+    const Vector3 p = Pos();
+    EXPECT_NEAR(p.y - start, 10.0f + Physics::gravity().y, 0.03f) << "rises at 10 + g per second";
+    EXPECT_LT(p.x, 0.9f - rig.mover->radius + 0.01f) << "held at the wall";
+
+    // The capsule's top reaches the top zone once it has risen 0.6.
+    for (int i = 0; i < 600 && !PlayerTestAccess::atTop(*escada); ++i) w.Step();
+    ASSERT_TRUE(PlayerTestAccess::atTop(*escada));
+    EXPECT_NEAR(Pos().y, 0.6f, 0.05f);
+
+    // E at the top lets go: the held button no longer climbs and the constant fall brings it down.
+    w.KeyPress(Key::E);
+    EXPECT_FALSE(PlayerTestAccess::onLadder(*escada));
+    w.StepFor(0.5f);
+    EXPECT_NEAR(Pos().y, 0.0f, 0.03f);
+    EXPECT_TRUE(escada->btnObj->activeSelf());
+}
+
 TEST_F(EscadaTest, ButtonWithoutALadderDoesNothing) {
     rig.body->transform().SetPosition({0, 5, 0});
     escada->Button(true);

@@ -15,6 +15,7 @@
 #include "platform/Physics.h"
 #include "platform/UI.h"
 #include "player/Cam.h"
+#include "player/Escada.h"
 #include "player/GlobalPlayerInput.h"
 #include "player/PlayerController.h"
 #include "support/TestWorld.h"
@@ -26,6 +27,8 @@ struct PlayerTestAccess {
     static Vector3& shoulderOffset(Cam& c) { return c._camShoulderOffset; }
     static bool& rotaciona(Cam& c) { return c.rotaciona; }
     static bool& delayQuickTurn(Cam& c) { return c.delayQuickTurn; }
+    static bool onLadder(const Escada& e) { return e.estáNaEscada; }
+    static bool atTop(const Escada& e) { return e.chegouNoTopo; }
 };
 
 // Class-wide values outlive every world: each test starts them as a fresh run would.
