@@ -286,6 +286,13 @@ TEST_F(AgentTest, TargetsAndAgentsOffTheMeshAreRefused) {
     EXPECT_TRUE(NavMesh::SamplePosition({3, 0.5f, 3}, 1.0f, hit));
     EXPECT_NEAR(hit.y, 0.0f, 0.15f);
     EXPECT_FALSE(NavMesh::SamplePosition({3, 5, 3}, 1.0f, hit));
+    // A size of nothing in the scene data still walks.
+    NavMeshAgent& odd = Agent("odd", {-5, 0, -5});
+    odd.radius = 0;
+    odd.height = 0;
+    ASSERT_TRUE(odd.SetDestination({-5, 0, 5}));
+    w.StepFor(4.0f);
+    EXPECT_LT(Flat(odd.transform().position(), {-5, 0, 5}), 0.3f);
 }
 
 TEST_F(AgentTest, UnusableSettingsLeaveNoMeshAndAWarning) {

@@ -350,6 +350,15 @@ bool NavigationSystem::Nearest(Vector3 position, Vector3 halfExtents, uint32_t& 
     return ref != 0;
 }
 
+// Detour wants a positive size and ranges; scene data may hold anything.
+void NavigationSystem::SizeParameters(const NavMeshAgent& a, dtCrowdAgentParams& params) {
+    params.radius = std::max(a.radius, 0.05f);
+    params.height = std::max(a.height, 0.1f);
+    params.maxAcceleration = std::max(a.acceleration, 0.0f);
+    params.collisionQueryRange = params.radius * 8.0f;
+    params.pathOptimizationRange = params.radius * 30.0f;
+}
+
 bool NavigationSystem::Place(NavMeshAgent& a, Vector3 position) {
     if (!dt_->crowd) return false;
     if (a.radius > dt_->crowdRadius) {
@@ -361,12 +370,8 @@ bool NavigationSystem::Place(NavMeshAgent& a, Vector3 position) {
     Vector3 p;
     if (!Nearest(position, {kPlaceExtents[0], kPlaceExtents[1], kPlaceExtents[2]}, ref, p)) return false;
     dtCrowdAgentParams params{};
-    params.radius = a.radius;
-    params.height = a.height;
-    params.maxAcceleration = a.acceleration;
+    SizeParameters(a, params);
     params.maxSpeed = std::max(Pace(a), 0.01f);
-    params.collisionQueryRange = a.radius * 8.0f;
-    params.pathOptimizationRange = a.radius * 30.0f;
     params.separationWeight = 2.0f;
     params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
                          DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
@@ -408,11 +413,7 @@ void NavigationSystem::ApplyParameters(NavMeshAgent& a, bool force) {
     const dtCrowdAgent* ag = dt_->crowd->getAgent(a.crowdIndex_);
     dtCrowdAgentParams params = ag->params;
     params.maxSpeed = pace;
-    params.radius = a.radius;
-    params.height = a.height;
-    params.maxAcceleration = a.acceleration;
-    params.collisionQueryRange = a.radius * 8.0f;
-    params.pathOptimizationRange = a.radius * 30.0f;
+    SizeParameters(a, params);
     dt_->crowd->updateAgentParameters(a.crowdIndex_, &params);
     a.appliedSpeed_ = pace;
     a.appliedRadius_ = a.radius;

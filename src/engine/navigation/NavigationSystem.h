@@ -10,6 +10,8 @@
 #include "platform/Navigation.h"
 #include "platform/World.h"
 
+struct dtCrowdAgentParams;
+
 class NavigationSystem final : public WorldSystem {
 public:
     explicit NavigationSystem(World& world);
@@ -72,6 +74,7 @@ private:
     bool Place(NavMeshAgent& a, Vector3 position);
     void TakeOffMesh(NavMeshAgent& a);
     void ApplyParameters(NavMeshAgent& a, bool force);
+    static void SizeParameters(const NavMeshAgent& a, dtCrowdAgentParams& params);
     void Plan(NavMeshAgent& a, Vector3 target);
     bool Nearest(Vector3 position, Vector3 halfExtents, uint32_t& ref, Vector3& point);
     void NoteLink(NavMeshAgent& a);
