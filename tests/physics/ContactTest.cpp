@@ -198,4 +198,60 @@ TEST_F(ContactTest, BodyWithoutGravityKeepsItsVelocity) {
     EXPECT_NEAR(rb.velocity().y, -1.0f, 0.05f);
 }
 
+TEST_F(ContactTest, ColliderParentedUnderABodyMovesWithItAndBelongsToIt) {
+    SceneObject& zone = MakeBox(w, "zone", {10, 0, 0}, {2, 2, 2}, true);
+    w.Add<ContactLog>(zone).label = "zone";
+    SceneObject& cart = w.Create("cart", {0, 0, 0});
+    auto& rb = w.Add<Rigidbody>(cart);
+    rb.isKinematic = true;
+    w.Add<ContactLog>(cart).label = "cart";
+    SceneObject& crate = MakeBox(w, "crate", {0, 0, 0}, {0.5f, 0.5f, 0.5f});
+    w.StepFrames(2);
+    crate.transform().SetParent(&cart.transform());
+    EXPECT_EQ(crate.GetComponent<BoxCollider>()->attachedRigidbody(), &rb);
+    // The kinematic body carries its new part into the zone, and the pair reports to the body.
+    cart.transform().SetPosition({10, 0, 0});
+    w.StepFrames(2);
+    EXPECT_EQ(CountEvents("zone.enter:crate"), 1);
+    EXPECT_EQ(CountEvents("cart.enter:zone"), 1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({10, 5, 0}, {0, -1, 0}, hit, 10.0f));
+    EXPECT_EQ(hit.gameObject().name(), "zone");
+    ASSERT_TRUE(Physics::Raycast({10, 0, -5}, {0, 0, 1}, hit, 10.0f, ~0));
+    // Taken off the body, it is a static collider again: no body, no more reports.
+    crate.transform().SetParent(nullptr);
+    w.StepFrames(3);
+    EXPECT_EQ(crate.GetComponent<BoxCollider>()->attachedRigidbody(), nullptr);
+    EXPECT_EQ(CountEvents("zone.exit"), 1);  // the pair ended: the static crate no longer counts
+}
+
+TEST_F(ContactTest, RestingBodyStaysInsideAndMoverWithoutCollisionsLetsBodiesThrough) {
+    MakeFloor(w);
+    SceneObject& zone = MakeBox(w, "zone", {0, 0.5f, 0}, {3, 1, 3}, true);
+    w.Add<ContactLog>(zone).label = "zone";
+    SceneObject& ball = MakeSphere(w, "ball", {0, 0.3f, 0}, 0.25f);
+    w.Add<Rigidbody>(ball);
+    w.StepFor(3.0f);
+    // Lying still for seconds, it is still reported each step and never leaves.
+    EXPECT_EQ(CountEvents("zone.enter:ball"), 1);
+    EXPECT_EQ(CountEvents("zone.exit"), 0);
+    const int stays = CountEvents("zone.stay:ball");
+    w.StepFor(0.2f);
+    EXPECT_NEAR(CountEvents("zone.stay:ball") - stays, 10, 1);
+    EXPECT_NEAR(ball.transform().position().y, 0.25f, 0.03f);
+
+    // A falling body lands on a mover, or falls through one that does not detect collisions.
+    for (bool detect : {true, false}) {
+        TestWorld world;
+        MakeFloor(world);
+        CharacterController& cc = MakeMover(world, "player", {0, 0.02f, 0});
+        cc.detectCollisions = detect;
+        SceneObject& box = MakeBox(world, "box", {0, 3, 0}, {0.4f, 0.4f, 0.4f});
+        world.Add<Rigidbody>(box);
+        world.StepFor(0.7f);
+        if (detect) EXPECT_GT(box.transform().position().y, 1.9f);
+        else EXPECT_LT(box.transform().position().y, 1.5f);
+    }
+}
+
 }  // namespace
