@@ -1,7 +1,14 @@
 #include "platform/SystemInfo.h"
 
+#include <cstddef>
 #include <malloc.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's allocator figures (its header is not always installed).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+extern "C" size_t __sanitizer_get_heap_size();
+#endif
 
 int SystemInfo::systemMemorySize() {
     long pages = sysconf(_SC_PHYS_PAGES);
@@ -17,6 +24,11 @@ struct Arena {
 };
 Arena Query() {
     Arena a;
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer build allocates through its own allocator; malloc's figures stay at zero.
+    a.inUse = static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
+    a.fromSystem = static_cast<int64_t>(__sanitizer_get_heap_size());
+#else
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
     struct mallinfo2 m = mallinfo2();
 #else
@@ -24,6 +36,7 @@ Arena Query() {
 #endif
     a.inUse = static_cast<int64_t>(m.uordblks) + static_cast<int64_t>(m.hblkhd);
     a.fromSystem = static_cast<int64_t>(m.arena) + static_cast<int64_t>(m.hblkhd);
+#endif
     return a;
 }
 }  // namespace

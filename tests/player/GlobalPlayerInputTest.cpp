@@ -95,18 +95,19 @@ TEST_F(GlobalPlayerInputTest, EachButtonRaisesItsOwnNotificationOnce) {
     std::vector<bool> carried;
     std::vector<Notification<bool>::Id> ids;
     for (size_t i = 0; i < std::size(all); ++i)
-        ids.push_back(all[i]->Add(*a, [&, i](bool v) {
+        ids.push_back(all[i]->Add(*a, [&raised, &carried, i](bool v) {
             ++raised[i];
             carried.push_back(v);
         }));
+    GlobalPlayerInput* h = hub;
     for (const Case& c : cases) {
         std::fill(raised.begin(), raised.end(), 0);
         carried.clear();
-        (hub->*c.press)();
-        (hub->*c.press)();
+        (h->*c.press)();
+        (h->*c.press)();
         for (size_t i = 0; i < std::size(all); ++i) EXPECT_EQ(raised[i], all[i] == c.note ? 2 : 0);
         EXPECT_EQ(carried, (std::vector<bool>{true, false}));
-        EXPECT_FALSE((hub->*c.read)());
+        EXPECT_FALSE((h->*c.read)());
     }
     for (size_t i = 0; i < std::size(all); ++i) all[i]->Remove(ids[i]);
     for (Notification<bool>* n : all) EXPECT_TRUE(n->empty());
