@@ -121,6 +121,29 @@ TEST(SdlInput, TheMouseIsOneFingerAndEventsMadeFromTheOtherDeviceAreIgnored) {
     EXPECT_EQ(f.Get(0)->phase, TouchPhase::Ended);
 }
 
+TEST(SdlInput, ShiftLeavesTheMouseFingerDownSoASecondOneCanDrag) {
+    Frames f;
+    f.Next(Mouse(SDL_MOUSEBUTTONDOWN, 100, 400));  // on the joystick
+    f.Next(Mouse(SDL_MOUSEMOTION, 130, 380));
+    f.Next(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT), Mouse(SDL_MOUSEBUTTONUP, 130, 380));
+    ASSERT_EQ(f.state.touchCount(), 1);
+    EXPECT_EQ(f.Get(0)->phase, TouchPhase::Stationary);  // still held where it was
+    f.Next(Mouse(SDL_MOUSEBUTTONDOWN, 800, 200));           // the look drag
+    ASSERT_EQ(f.state.touchCount(), 2);
+    EXPECT_EQ(f.Get(1)->phase, TouchPhase::Began);
+    f.Next(Mouse(SDL_MOUSEMOTION, 850, 200));
+    EXPECT_EQ(f.Get(1)->phase, TouchPhase::Moved);
+    EXPECT_EQ(f.Get(0)->phase, TouchPhase::Stationary);
+    f.Next(KeyEvent(SDL_KEYUP, SDL_SCANCODE_LSHIFT));
+    EXPECT_EQ(f.Get(0)->phase, TouchPhase::Ended);
+    EXPECT_NEAR(f.Get(0)->position.x, 130.5f, 1e-3);
+    EXPECT_EQ(f.Get(1)->phase, TouchPhase::Stationary);
+    f.Next(Mouse(SDL_MOUSEBUTTONUP, 850, 200));
+    EXPECT_EQ(f.Get(1)->phase, TouchPhase::Ended);
+    f.Next();
+    EXPECT_EQ(f.state.touchCount(), 0);
+}
+
 TEST(SdlInput, KeysGoDownOnceAndComeUpWhenTheWindowLosesFocus) {
     Frames f;
     f.Next(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_R));

@@ -38,6 +38,10 @@ int SdlAudioDevice::queuedFrames() const {
     return static_cast<int>(SDL_GetQueuedAudioSize(device_) / (2 * sizeof(float)));
 }
 
+void SdlAudioDevice::Pause(bool paused) {
+    if (device_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
 int SdlAudioDevice::Feed(AudioSystem& audio, double latency) {
     if (!device_) return 0;
     const int want = static_cast<int>(latency * rate_);

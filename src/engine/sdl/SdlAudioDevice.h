@@ -22,6 +22,10 @@ public:
     int Feed(AudioSystem& audio, double latency = 0.08);
     // Stereo frames waiting in the device's queue.
     [[nodiscard]] int queuedFrames() const;
+    // Holds the device (the app went to the background) or lets it play again.
+    void Pause(bool paused);
+    // The samples queued by the last Feed, interleaved stereo.
+    [[nodiscard]] const std::vector<float>& lastMix() const { return buffer_; }
 
 private:
     uint32_t device_ = 0;

@@ -99,6 +99,7 @@ int SdlHost::RunWindowed(const HostOptions& opt, const WindowedOptions& win) {
             SDL_Event e;
             while (SDL_PollEvent(&e)) input.Handle(e, world.input());
             if (input.quitRequested()) break;
+            if (audio) audio->Pause(input.inBackground());
 
             // Screenshots step a fixed 1/60 s so the same command gives the same picture.
             const float dt = shot ? 1.0f / 60.0f : static_cast<float>(static_cast<double>(start - last) / freq);

@@ -108,10 +108,18 @@ void SdlInput::Up(int64_t device, int64_t finger, Vector2 p, InputState& in, boo
     f->id = -f->id - 2;
 }
 
+void SdlInput::LiftPinned(InputState& in) {
+    for (int64_t f : pinned_)
+        if (Finger* finger = FindFinger(kMouseDevice, f)) Up(kMouseDevice, f, finger->position, in, false);
+    pinned_.clear();
+}
+
 void SdlInput::Handle(const SDL_Event& e, InputState& in) {
     switch (e.type) {
         case SDL_QUIT:
         case SDL_APP_TERMINATING: quit_ = true; break;
+        case SDL_APP_WILLENTERBACKGROUND: background_ = true; break;
+        case SDL_APP_DIDENTERFOREGROUND: background_ = false; break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
@@ -124,17 +132,23 @@ void SdlInput::Handle(const SDL_Event& e, InputState& in) {
         }
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                Down(kMouseDevice, 0, FromWindow(e.button.x, e.button.y), in);
+                Down(kMouseDevice, mouseFinger_, FromWindow(e.button.x, e.button.y), in);
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
-                Move(kMouseDevice, 0, FromWindow(e.motion.x, e.motion.y), in);
+                Move(kMouseDevice, mouseFinger_, FromWindow(e.motion.x, e.motion.y), in);
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                Up(kMouseDevice, 0, FromWindow(e.button.x, e.button.y), in, false);
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                if (shift_ && FindFinger(kMouseDevice, mouseFinger_)) {
+                    pinned_.push_back(mouseFinger_++);  // stays down; the next press is a new finger
+                } else {
+                    Up(kMouseDevice, mouseFinger_, FromWindow(e.button.x, e.button.y), in, false);
+                }
+            }
             break;
         case SDL_KEYDOWN:
+            if (e.key.keysym.scancode == SDL_SCANCODE_LSHIFT || e.key.keysym.scancode == SDL_SCANCODE_RSHIFT) shift_ = true;
             if (!e.key.repeat)
                 if (Key k = KeyOf(e.key.keysym.scancode); k != Key::None) {
                     in.PressKey(k);
@@ -142,6 +156,10 @@ void SdlInput::Handle(const SDL_Event& e, InputState& in) {
                 }
             break;
         case SDL_KEYUP:
+            if (e.key.keysym.scancode == SDL_SCANCODE_LSHIFT || e.key.keysym.scancode == SDL_SCANCODE_RSHIFT) {
+                shift_ = false;
+                LiftPinned(in);
+            }
             if (Key k = KeyOf(e.key.keysym.scancode); k != Key::None) {
                 in.ReleaseKey(k);
                 std::erase(held_, k);
@@ -152,6 +170,8 @@ void SdlInput::Handle(const SDL_Event& e, InputState& in) {
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 for (Key k : held_) in.ReleaseKey(k);
                 held_.clear();
+                shift_ = false;
+                LiftPinned(in);
             }
             break;
         default: break;

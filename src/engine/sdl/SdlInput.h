@@ -5,6 +5,10 @@
 //
 // A finger that goes down and up between two frames still shows as Began in the first frame
 // and Ended in the next, so a quick tap is never lost.
+//
+// A second finger with a mouse: let go of the button while holding Shift and that finger stays
+// down where it was (the joystick stays pushed); the next press is another finger (the look
+// drag). Releasing Shift lifts the fingers left down.
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +24,8 @@ public:
     void BeginFrame(InputState& in);
     void Handle(const SDL_Event& e, InputState& in);
     [[nodiscard]] bool quitRequested() const { return quit_; }
+    // The app is in the background (a phone's home button): sound holds, frames may stop.
+    [[nodiscard]] bool inBackground() const { return background_; }
 
     // The key for an SDL scancode (Key::None for keys the game does not use).
     [[nodiscard]] static Key KeyOf(int scancode);
@@ -42,9 +48,14 @@ private:
     void Up(int64_t device, int64_t finger, Vector2 p, InputState& in, bool cancelled);
     [[nodiscard]] Vector2 FromNormalized(float x, float y) const;
     [[nodiscard]] Vector2 FromWindow(int x, int y) const;
+    void LiftPinned(InputState& in);
 
     std::vector<Finger> fingers_;
     std::vector<Key> held_;
+    int64_t mouseFinger_ = 0;          // which finger the mouse is now
+    std::vector<int64_t> pinned_;      // mouse fingers left down with Shift
+    bool shift_ = false;
     int drawW_ = 1280, drawH_ = 720, winW_ = 1280, winH_ = 720;
     bool quit_ = false;
+    bool background_ = false;
 };
