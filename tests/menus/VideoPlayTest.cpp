@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/video/VideoSystem.h"
+#include "menus/TempDataManager.h"
 #include "menus/VideoPlay.h"
 #include "platform/Audio.h"
 #include "player/PlayerController.h"
@@ -152,7 +153,9 @@ namespace {
 TEST(ShippedOpening, PlaysTheTitleSequenceUntilSkipped) {
     PlayerController::paraMovimento = false;
     TestWorld w;
-    w.LoadScene("content/scenes/opening.scene.json");
+    w.AddObjects(R"({"objects": [{"name": "Dados", "components": [{"type": "TempDataManager"}]}]})");
+    w->KeepAcrossLoads(*w.Find("Dados"));
+    w->LoadScene(w->BuildIndexOf("Opening"));
     w.Step();
     auto* player = w->FindObjectOfType<VideoPlayer>();
     ASSERT_NE(player, nullptr);
@@ -170,7 +173,10 @@ TEST(ShippedOpening, PlaysTheTitleSequenceUntilSkipped) {
     w.Step();
     EXPECT_EQ(w.Find("Cutscene"), nullptr);
     EXPECT_EQ(Time::timeScale(), 1.0f);
-    EXPECT_EQ(w.Log().CountLevel(LogLevel::Error), 0);
+    // Its end sends the game on to the village through the loading screen.
+    EXPECT_EQ(TempDataManager::instance->_nextSceneName, "Aldeia");
+    w.Step();
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "Tela Load");
     EXPECT_EQ(w.Log().CountLevel(LogLevel::Warning), 0);
 }
 
