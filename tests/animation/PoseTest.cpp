@@ -1,5 +1,7 @@
 #include "AnimationFixture.h"
 
+#include <cmath>
+
 namespace {
 
 const char* kRigController = R"({
@@ -109,6 +111,11 @@ TEST_F(PoseTest, BlendStatesMixTheirClipsByParameters) {
     EXPECT_NEAR(anim->rootSpeed(), 7.0f, 1e-5f);  // on a child's position: that child alone
     anim->SetFloat("Lado", 0.0f);
     EXPECT_NEAR(anim->rootSpeed(), 6.0f, 1e-4f);  // midway: both alike
+    // A NaN from a rule blends as 0 instead of poisoning the pose.
+    anim->SetFloat("Lado", std::nanf(""));
+    w.Step(0.05f);
+    EXPECT_NEAR(anim->rootSpeed(), 6.0f, 1e-4f);
+    EXPECT_TRUE(std::isfinite(hips->localPosition().y));
 }
 
 }  // namespace

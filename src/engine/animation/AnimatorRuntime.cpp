@@ -143,7 +143,8 @@ void AnimatorRuntime::BlendWeights(const StateDef& s) const {
     std::fill(blend_.begin(), blend_.begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
     auto value = [this](int p) {
         const Param& pa = params_[static_cast<size_t>(p)];
-        return pa.kind == ParamKind::Float ? pa.f : static_cast<float>(pa.i);
+        float v = pa.kind == ParamKind::Float ? pa.f : static_cast<float>(pa.i);
+        return std::isfinite(v) ? v : 0.0f;  // a NaN written by a rule must not reach the pose
     };
     if (n == 1) {
         blend_[0] = 1.0f;
