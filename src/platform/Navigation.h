@@ -40,7 +40,8 @@ public:
     float angularSpeed = 120.0f;    // degrees per second the object turns towards its way
     float acceleration = 8.0f;      // metres per second squared
     float stoppingDistance = 0.0f;  // stops this close to the destination (it slows down over
-                                    // the last two radii either way)
+                                    // the last two radii either way); agents chasing the same
+                                    // point also stop on touching one that stopped nearer it
     float radius = 0.5f;
     float height = 2.0f;
     bool isStopped = false;         // holds it in place, keeping its path
@@ -82,7 +83,9 @@ private:
     bool registered_ = false;
     bool hasPath_ = false;
     bool hasTarget_ = false;     // a destination is wanted (also while its path is planned)
-    bool arrived_ = false;       // within stoppingDistance: the path was dropped, the target kept
+    bool arrived_ = false;       // stopped short of the target: the path was dropped, the target kept
+    Vector3 arrivedAt_{};        // the destination when it stopped
+    float arrivedDistance_ = 0;  // and how far from it
     bool onLink_ = false;
     Vector3 destination_{};
     Vector3 plannedTarget_{};    // where the last full plan went

@@ -166,25 +166,37 @@ TEST_F(AgentTest, DisabledAgentNeitherPlansNorKeepsItsPath) {
     EXPECT_LT(Flat(a.transform().position(), {0, 0, 0}), 0.01f);
 }
 
-TEST_F(AgentTest, APackChasingOnePointSpreadsRoundIt) {
-    Floor();
-    std::vector<NavMeshAgent*> pack;
-    for (int i = 0; i < 12; ++i) {
-        const float ang = i * 30.0f * Mathf::Deg2Rad;
-        NavMeshAgent& a = Agent("enemy", {10 * std::cos(ang), 0, 10 * std::sin(ang)});
-        Chase(a, {0, 0, 0});
-        pack.push_back(&a);
+// Twelve agents from all sides chase the same point, as a pack chases the player.
+TEST(NavPack, APackChasingOnePointSpreadsRoundItAndSettles) {
+    for (float stop : {0.0f, 1.0f}) {
+        SCOPED_TRACE(stop);
+        TestWorld w;
+        w.Add<NavMeshSource>(w.Create("floor", {0, -0.5f, 0})).size = {30, 1, 30};
+        std::vector<NavMeshAgent*> pack;
+        for (int i = 0; i < 12; ++i) {
+            const float ang = i * 30.0f * Mathf::Deg2Rad;
+            auto& a = w.Add<NavMeshAgent>(w.Create("enemy", {10 * std::cos(ang), 0, 10 * std::sin(ang)}));
+            a.radius = 0.4f;
+            a.stoppingDistance = stop;
+            w.Add<Chaser>(a.gameObject()).point = {0, 0, 0};
+            pack.push_back(&a);
+        }
+        w.StepFor(10.0f);
+        float closest = 1e9f, farthest = 0, fastest = 0;
+        for (size_t i = 0; i < pack.size(); ++i) {
+            const Vector3 p = pack[i]->transform().position();
+            farthest = std::max(farthest, Flat(p, {0, 0, 0}));
+            fastest = std::max(fastest, pack[i]->velocity().magnitude());
+            for (size_t j = i + 1; j < pack.size(); ++j)
+                closest = std::min(closest, Flat(p, pack[j]->transform().position()));
+        }
+        EXPECT_GT(closest, 0.5f);   // two radii are 0.8: some squeeze, no stacking
+        EXPECT_LT(farthest, 3.0f);  // and they all came
+        // With a stopping distance they stand round it instead of jostling for the spot.
+        if (stop > 0) {
+            EXPECT_LT(fastest, 0.05f);
+        }
     }
-    w.StepFor(10.0f);
-    float closest = 1e9f, farthest = 0;
-    for (size_t i = 0; i < pack.size(); ++i) {
-        const Vector3 p = pack[i]->transform().position();
-        farthest = std::max(farthest, Flat(p, {0, 0, 0}));
-        for (size_t j = i + 1; j < pack.size(); ++j)
-            closest = std::min(closest, Flat(p, pack[j]->transform().position()));
-    }
-    EXPECT_GT(closest, 0.5f);   // two radii are 0.8: some squeeze, no stacking
-    EXPECT_LT(farthest, 3.0f);  // and they all came
 }
 
 TEST_F(AgentTest, CrossesAnOffMeshLinkAndReportsItsObjectWhileOnIt) {

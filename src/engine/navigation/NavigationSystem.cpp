@@ -25,8 +25,14 @@ constexpr float kTargetExtents[3] = {2.0f, 4.0f, 2.0f};
 // A target that moved less than this (or a quarter of the way to it) drags the path's end
 // along the mesh; farther, the path is planned again.
 constexpr float kReplanDistance = 1.5f;
-// An agent that stopped within stoppingDistance walks again once pushed this much beyond it.
-constexpr float kArriveHysteresis = 0.25f;
+// Arrival: at the point itself; pack members stop on touching (within this gap) one that
+// already stopped for a destination this close to theirs, when within reach of it.
+constexpr float kAtPoint = 0.05f;
+constexpr float kTouching = 0.15f;
+constexpr float kSameDestination = 0.5f;
+constexpr float kPackReach = 4.0f;
+// A stopped agent walks again once pushed this much farther than where it stopped.
+constexpr float kPushedAway = 0.75f;
 constexpr int kMinCrowd = 64;
 // The flag the mesh builder gives every polygon and link; the crowd's filter wants it.
 constexpr unsigned short kWalkable = 1;
@@ -446,7 +452,7 @@ bool NavigationSystem::SetDestination(NavMeshAgent& a, Vector3 target) {
     dtCrowdAgent* ag = dt_->crowd->getEditableAgent(a.crowdIndex_);
     const Vector3 here = V(ag->npos);
     if (a.arrived_) {
-        if (Vector3::Distance(here, p) > a.stoppingDistance + kArriveHysteresis) Plan(a, p);
+        if (Departs(a)) Plan(a, p);
         return true;
     }
     const float far = std::max(kReplanDistance, 0.25f * Vector3::Distance(here, p));
@@ -597,22 +603,47 @@ void NavigationSystem::Advance(float dt) {
         NoteLink(a);
 
         const unsigned char ts = ag->targetState;
-        a.hasPath_ = a.hasTarget_ && (Held(a) || ts == DT_CROWDAGENT_TARGET_VALID ||
+        if (!a.arrived_ && a.hasTarget_ && !a.onLink_ && ts == DT_CROWDAGENT_TARGET_VALID && Arrives(a, *ag)) {
+            dt_->crowd->resetMoveTarget(a.crowdIndex_);  // brakes by its acceleration, stays pushable
+            a.arrived_ = true;
+            a.arrivedAt_ = a.destination_;
+            a.arrivedDistance_ = Vector3::Distance(p, a.destination_);
+        } else if (a.arrived_ && !Held(a) && Departs(a)) {
+            Plan(a, a.destination_);
+        }
+        a.hasPath_ = a.hasTarget_ && (Held(a) || a.arrived_ || ts == DT_CROWDAGENT_TARGET_VALID ||
                                       ts == DT_CROWDAGENT_TARGET_REQUESTING ||
                                       ts == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
                                       ts == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH);
-        // Drop the path early enough that braking at full acceleration ends at the distance.
-        const float speedNow = a.velocity_.magnitude();
-        const float braking = a.acceleration > 0 ? speedNow * speedNow / (2 * a.acceleration) : 0.0f;
-        if (a.stoppingDistance > 0 && a.hasTarget_ && !a.arrived_ && !a.onLink_ &&
-            ts == DT_CROWDAGENT_TARGET_VALID && RemainingDistance(a) <= a.stoppingDistance + braking) {
-            dt_->crowd->resetMoveTarget(a.crowdIndex_);  // brakes by its acceleration, stays pushable
-            a.arrived_ = true;
-        } else if (a.arrived_ && !Held(a) &&
-                   Vector3::Distance(p, a.destination_) > a.stoppingDistance + kArriveHysteresis) {
-            Plan(a, a.destination_);
-        }
     }
+}
+
+bool NavigationSystem::Arrives(const NavMeshAgent& a, const dtCrowdAgent& ag) {
+    const float remaining = RemainingDistance(a);
+    // Drop the path early enough that braking at full acceleration ends at the distance.
+    const float speedNow = a.velocity_.magnitude();
+    const float braking = a.acceleration > 0 ? speedNow * speedNow / (2 * a.acceleration) : 0.0f;
+    if (remaining <= std::max(a.stoppingDistance + braking, kAtPoint)) return true;
+    if (remaining > a.stoppingDistance + kPackReach) return false;
+    // Pressed against one that already stopped for the same destination, nearer to it: stop
+    // too, so a pack settles round its target instead of jostling for the one spot.
+    const Vector3 here = V(ag.npos);
+    const float mine = Vector3::Distance(here, a.destination_);
+    for (int k = 0; k < ag.nneis; ++k) {
+        const dtCrowdAgent* n = dt_->crowd->getAgent(ag.neis[k].idx);
+        const auto* b = static_cast<const NavMeshAgent*>(n->params.userData);
+        if (!b || !b->arrived_ || Vector3::Distance(b->destination_, a.destination_) > kSameDestination) continue;
+        const Vector3 there = V(n->npos);
+        const float gap = std::hypot(here.x - there.x, here.z - there.z) - ag.params.radius - n->params.radius;
+        if (gap < kTouching && Vector3::Distance(there, b->destination_) < mine) return true;
+    }
+    return false;
+}
+
+bool NavigationSystem::Departs(const NavMeshAgent& a) const {
+    // The destination moved on, or the agent was pushed well away from where it stopped.
+    return Vector3::Distance(a.destination_, a.arrivedAt_) > kSameDestination ||
+           Vector3::Distance(a.lastWritten_, a.destination_) > a.arrivedDistance_ + kPushedAway;
 }
 
 // ------------------------------------------------------------------ queries

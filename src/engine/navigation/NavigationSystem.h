@@ -10,6 +10,7 @@
 #include "platform/Navigation.h"
 #include "platform/World.h"
 
+struct dtCrowdAgent;
 struct dtCrowdAgentParams;
 
 class NavigationSystem final : public WorldSystem {
@@ -78,6 +79,8 @@ private:
     void Plan(NavMeshAgent& a, Vector3 target);
     bool Nearest(Vector3 position, Vector3 halfExtents, uint32_t& ref, Vector3& point);
     void NoteLink(NavMeshAgent& a);
+    [[nodiscard]] bool Arrives(const NavMeshAgent& a, const dtCrowdAgent& ag);
+    [[nodiscard]] bool Departs(const NavMeshAgent& a) const;
     bool SetLinkOpen(const OffMeshLink& l, bool open);
     [[nodiscard]] bool Held(const NavMeshAgent& a) const;
     [[nodiscard]] float Pace(const NavMeshAgent& a) const;
