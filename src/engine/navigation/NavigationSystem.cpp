@@ -590,7 +590,7 @@ void NavigationSystem::Advance(float dt) {
         }
         a.velocity_ = (p - a.lastWritten_) / dt;
         Transform& t = a.transform();
-        t.SetPosition(p);
+        if (!(p == a.lastWritten_)) t.SetPosition(p);  // a standing agent leaves its transform alone
         const float vx = a.velocity_.x, vz = a.velocity_.z;
         if (a.updateRotation && vx * vx + vz * vz > 0.01f) {
             const float want = std::atan2(vx, vz) * Mathf::Rad2Deg;
