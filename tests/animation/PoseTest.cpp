@@ -12,6 +12,7 @@ const char* kRigController = R"({
                         "Hips": {"position": [[0, [0, 0, 0]], [1, [0, 0.2, 0]]]}}},
     "Still": {"length": 1, "parts": {"Hips/LegL": {"rotation": [[0, [0, 0, 0]]]}}},
     "Aim": {"length": 1, "parts": {"Arm": {"rotation": [[0, [90, 0, 0]]]}, "Ghost": {"rotation": [[0, [5, 0, 0]]]}}},
+    "Brace": {"length": 1, "parts": {"Hips/LegL": {"rotation": [[0, [-30, 0, 0]]]}}},
     "Left": {"length": 1, "rootSpeed": 5},
     "Right": {"length": 1, "rootSpeed": 7}
   },
@@ -21,7 +22,7 @@ const char* kRigController = R"({
                 {"name": "Move", "blend": {"parameter": "Vel", "children": [{"clip": "Swing", "threshold": 1}, {"clip": "Still", "threshold": 0}]}},
                 {"name": "Strafe", "blend": {"parameters": ["Lado", "Vel"], "children": [{"clip": "Left", "position": [-1, 0]}, {"clip": "Right", "position": [1, 0]}]}}],
      "transitions": [{"from": "Walk", "to": "Stand", "conditions": [{"parameter": "Vel", "mode": "less", "threshold": 0.1}], "duration": 0.5}]},
-    {"name": "Upper", "weight": 0, "states": [{"name": "Aim", "clip": "Aim"}]}
+    {"name": "Upper", "weight": 0, "states": [{"name": "Aim", "clip": "Aim"}, {"name": "Brace", "clip": "Brace"}]}
   ]
 })";
 
@@ -87,6 +88,18 @@ TEST_F(PoseTest, TransitionsBlendPosesOverTheirDuration) {
     EXPECT_FALSE(anim->IsInTransition(0));
     EXPECT_LT(Off(leg->localRotation(), Quaternion::identity()), 0.01f);
     EXPECT_NEAR(hips->localPosition().y, 1.0f, 1e-5f);  // the stand clip leaves the hips at rest
+}
+
+TEST_F(PoseTest, UpperLayerBlendsFromTheLowerPoseForPartsItsOldStateLeftAlone) {
+    w.StepFrames(10, 0.05f);  // the base swing at its peak, 40 degrees
+    const int upper = anim->GetLayerIndex("Upper");
+    anim->SetLayerWeight(upper, 1.0f);
+    anim->CrossFade("Brace", 0.2f, upper);
+    w.Step(0.1f);
+    // Halfway from the base's 32 degrees to the brace's -30: the aim state never posed the leg.
+    EXPECT_LT(Off(leg->localRotation(), Quaternion::Euler(1, 0, 0)), 0.5f);
+    w.Step(0.1f);
+    EXPECT_LT(Off(leg->localRotation(), Quaternion::Euler(-30, 0, 0)), 0.1f);
 }
 
 TEST_F(PoseTest, DisabledAnimatorHoldsItsPose) {

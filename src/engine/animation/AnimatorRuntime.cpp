@@ -468,12 +468,15 @@ void AnimatorRuntime::Pose(Transform& root) {
         SampleState(def.states[static_cast<size_t>(l.state)], l.norm, t);
         for (int slot : layerTouched_) {
             const size_t s = static_cast<size_t>(slot);
-            // Weight the states did not claim is the rest pose (zero offset).
-            float rest = 1.0f - layerW_[s];
-            if (rest > 0.0f) AddWeighted(layerRot_[s], Quaternion::identity(), rest);
-            Quaternion q = Unit(layerRot_[s]);
-            accPos_[s] = Vector3::Lerp(accPos_[s], layerPos_[s], lw);
-            accRot_[s] = lw >= 1.0f ? q : Unit(LerpRaw(accRot_[s], q, lw));
+            // Weight the layer's states do not claim for a part (a blend into or out of a state
+            // that leaves it alone) keeps what the layers below made of it: rest on the base.
+            const float claimed = std::min(layerW_[s], 1.0f);
+            if (claimed <= 1e-6f) continue;
+            const float k = lw * claimed;
+            const Vector3 pos = layerPos_[s] / layerW_[s];
+            const Quaternion q = Unit(layerRot_[s]);
+            accPos_[s] = k >= 1.0f ? pos : Vector3::Lerp(accPos_[s], pos, k);
+            accRot_[s] = k >= 1.0f ? q : Unit(LerpRaw(accRot_[s], q, k));
         }
     }
     for (size_t i = 0; i < n; ++i) {
