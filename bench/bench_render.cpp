@@ -2,7 +2,7 @@
 // visible renderers of a frame. Run it under Xvfb with Mesa's software renderer:
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/bench_render
 // (with no display it uses SDL's offscreen driver, the same Mesa renderer). The village is the
-// build list's "Vila" scene, or ALDEIA_BENCH_SCENE; until the village exists, a generated one of
+// build list's "Aldeia" scene, or ALDEIA_BENCH_SCENE; until the village exists, a generated one of
 // the same size and make-up stands in (80 x 80 units, houses, props, torches, villagers, HUD).
 #include <benchmark/benchmark.h>
 
@@ -138,7 +138,7 @@ Rig& TheRig() {
         r.world->log().echo = false;
         r.world->input().SetScreenSize(o.width, o.height);
         const char* want = std::getenv("ALDEIA_BENCH_SCENE");
-        int index = r.world->BuildIndexOf(want ? want : "Vila");
+        int index = r.world->BuildIndexOf(want ? want : "Aldeia");
         if (index >= 0) {
             r.world->LoadScene(index);
         } else {

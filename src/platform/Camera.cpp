@@ -24,9 +24,19 @@ float Camera::aspect() const {
 }
 
 Matrix4 Camera::viewMatrix() const {
+    // World to camera space looking down -z, as GL's clip space wants; our cameras look along
+    // +z with +x to the right, so the rows are right, up and back (a look-at built for a
+    // right-handed world would mirror the picture left to right).
     const Transform& t = transform();
-    Vector3 eye = t.position();
-    return Matrix4::LookAt(eye, eye + t.forward(), t.up());
+    const Vector3 p = t.position();
+    const Quaternion q = t.rotation();
+    const Vector3 r = q * Vector3::right(), u = q * Vector3::up(), f = q * Vector3::forward();
+    Matrix4 v;
+    v.m[0] = r.x, v.m[4] = r.y, v.m[8] = r.z, v.m[12] = -Vector3::Dot(r, p);
+    v.m[1] = u.x, v.m[5] = u.y, v.m[9] = u.z, v.m[13] = -Vector3::Dot(u, p);
+    v.m[2] = -f.x, v.m[6] = -f.y, v.m[10] = -f.z, v.m[14] = Vector3::Dot(f, p);
+    v.m[3] = 0, v.m[7] = 0, v.m[11] = 0, v.m[15] = 1;
+    return v;
 }
 
 Matrix4 Camera::projectionMatrix() const { return Matrix4::Perspective(fieldOfView, aspect(), nearClipPlane, farClipPlane); }

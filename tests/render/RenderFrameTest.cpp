@@ -191,3 +191,20 @@ TEST_F(RenderFrameTest, PlayingVideoCoversTheScreen) {
     EXPECT_TRUE(Near(At(px, ScreenX(-2, 5.5f, kW), kH / 4), {0.5f, 0.1f, 0.1f, 1}));
     EXPECT_TRUE(Near(At(px, 5, 5), {0.5f, 0.1f, 0.1f, 1}));
 }
+
+TEST_F(RenderFrameTest, CameraMatricesPutPointsWhereScreenPointMathDoes) {
+    SceneObject& o = world_->Create("Cam", {1, 2, -3});
+    o.transform().SetEulerAngles({15, 30, 0});
+    auto& cam = world_->Add<Camera>(o);
+    const Matrix4 vp = cam.projectionMatrix() * cam.viewMatrix();
+    for (Vector3 p : {Vector3{2, 2, 3}, Vector3{-1, 0.5f, 4}, Vector3{4, 3, 2}}) {
+        Vector3 expect = cam.WorldToScreenPoint(p);
+        ASSERT_GT(expect.z, 0);
+        float x = vp.m[0] * p.x + vp.m[4] * p.y + vp.m[8] * p.z + vp.m[12];
+        float y = vp.m[1] * p.x + vp.m[5] * p.y + vp.m[9] * p.z + vp.m[13];
+        float w = vp.m[3] * p.x + vp.m[7] * p.y + vp.m[11] * p.z + vp.m[15];
+        EXPECT_NEAR((x / w + 1) * 0.5f * kW, expect.x, 0.05f);
+        EXPECT_NEAR((y / w + 1) * 0.5f * kH, expect.y, 0.05f);
+        EXPECT_NEAR(w, expect.z, 1e-4f);  // clip w is the distance along the view
+    }
+}

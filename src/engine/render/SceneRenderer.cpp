@@ -180,19 +180,6 @@ float DistanceToBox(Vector3 p, const Bounds& b) {
     return Vector3::Distance(p, q);
 }
 
-// World to camera, with the camera looking down -z as GL wants (our cameras look along +z).
-Matrix4 ViewOf(const Transform& t) {
-    Vector3 p = t.position();
-    Quaternion q = t.rotation();
-    Vector3 r = q * Vector3::right(), u = q * Vector3::up(), f = q * Vector3::forward();
-    Matrix4 v;
-    v.m[0] = r.x, v.m[4] = r.y, v.m[8] = r.z, v.m[12] = -Vector3::Dot(r, p);
-    v.m[1] = u.x, v.m[5] = u.y, v.m[9] = u.z, v.m[13] = -Vector3::Dot(u, p);
-    v.m[2] = -f.x, v.m[6] = -f.y, v.m[10] = -f.z, v.m[14] = Vector3::Dot(f, p);
-    v.m[3] = 0, v.m[7] = 0, v.m[11] = 0, v.m[15] = 1;
-    return v;
-}
-
 struct Look {
     bool fog = true;
     Color fogColor{0.09f, 0.11f, 0.15f, 1};
@@ -476,7 +463,7 @@ void SceneRenderer::DrawCamera(World& world, Camera& cam, int width, int height)
 
     const Transform& ct = cam.transform();
     const Vector3 camPos = ct.position();
-    const Matrix4 view = ViewOf(ct);
+    const Matrix4 view = cam.viewMatrix();
     const Matrix4 proj = Matrix4::Perspective(cam.fieldOfView, static_cast<float>(vw) / static_cast<float>(vh),
                                               cam.nearClipPlane, cam.farClipPlane);
     const Matrix4 viewProj = proj * view;
