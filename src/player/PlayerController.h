@@ -1,6 +1,12 @@
 #pragma once
 // The player character: joystick movement, action state (aim, knife, run), interaction
 // triggers, the window jump, the kick, and the weapon HUD.
+//
+// Scene data: on the "Player"-tagged object beside its CharacterController, Animator and
+// TrocaArmas (found on creation, as is the scene's first VirtualJoystick); every other link
+// by its field name. tests/player/fixtures/jogador.scene.json wires a whole player: this
+// controller, VidaJogador, Escada and PlayerAudio on the body, Cam on the camera pivot, and a
+// FollowCamera placed after the pivot.
 #include <vector>
 
 #include "platform/Animator.h"
