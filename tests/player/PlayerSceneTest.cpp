@@ -20,6 +20,7 @@ protected:
         vida = player->GetComponent<VidaJogador>();
         hub = w.Find("Hub")->GetComponent<GlobalPlayerInput>();
         camera = w.Find("Main Camera");
+        w->input().SetScreenSize(1280, 720);
         follow = w.Find("CineCam")->GetComponent<FollowCamera>();
         w.Step();
         w.Step();
@@ -49,6 +50,34 @@ TEST_F(PlayerSceneTest, CameraSitsBehindTheShoulderInFrontOfTheWall) {
     EXPECT_EQ(follow->shoulderOffset, Vector3(0.8f, 0.1f, 0.8f));
     EXPECT_NEAR(camera->GetComponent<Camera>()->fieldOfView, 30.0f, 0.05f);
     EXPECT_TRUE(player->GetComponent<Animator>()->GetBool("Mira"));
+}
+
+TEST_F(PlayerSceneTest, WalkingCarriesThePivotAndTheCameraFollows) {
+    // Away from the wall, then the camera yaw turned right: the body turns to it as it walks.
+    auto* stick = w.Find("HUD/Joystick")->GetComponent<VirtualJoystick>();
+    PointerEvent e;
+    e.pointerId = 5;
+    e.position = stick->screenRect().center() + Vector2(0, stick->radius());
+    stick->PointerDown(e);
+    const Vector3 start = player->transform().position();
+    const Vector3 camStart = camera->transform().position();
+    w.StepFor(1.0f);
+    const Vector3 moved = player->transform().position() - start;
+    EXPECT_NEAR(moved.z, 2.0f, 0.05f);
+    EXPECT_GT((camera->transform().position() - camStart).z, 1.0f) << "it follows, with a lag";
+    // Stopped clear of the wall, it settles 2.5 behind the pivot.
+    stick->ResetToCentre();
+    w.StepFor(3.0f);
+    EXPECT_NEAR(camera->transform().position().z, player->transform().position().z - 2.5f, 0.05f);
+    stick->PointerDown(e);
+
+    Cam::_xInput = 90.0f;
+    w.StepFor(2.0f);
+    EXPECT_NEAR(player->transform().eulerAngles().y, 90.0f, 1.0f);
+    EXPECT_NEAR(w.Find("Player/CamPivot")->transform().eulerAngles().y, 90.0f, 1e-3f) << "no feedback from its parent";
+    const Vector3 cam = camera->transform().position();
+    const Vector3 body = player->transform().position();
+    EXPECT_LT(cam.x, body.x - 1.0f) << "behind the character, now facing +x";
 }
 
 TEST_F(PlayerSceneTest, AnimationEventsReachTheBodyOperationsByName) {
