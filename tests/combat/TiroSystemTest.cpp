@@ -149,15 +149,18 @@ TEST_F(TiroTest, BeforeTheLaserHasMeasuredAShotReachesAlmostNothing) {
 TEST_F(TiroTest, ShotgunSphereHurtsOncePerColliderItTouches) {
     w.AddObjects(R"({"objects": [
       {"name": "Aldrok", "position": [0, 0, 3], "components": [
-        {"type": "Aldroks", "enabled": false, "inimigoDistancia": 10}],
+        {"type": "Animator"}, {"type": "Aldroks", "enabled": false, "inimigoDistancia": 10}],
        "children": [
         {"name": "Cabeca", "tag": "inimigo", "position": [0, 1.7, 0], "components": [{"type": "BoxCollider", "size": [0.3, 0.3, 0.3]}]},
         {"name": "Corpo", "tag": "inimigo", "position": [0, 1.1, 0], "components": [{"type": "BoxCollider", "size": [0.5, 0.8, 0.3]}]},
         {"name": "Perna", "tag": "inimigo", "position": [0, 0.4, 0], "components": [{"type": "BoxCollider", "size": [0.3, 0.8, 0.3]}]}]},
       {"name": "Motoserra", "position": [2, 0, 3], "components": [
-        {"type": "AldrokMotoserra", "enabled": false, "inimigoDistancia": 1.5}],
+        {"type": "Animator"}, {"type": "AldrokMotoserra", "enabled": false, "inimigoDistancia": 1.5}],
        "children": [
         {"name": "CorpoM", "tag": "AldrokM", "position": [0, 1, 0], "components": [{"type": "BoxCollider", "size": [0.6, 2, 0.4]}]}]}]})");
+    // Disabled, so only the shotgun's call reaches them; the shot's reaction needs their animators.
+    Ligar(*w.Find("Aldrok")->GetComponent<Aldroks>(), "animator", *w.Find("Aldrok"));
+    Ligar(*w.Find("Motoserra")->GetComponent<AldrokMotoserra>(), "animator", *w.Find("Motoserra"));
     armas->arma2 = true;
     w.Step();
     PuxarGatilho();
