@@ -272,6 +272,33 @@ TEST_F(AgentTest, StopsAtItsStoppingDistanceAndFollowsWhenTheTargetLeaves) {
     EXPECT_NEAR(Flat(a.transform().position(), {0, 0, 8}), 1.5f, 0.3f);
 }
 
+TEST_F(AgentTest, AgentsKeepTheirWayWhenTheCrowdGrowsAndTheMeshIsRebuilt) {
+    Floor();
+    auto& settings = w.Add<NavMeshSettings>(w.Create("nav"));
+    std::vector<NavMeshAgent*> agents;
+    // A block at one end, all going to the other: 60 first, then 10 more than the crowd
+    // first holds.
+    for (int i = 0; i < 70; ++i) {
+        if (i == 60) w.Step();
+        NavMeshAgent& a = Agent("enemy", {-12.0f + (i % 10) * 1.2f, 0, -12.0f + (i / 10) * 1.2f});
+        agents.push_back(&a);
+    }
+    // Asked once: the way has to survive the crowd's growth and the new mesh by itself.
+    for (int i = 0; i < 70; ++i)
+        ASSERT_TRUE(agents[i]->SetDestination({-6.0f + (i % 10) * 1.2f, 0, 4.0f + (i / 10) * 1.2f}));
+    w.StepFor(1.0f);
+    for (NavMeshAgent* a : agents) EXPECT_TRUE(a->isOnNavMesh());
+    const int builds = Nav().buildCount();
+    settings.Rebuild();
+    w.StepFor(11.0f);
+    EXPECT_EQ(Nav().buildCount(), builds + 1);
+    // Each came the 18 m to its own spot (give or take the press of its neighbours).
+    for (NavMeshAgent* a : agents) {
+        EXPECT_LT(Flat(a->transform().position(), a->destination()), 1.5f);
+        EXPECT_TRUE(a->hasPath());
+    }
+}
+
 TEST_F(AgentTest, MovedFromOutsideItCarriesOnFromThere) {
     Floor();
     NavMeshAgent& a = Agent("enemy", {-8, 0, 0});
