@@ -170,6 +170,24 @@ TEST_F(RenderFrameTest, MultisamplingSmoothsASlantedEdge) {
     EXPECT_GT(partial(Frame()), 100);
 }
 
+TEST_F(RenderFrameTest, PressedAndNonInteractableButtonsLookDarker) {
+    world_->AddObjects(R"({"objects": [{"name": "HUD", "components": [{"type": "Canvas"}], "children": [
+      {"name": "A", "components": [{"type": "UIRect", "anchorMin": [0, 0], "anchorMax": [0, 0], "anchoredPosition": [200, 200],
+        "sizeDelta": [200, 200]}, {"type": "Button"}]},
+      {"name": "B", "components": [{"type": "UIRect", "anchorMin": [0, 0], "anchorMax": [0, 0], "anchoredPosition": [600, 200],
+        "sizeDelta": [200, 200]}, {"type": "Button", "interactable": false}]}]}]})");
+    world_->Step();
+    auto centre = [&](const char* name) { return world_->Find(name)->GetComponent<Button>()->screenRect().center(); };
+    const Vector2 a = centre("HUD/A"), b = centre("HUD/B");
+    TexturePixels px = Frame();
+    const float idle = At(px, static_cast<int>(a.x), static_cast<int>(a.y)).r;
+    EXPECT_GT(idle, 0.95f);
+    EXPECT_LT(At(px, static_cast<int>(b.x), static_cast<int>(b.y)).r, idle - 0.1f);
+    world_->Touch(0, TouchPhase::Began, a);
+    px = Frame();
+    EXPECT_LT(At(px, static_cast<int>(a.x), static_cast<int>(a.y)).r, idle - 0.1f);
+}
+
 TEST_F(RenderFrameTest, PlayingVideoCoversTheScreen) {
     world_->AddObjects(kTwoCubes);
     VideoClipData clip;

@@ -154,9 +154,14 @@ void UiPainter::FilledImage(const Image& img, Rect r) {
     if (f <= 0) return;
     const Color c = img.color;
     if (img.fillMethod == FillMethod::Radial360) {
-        // A fan from the centre, from the bottom going clockwise.
-        Vector2 centre = r.center();
-        const int steps = std::max(1, static_cast<int>(std::ceil(f * 48)));
+        // A fan from the centre, from the bottom going clockwise, mapped onto the sprite so a
+        // round sprite stays round.
+        GLuint tex = atlas_;
+        UvRect uv = white_;
+        if (img.sprite == "circle" || img.sprite == "disc") uv = disc_;
+        else if (img.sprite == "ring") uv = ring_;
+        else if (!img.sprite.empty()) tex = textures_.Get(img.sprite), uv = {0, 0, 1, 1};
+        const Vector2 centre = r.center();
         auto point = [&](float t) {
             float a = -Mathf::PI * 0.5f - t * 2 * Mathf::PI;  // bottom, then clockwise on screen
             Vector2 d{std::cos(a), std::sin(a)};
@@ -165,8 +170,17 @@ void UiPainter::FilledImage(const Image& img, Rect r) {
                                std::fabs(d.y) > 1e-4f ? r.height * 0.5f / std::fabs(d.y) : 1e9f);
             return centre + d * k;
         };
-        for (int i = 0; i < steps; ++i)
-            Triangle(centre, point(f * static_cast<float>(i) / steps), point(f * static_cast<float>(i + 1) / steps), c);
+        auto vertex = [&](Vector2 p) {
+            float u = uv.u0 + (uv.u1 - uv.u0) * (p.x - r.x) / r.width;
+            float v = uv.v0 + (uv.v1 - uv.v0) * (p.y - r.y) / r.height;
+            return Vertex{p.x, p.y, u, v, c.r, c.g, c.b, c.a};
+        };
+        const int steps = std::max(1, static_cast<int>(std::ceil(f * 48)));
+        for (int i = 0; i < steps; ++i) {
+            const Vertex tri[3] = {vertex(centre), vertex(point(f * static_cast<float>(i) / steps)),
+                                   vertex(point(f * static_cast<float>(i + 1) / steps))};
+            Push(tex, tri, 3);
+        }
         return;
     }
     Rect part = r;
