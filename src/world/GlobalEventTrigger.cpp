@@ -74,8 +74,14 @@ void GlobalEventTrigger::ChangePlayerOrCam() {
         if (mover) mover->SetEnabled(true);
     }
     if (_changeScene) {
-        TempDataManager::instance->_nextSceneName = _nextSceneName;
-        SceneManager::LoadScene("Tela Load");
+        // The holder is a class-wide value, not a link of this trigger: it can be gone when the
+        // game is closing during a cut-scene that ends in a scene change.
+        if (TempDataManager* holder = TempDataManager::instance.get()) {
+            holder->_nextSceneName = _nextSceneName;
+            SceneManager::LoadScene("Tela Load");
+        } else {
+            Debug::LogWarning("Sem TempDataManager: troca de cena para " + _nextSceneName + " ignorada.");
+        }
     }
     if (_destroyObj) Destroy(gameObject());
 }

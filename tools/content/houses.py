@@ -12,10 +12,10 @@ def zone(name, pos, size, tag=None, comps=None, rot=None):
                comps=[box(trigger=True)] + (comps or []))
 
 
-def hinged_door(name, hinge, facing_y, open_y, width=1.4, base_y=0.0, side=1.0):
+def hinged_door(parent, name, hinge, facing_y, open_y, width=1.4, base_y=0.0, side=1.0):
     """A wooden door kicked open from outside. `hinge` is the hinge point; the leaf extends along
     the local +z; `facing_y` is the yaw the player faces while kicking it."""
-    path = name
+    path = f"{parent}/{name}"
     leaf = obj("Folha", pos=hinge, rot=(0, base_y, 0), children=[
         obj("tabua", pos=(0, 1.05, width / 2), scale=(0.12, 2.1, width),
             comps=[mesh("Cube", WOOD, "planks", (1, 2)), box()]),
@@ -42,9 +42,9 @@ def hinged_door(name, hinge, facing_y, open_y, width=1.4, base_y=0.0, side=1.0):
     return door
 
 
-def breakable_door(name, pos, rot_y, width=1.4):
+def breakable_door(parent, name, pos, rot_y, width=1.4):
     """A barricaded door of planks: pieces break on their second hit, four bring it down."""
-    path = name
+    path = f"{parent}/{name}"
     pieces = []
     for i in range(5):
         y = 0.25 + i * 0.42
@@ -102,7 +102,7 @@ def house_a():
     # Out of the window north, and down from the loft's open edge to the east.
     window = zone("Janela", ((win_x0 + win_x1) / 2, 1.1, z1), (1.4, 1.2, 1.6), tag="Janelas e Cercas")
     ledge = zone("Beirada", (x1 - 0.6, WALL_H + 0.9, cz + 3.5), (1.0, 1.6, 1.4), tag="Jumping Down")
-    door = hinged_door("PortaA", (x1, 0, door_z0), facing_y=-90, open_y=-100)
+    door = hinged_door("CasaA", "PortaA", (x1, 0, door_z0), facing_y=-90, open_y=-100)
     return obj("CasaA", children=walls + [floor, loft, ladder, ladder_zone, top_zone, window, ledge, door,
                                           roof("Telhado", cx, cz, w, d, 2 * WALL_H),
                                           obj("Lampiao", pos=(cx - 2, 2.4, cz - 3), comps=[
@@ -124,11 +124,11 @@ def house_b():
     ]
     floor = obj("Assoalho", pos=(cx, 0.02, cz), scale=(w - 0.3, 0.04, d - 0.3), tag="Floor",
                 comps=[mesh("Cube", (0.3, 0.2, 0.12, 1), "planks", (4, 4)), box(nav=True)])
-    iron = hinged_door("PortaFerroB", (x0, 0, dz0 + dw), facing_y=90, open_y=-100, base_y=180, side=-1)
+    iron = hinged_door("CasaB", "PortaFerroB", (x0, 0, dz0 + dw), facing_y=90, open_y=-100, base_y=180, side=-1)
     # The iron door's leaf is dark metal, and standing at it marks the kick as metal.
     iron["children"][0]["children"][0]["components"][0]["color"] = [0.25, 0.26, 0.28, 1]
     iron_zone = zone("ZonaFerro", (x0 - 1.0, 1.0, cz), (1.8, 2.0, 2.0), tag="PortaFerro")
-    back = breakable_door("PortaFundos", (x1, 0, cz), 90)
+    back = breakable_door("CasaB", "PortaFundos", (x1, 0, cz), 90)
     return obj("CasaB", children=walls + [floor, iron, iron_zone, back, roof("Telhado", cx, cz, w, d, WALL_H),
                                           obj("Lampiao", pos=(cx, 2.4, cz), comps=[
                                               comp("Light", lightType=1, color=[1, 0.6, 0.3, 1], intensity=1.5,

@@ -101,7 +101,30 @@ def breakable(name, barrel):
     ])
 
 
+def grenade(kind):
+    """A thrown grenade: a body, its model, and the effect volume enemies recognise by tag."""
+    effect = {1: (1, 12.0), 2: (0, 10.0), 3: (2, 14.0)}[kind]
+    return obj(f"Granada{kind}", comps=[
+        comp("Rigidbody", mass=0.4, useGravity=True),
+        comp("SphereCollider", radius=0.08),
+        comp("MeshRenderer", mesh="Sphere", color=list(GRENADE_COLORS[kind - 1])),
+        comp("AudioSource", clip={1: "granada_explosao", 2: "fogo", 3: "flash"}[kind], playOnAwake=True,
+             spatialBlend=1, maxDistance=40),
+        comp("Granadas", colisorGN=local("Efeito"), efeitoGN=local("Visual"), audioSource=local("", "AudioSource"),
+             velocidade=effect[1], **{f"granada{kind}": True}),
+    ], scale=(0.16, 0.16, 0.16), children=[
+        obj("Efeito", active=False, tag=f"Granada{kind}", layer=TRIGGER_LAYER, scale=(1, 1, 1),
+            comps=[comp("SphereCollider", radius=4.0 / 0.16, isTrigger=True)]),
+        obj("Visual", active=False, comps=[comp("ParticleEffect", kind=effect[0], size=2.0 / 0.16),
+                                            comp("Light", lightType=1, color=[1, 0.7, 0.4, 1], intensity=4,
+                                                 range=10 / 0.16)]),
+    ])
+
+
 TEMPLATES = {
+    "granada1": lambda: grenade(1),
+    "granada2": lambda: grenade(2),
+    "granada3": lambda: grenade(3),
     "caixa_pistola": lambda: ammo_box("CaixaPistola", "BalaPistola", N.STORE_HANDGUN, 10, (0.35, 0.3, 0.15, 1)),
     "caixa_escopeta": lambda: ammo_box("CaixaEscopeta", "BalaDoze", N.STORE_SHOTGUN, 6, (0.45, 0.12, 0.1, 1)),
     "erva_verde": herb,

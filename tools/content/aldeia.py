@@ -1,0 +1,65 @@
+"""Writes the village scene and the templates it clones.
+
+    python3 tools/content/aldeia.py
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+from scene import obj, comp, ref, instance, write  # noqa: E402
+import names as N  # noqa: E402
+import village  # noqa: E402
+import houses  # noqa: E402
+import items  # noqa: E402
+import hud  # noqa: E402
+import player  # noqa: E402
+
+
+def systems():
+    return obj("Sistemas", children=[
+        obj("Input", comps=[comp("GlobalPlayerInput")]),
+        obj("Dados", comps=[comp("TempDataManager")]),
+        obj("MunicaoPistola", comps=[comp("SistemaMunicao", balasPorPente=10, balasNoPente=10, balasReservaInicial=30, ativado=True)]),
+        obj("MunicaoEscopeta", comps=[comp("SistemaMunicao", balasPorPente=6, balasNoPente=6, balasReservaInicial=6)]),
+        obj("Granadas1", comps=[comp("MunicaoGN", granadas=1)]),
+        obj("Granadas2", comps=[comp("MunicaoGN", granadas=0)]),
+        obj("Granadas3", comps=[comp("MunicaoGN", granadas=0)]),
+        obj("AtivadorObj", comps=[comp("AtivadorObj", _tolvo=ref(N.PLAYER, "Animator"),
+                                       objectsToManage=[ref(f"{N.PLAYER}/Laser"), ref(f"{N.PLAYER}/PontoLaser")])]),
+        obj("SomItens", comps=[comp("AudioSource", playOnAwake=False)]),
+        obj("SomMenu", comps=[comp("AudioSource", playOnAwake=False, ignoreListenerPause=True)]),
+        obj("Vento", comps=[comp("AudioSource", clip="vento", loop=True, volume=0.35)]),
+        obj("Musica", comps=[comp("AudioSource", clip="drone_combate", loop=True, volume=0.25)]),
+    ])
+
+
+def placed_items():
+    return [
+        instance("caixa_pistola", "CaixaPistola1", pos=(2, 0, -24)),
+        instance("erva_verde", "Erva1", pos=(-15.5, 0.8, 4)),
+        instance("caixote", "Caixote1", pos=(-16, 0, 9)),
+        instance("caixote", "Caixote2", pos=(6, 0, -9)),
+        instance("barril", "Barril1", pos=(-6, 0, -10)),
+        instance("barril", "Barril2", pos=(9, 0, 12)),
+        instance("espingarda", "Espingarda", pos=(15, 0, 8)),
+        instance("pacote_granada1", "Granadas1", pos=(12, 0, 4)),
+        instance("caixa_escopeta", "CaixaEscopeta1", pos=(16, 0, 4)),
+        obj("SpawnCaixa1", pos=(-12, 0, -4), comps=[comp("SpawnCaixaBalas", caixaBalasPrefab={"template": "caixa_pistola"},
+                                                          caixaBalasPrefab2={"template": "caixa_escopeta"})]),
+        obj("SpawnCaixa2", pos=(20, 0, -4), comps=[comp("SpawnCaixaBalas", caixaBalasPrefab={"template": "caixa_pistola"},
+                                                         caixaBalasPrefab2={"template": "caixa_escopeta"})]),
+        obj("SpawnCaixa3", pos=(-14, 0, 9.5), comps=[comp("SpawnCaixaBalas", spawn1=True,
+                                                           caixaBalasPrefab={"template": "caixa_pistola"},
+                                                           caixaBalasPrefab2={"template": "caixa_escopeta"})]),
+    ]
+
+
+def build():
+    return (village.build() + [houses.house_a(), houses.house_b(), systems()] + player.build() + [hud.build()]
+            + placed_items())
+
+
+if __name__ == "__main__":
+    root = os.path.join(os.path.dirname(__file__), "..", "..", "content")
+    write(os.path.join(root, "scenes", "aldeia.scene.json"), build())
+    items.write_templates(os.path.join(root, "templates"))

@@ -1,0 +1,191 @@
+"""The in-game HUD: joystick and action buttons, health, weapons and counters, the pick-up
+dialog, the game-over screen and the menu screens. Every control calls the operation a player's
+press calls."""
+from scene import obj, comp, ref
+from ui import rect, call, panel, text, image, button
+import names as N
+
+INPUT = "Sistemas/Input"
+HUB = "GlobalPlayerInput"
+
+
+def hub(method, arg=None):
+    return call(INPUT, HUB, method, arg)
+
+
+def action_buttons():
+    """Right thumb: aim, fire over aim, knife, run, reload, kick, interact, quick turn."""
+    return [
+        button("BotaoMira", "Mirar", "bottom_right", (-40, 40), (150, 150), [hub("M_Mira")]),
+        button("BotaoFogo", "Atirar", "bottom_right", (-40, 200), (150, 110), [hub("M_Mira")],
+               color=(0.9, 0.3, 0.25, 0.7), active=False),
+        button("BotaoFaca", "Faca", "bottom_right", (-200, 200), (110, 90), [hub("M_MiraF", True)]),
+        button("BotaoFacaAtaque", "Golpe", "bottom_right", (-40, 200), (150, 110), [hub("M_AtqueF")],
+               color=(0.9, 0.6, 0.25, 0.7), active=False),
+        button("BotaoCorrer", "Correr", "bottom_right", (-200, 40), (110, 110), [hub("M_Correr")]),
+        button("BotaoRecarga", "Recarregar", "bottom_right", (-200, 320), (110, 70),
+               [call(f"{N.ALL_UI}/BotaoRecarga", "BotaoRecarga", "Recarregar")], active=False),
+        button("BotaoChute", "Chutar", "right", (-30, 60), (120, 90), [hub("M_Chute")], active=False),
+        button("BotaoInteragir", "Interagir", "right", (-200, 40), (140, 80), [hub("M_Interagir")], active=False),
+        button("BotaoPorta", "Chutar porta", "right", (-200, -60), (140, 80), [], active=False),
+        button("BotaoQuickTurn", "Virar", "bottom_right", (-330, 40), (100, 90), [hub("M_Rotaciona")], active=False),
+        button("BotaoEscada", "Subir", "right", (-360, 40), (110, 80), [], active=False),
+        obj("EfeitoCorrer", active=False, comps=[rect("bottom_right", (-195, 35), (120, 120)),
+                                                  comp("Image", color=[1, 1, 0.5, 0.3], raycastTarget=False)]),
+        obj("EfeitoMira", active=False, comps=[rect("bottom_right", (-35, 35), (160, 160)),
+                                                comp("Image", color=[1, 0.4, 0.3, 0.3], raycastTarget=False)]),
+        obj("EfeitoMiraF", active=False, comps=[rect("bottom_right", (-195, 195), (120, 100)),
+                                                 comp("Image", color=[1, 0.7, 0.3, 0.3], raycastTarget=False)]),
+    ]
+
+
+def weapons():
+    troca = N.PLAYER
+    return obj("Armas", comps=[rect("top_right", (-20, -90), (420, 80))], children=[
+        button("BotaoPistola", "Pistola", "top_right", (0, 0), (80, 70), [call(troca, "TrocaArmas", "AtivaHandgun")]),
+        button("BotaoEscopeta", "Escopeta", "top_right", (-85, 0), (80, 70), [call(troca, "TrocaArmas", "AtivaShotgun")],
+               active=False),
+        button("BotaoGranada1", "Explosiva", "top_right", (-170, 0), (80, 70), [call(troca, "TrocaArmas", "Granada1")],
+               active=False),
+        button("BotaoGranada2", "Incendiária", "top_right", (-255, 0), (80, 70), [call(troca, "TrocaArmas", "Granada2")],
+               active=False),
+        button("BotaoGranada3", "Flash", "top_right", (-340, 0), (80, 70), [call(troca, "TrocaArmas", "Granada3")],
+               active=False),
+        # What each weapon shows while selected.
+        image("MarcaPistola", "top_right", (0, -72), (80, 6), (1, 0.9, 0.3, 1), active=False),
+        image("MarcaEscopeta", "top_right", (-85, -72), (80, 6), (1, 0.9, 0.3, 1), active=False),
+        image("MarcaGranada1", "top_right", (-170, -72), (80, 6), (1, 0.9, 0.3, 1), active=False),
+        image("MarcaGranada2", "top_right", (-255, -72), (80, 6), (1, 0.9, 0.3, 1), active=False),
+        image("MarcaGranada3", "top_right", (-340, -72), (80, 6), (1, 0.9, 0.3, 1), active=False),
+        image("FundoPistola", "top_right", (0, 0), (80, 70), (0.2, 0.2, 0.2, 0.4), active=False, raycastTarget=False),
+        image("FundoEscopeta", "top_right", (-85, 0), (80, 70), (0.2, 0.2, 0.2, 0.4), active=False,
+              raycastTarget=False),
+        image("FundoGranada", "top_right", (-170, 0), (250, 70), (0.2, 0.2, 0.2, 0.4), active=False,
+              raycastTarget=False),
+    ])
+
+
+def counters():
+    return obj("Contadores", comps=[rect("top_right", (-20, -180), (300, 120))], children=[
+        text("Pente", "10", "top_right", (0, 0), (120, 60), font=48, bold=True, align=5),
+        text("Reserva", "30", "top_right", (-130, -10), (100, 40), font=24, align=5),
+        obj("Escopeta", active=False, comps=[rect("top_right", (0, -60), (300, 40))], children=[
+            text("Reserva2", "0", "top_right", (0, 0), (100, 40), font=24, align=5),
+            text("Reserva3", "0", "top_right", (-110, 0), (100, 40), font=18, align=5,
+                 color=(0.8, 0.8, 0.8, 1)),
+        ]),
+        text("SemMunicao", "Sem munição", "top_right", (0, -100), (200, 30), font=20,
+             color=(1, 0.4, 0.3, 1), active=False),
+    ])
+
+
+def health():
+    return obj("Vida", comps=[rect("top_left", (20, -20), (360, 60))], children=[
+        image("BackVidaAv", "top_left", (-6, 6), (332, 42), (1, 0.2, 0.1, 0), raycastTarget=False),
+        image("FundoBarra", "top_left", (0, 0), (320, 30), (0.1, 0.1, 0.1, 0.7), raycastTarget=False),
+        image("BarraVida", "top_left", (0, 0), (320, 30), (0.16, 0.6, 0, 1), imageType=1, fillMethod=0,
+              raycastTarget=False),
+        button("BotaoErva", "Erva", "top_left", (0, -40), (90, 60), [call(N.PLAYER, "VidaJogador", "UsarVida")],
+               color=(0.3, 0.7, 0.3, 0.7), active=False),
+        text("ErvaReserva", "0", "top_left", (100, -50), (60, 40), font=24, active=False),
+    ])
+
+
+def previews():
+    """The item previews of the pick-up dialog."""
+    colors = {
+        "itenBalaPistola2": (0.6, 0.5, 0.2, 1), "itenBalaDoze2": (0.7, 0.2, 0.15, 1),
+        "itenDoze2": (0.3, 0.3, 0.32, 1), "itenErva2": (0.25, 0.65, 0.2, 1),
+        "ItenGranada1": (0.25, 0.35, 0.2, 1), "ItenGranada2": (0.7, 0.25, 0.1, 1), "ItenGranada3": (0.85, 0.85, 0.9, 1),
+    }
+    return [image(n, "center", (0, 40), (140, 140), c, active=False, raycastTarget=False) for n, c in colors.items()]
+
+
+def pickup_dialog():
+    return obj("TelaPickUp", active=False, comps=[rect("stretch", (0, 0), (0, 0)),
+                                                  comp("Image", color=[0, 0, 0, 0.55], raycastTarget=False)],
+               children=[
+                   text("Descricao", "", "center", (0, 160), (700, 60), font=30),
+                   obj("Previas", comps=[rect("stretch", size=(0, 0))], children=previews()),
+                   button("Sim", "Sim", "center", (-110, -140), (180, 80), []),
+                   button("Nao", "Não", "center", (110, -140), (180, 80), []),
+               ])
+
+
+def game_over():
+    return obj("GameOver", active=False, comps=[rect("stretch", size=(0, 0)),
+                                                comp("Image", color=[0.15, 0, 0, 0.85], raycastTarget=False)],
+               children=[
+                   text("Titulo", "VOCÊ MORREU", "center", (0, 80), (800, 120), font=72, bold=True,
+                        color=(0.8, 0.1, 0.05, 1)),
+                   button("Reiniciar", "Tentar de novo", "center", (0, -120), (280, 90),
+                          [call("HUD/GameOver", "TelaGameOver", "Reiniciar")], active=False),
+               ])
+
+
+def menus():
+    """The pause menu and the case screen, opened from the top-right buttons."""
+    return [
+        obj("TelaMenu", active=False, comps=[rect("stretch", size=(0, 0)),
+                                             comp("Image", color=[0, 0, 0, 0.7], raycastTarget=True)],
+            children=[
+                text("Titulo", "PAUSA", "center", (0, 200), (400, 100), font=60, bold=True),
+                button("Voltar", "Voltar ao jogo", "center", (0, 40), (320, 80),
+                       [call("HUD", "MenuButton", "Back")]),
+                text("Fps", "FPS: ", "top_left", (20, -20), (200, 40), font=22),
+                text("Memoria", "", "top_left", (20, -70), (420, 100), font=18),
+            ]),
+        obj("TelaMaleta", active=False, comps=[rect("stretch", size=(0, 0))], children=[
+            button("Fechar", "Fechar", "top_right", (-20, -20), (140, 70), [call("HUD", "MenuButton", "Back2")]),
+        ]),
+    ]
+
+
+def build():
+    todas = obj("Todas", comps=[rect("stretch", size=(0, 0))], children=[
+        obj("Olhar", comps=[rect("right_half", size=(0, 0)), comp("Image", color=[0, 0, 0, 0]), comp("TouchField")]),
+        obj("Joystick", comps=[rect("bottom_left", (60, 50), (260, 260)), comp("VirtualJoystick",
+                                                                                  color=[1, 1, 1, 0.25])]),
+        health(), weapons(), counters(),
+        text("Mortos", "IniM: 0", "top", (0, -20), (240, 40), font=24),
+        button("BotaoMenu", "Menu", "top_right", (-20, -20), (100, 60), [call("HUD", "MenuButton", "Menu")]),
+        button("BotaoMaleta", "Maleta", "top_right", (-130, -20), (100, 60), [call("HUD", "MenuButton", "Maleta")]),
+    ] + action_buttons())
+    # The reload button carries its own behaviour, wired to the stores and the player.
+    for child in todas["children"]:
+        if child["name"] == "BotaoRecarga":
+            child["components"].append(comp(
+                "BotaoRecarga", recargaButton=ref(f"{N.ALL_UI}/BotaoRecarga", "Button"),
+                fireButton=ref(f"{N.ALL_UI}/BotaoFogo", "Button"), miraButton=ref(f"{N.ALL_UI}/BotaoMira", "Button"),
+                interagirButton=ref(N.INTERACT_BUTTON, "Button"),
+                sistemaMunicao=ref(N.STORE_HANDGUN, "SistemaMunicao"),
+                sistemaMunicao2=ref(N.STORE_SHOTGUN, "SistemaMunicao"),
+                trocaArmas=ref(N.PLAYER, "TrocaArmas"), animator=ref(N.PLAYER, "Animator"),
+                somRecargaHandgun="recarga_pistola", somRecargaShotgun="recarga_escopeta",
+                audioSource=ref(f"{N.PLAYER}/Sons/Armas", "AudioSource")))
+    hud = obj("HUD", comps=[
+        comp("Canvas", sortingOrder=0),
+        comp("GerenciadorUI", balasNoPenteText=ref(f"{N.ALL_UI}/Contadores/Pente", "Text"),
+             balasReservaText=ref(f"{N.ALL_UI}/Contadores/Reserva", "Text"),
+             balasReservaText2=ref(f"{N.ALL_UI}/Contadores/Escopeta/Reserva2", "Text"),
+             balasReservaText3=ref(f"{N.ALL_UI}/Contadores/Escopeta/Reserva3", "Text"),
+             sistemaMunicao=ref(N.STORE_HANDGUN, "SistemaMunicao"),
+             sistemaMunicao2=ref(N.STORE_SHOTGUN, "SistemaMunicao"),
+             municaoGN1=ref(N.STORE_GN[0], "MunicaoGN"), municaoGN2=ref(N.STORE_GN[1], "MunicaoGN"),
+             municaoGN3=ref(N.STORE_GN[2], "MunicaoGN"), trocaarmas=ref(N.PLAYER, "TrocaArmas")),
+        comp("MenuButton", joystick=ref(N.JOYSTICK, "VirtualJoystick"),
+             audioSource=ref("Sistemas/SomMenu", "AudioSource"), somMenu="menu_abrir", somMaleta="maleta_abrir",
+             somBack="menu_voltar", menuButton=ref(f"{N.ALL_UI}/BotaoMenu", "Button"),
+             maletaButton=ref(f"{N.ALL_UI}/BotaoMaleta", "Button"),
+             backButton=ref("HUD/TelaMenu/Voltar", "Button"), back2Button=ref("HUD/TelaMaleta/Fechar", "Button"),
+             menuTela=ref("HUD/TelaMenu"), maletaTela=ref("HUD/TelaMaleta"), todasUI=ref(N.ALL_UI)),
+        comp("PausarTempo"),
+    ], children=[todas, pickup_dialog(), game_over()] + menus())
+    # The game-over screen's restart behaviour.
+    go = hud["children"][2]
+    go["components"].append(comp("TelaGameOver", reiniciarButton=ref("HUD/GameOver/Reiniciar", "Button"),
+                                 vidaJogador=ref(N.PLAYER, "VidaJogador")))
+    menu = hud["children"][3]
+    menu["children"][2]["components"].append(comp("FPSCounter", texto=ref("HUD/TelaMenu/Fps", "Text")))
+    menu["children"][3]["components"].append(comp("MemoryInfo", memoryText=ref("HUD/TelaMenu/Memoria", "Text")))
+    return hud
