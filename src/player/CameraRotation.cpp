@@ -19,7 +19,8 @@ void CameraRotation::Update() {
     if (!isRotating) return;
     Transform& t = transform();
     targetRotation = Quaternion::LookRotation(target->transform().position() - t.position(), Vector3::up());
-    const Quaternion now = Quaternion::Nlerp(t.rotation(), targetRotation, Mathf::Clamp01(rotationSpeed * Time::deltaTime()));
+    const Quaternion now =
+        Quaternion::Nlerp(t.rotation(), targetRotation, Mathf::Clamp01(rotationSpeed * Time::deltaTime()));
     t.SetRotation(now);
 
     const float d = std::min(std::fabs(Quaternion::Dot(now, targetRotation)), 1.0f);

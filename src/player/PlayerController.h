@@ -33,7 +33,7 @@ public:
     float walkingSpeed = 2.0f;
     float walkingBackSpeed = 2.5f;
     float runningSpeed = 4.0f;
-    float speed = 5.0f;           // the window jump lasts 2.5 / speed seconds
+    float speed = 5.0f;  // the window jump lasts 2.5 / speed seconds
     float suavizacaoLerp = 10.0f;
 
     bool colidindo = false;   // inside "Janelas e Cercas"
@@ -65,8 +65,8 @@ public:
     static inline bool ataque = false;         // a fire request is pending
     static inline bool ataqueF = false;        // knife attack on
     static inline bool recarga = false;
-    static inline bool correr = false;         // running
-    static inline bool interagir = false;      // an interaction press is being handled
+    static inline bool correr = false;     // running
+    static inline bool interagir = false;  // an interaction press is being handled
     static inline bool chute = false;
     static inline bool rotaciona = false;
     static inline float horizontalMove = 0.0f;  // joystick axes this frame, [-1, 1]

@@ -37,10 +37,10 @@ TEST_F(CamTest, TouchLooksOnlyOnTheRightHalfUnlessAiming) {
         Vector2 at;
         TouchPhase phase;
     };
-    for (const Case& c : {Case{"left half", {300, 300}, TouchPhase::Moved},
-                          Case{"exactly half", {640, 300}, TouchPhase::Moved},
-                          Case{"a touch that begins", {1000, 300}, TouchPhase::Began},
-                          Case{"a touch held still", {1000, 300}, TouchPhase::Stationary}}) {
+    for (const Case& c :
+         {Case{"left half", {300, 300}, TouchPhase::Moved}, Case{"exactly half", {640, 300}, TouchPhase::Moved},
+          Case{"a touch that begins", {1000, 300}, TouchPhase::Began},
+          Case{"a touch held still", {1000, 300}, TouchPhase::Stationary}}) {
         SCOPED_TRACE(c.what);
         Drag(c.at, {10, 4}, c.phase);
         w.Step();

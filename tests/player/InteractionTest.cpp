@@ -153,8 +153,7 @@ TEST_F(InteractionTest, KickRaisesChuteForAMoment) {
 
 TEST_F(InteractionTest, PickUpPreviewsShowWhatIsInReach) {
     PlayerController& pc = *rig.pc;
-    pc.DesativaItens();
-    pc.objectsToManage = {pc.itenBalaPistola2, pc.itenBalaDoze2, pc.itenDoze2, pc.itenErva2,
+    pc.objectsToManage = {pc.itenBalaPistola2, pc.itenBalaDoze2, pc.itenDoze2,   pc.itenErva2,
                           pc.ItenGranada1,     pc.ItenGranada2,  pc.ItenGranada3};
     pc.DesativaItens();
     struct Case {

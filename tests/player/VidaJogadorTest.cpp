@@ -15,8 +15,8 @@ protected:
         auto* audio = w->GetSystem<AudioSystem>();
         ClipRecipe tick;
         tick.layers.push_back(SynthLayer{});
-        for (const char* n : {"dano", "morrendo", "grito", "cabeca", "faca", "tiro", "tiro12", "chute", "portaM",
-                              "portaF"})
+        for (const char* n :
+             {"dano", "morrendo", "grito", "cabeca", "faca", "tiro", "tiro12", "chute", "portaM", "portaF"})
             audio->DefineClip(n, tick);
 
         data = &w.Add<TempDataManager>(w.Create("TempData"));
@@ -222,7 +222,8 @@ TEST_F(VidaJogadorTest, BarColourBandsByHealthRatio) {
         const char* band;
     };
     const Color sentinel{0.1f, 0.2f, 0.3f, 1};
-    for (const Case& c : {Case{64, "green"}, Case{63, "yellow"}, Case{41, "yellow"}, Case{40, "red"}, Case{26, "red"}}) {
+    for (const Case& c :
+         {Case{64, "green"}, Case{63, "yellow"}, Case{41, "yellow"}, Case{40, "red"}, Case{26, "red"}}) {
         SCOPED_TRACE(c.vida);
         vida->vidaAtual = c.vida;
         vida->backVidaAv->color = sentinel;
