@@ -190,7 +190,7 @@ public:
     [[nodiscard]] virtual bool HitTest(Vector2 screenPoint) const { return screenRect().Contains(screenPoint); }
 
     // Pointer handling of interactive widgets; the UI system calls these. True: handled here.
-    virtual bool HandlesPointer() const { return false; }
+    [[nodiscard]] virtual bool HandlesPointer() const { return false; }
     virtual void PointerDown(const PointerEvent& e) { (void)e; }
     virtual void PointerDrag(const PointerEvent& e) { (void)e; }
     // `over`: the release is over this widget.
@@ -214,7 +214,7 @@ public:
 enum class FillMethod { Horizontal = 0, Vertical = 1, Radial360 = 2 };
 enum class ImageType { Simple = 0, Filled = 1 };
 
-class Image : public Graphic {
+class Image final : public Graphic {
 public:
     std::string sprite;  // texture name; empty: a plain coloured rectangle
     ImageType imageType = ImageType::Simple;  // "type" names the component in scene data
@@ -231,7 +231,7 @@ enum class TextAnchor {
     LowerLeft, LowerCenter, LowerRight
 };
 
-class Text : public Graphic {
+class Text final : public Graphic {
 public:
     Text() { raycastTarget = false; }
     std::string text;  // UTF-8
@@ -244,7 +244,7 @@ public:
 
 // A clickable rectangle. It clicks when a press that began on it is released over it, and only
 // while interactable. It draws as its colour (tinted while pressed or not interactable).
-class Button : public Graphic {
+class Button final : public Graphic {
 public:
     bool interactable = true;
     std::string sprite;
@@ -260,7 +260,7 @@ public:
     // The colour to draw with now.
     [[nodiscard]] Color tint() const;
 
-    bool HandlesPointer() const override { return true; }
+    [[nodiscard]] bool HandlesPointer() const override { return true; }
     void PointerDown(const PointerEvent& e) override;
     void PointerUp(const PointerEvent& e, bool over) override;
     void PointerCancel() override { pressedBy_ = -1; }
@@ -273,7 +273,7 @@ private:
 enum class SliderDirection { LeftToRight = 0, RightToLeft, BottomToTop, TopToBottom };
 
 // A value in [minValue, maxValue] set by dragging across it; the filled part shows it.
-class Slider : public Graphic {
+class Slider final : public Graphic {
 public:
     bool interactable = true;
     float minValue = 0.0f;
@@ -294,7 +294,7 @@ public:
     // The value as a fraction of the range, 0..1.
     [[nodiscard]] float normalizedValue() const;
 
-    bool HandlesPointer() const override { return interactable; }
+    [[nodiscard]] bool HandlesPointer() const override { return interactable; }
     void PointerDown(const PointerEvent& e) override { DragTo(e.position); }
     void PointerDrag(const PointerEvent& e) override { DragTo(e.position); }
 
@@ -304,7 +304,7 @@ private:
 };
 
 // A handle of `size` (a fraction of the track) sliding along it; value 0..1.
-class Scrollbar : public Graphic {
+class Scrollbar final : public Graphic {
 public:
     bool interactable = true;
     float size = 0.2f;
@@ -321,7 +321,7 @@ public:
     // The handle's rectangle in screen pixels, for drawing.
     [[nodiscard]] Rect handleRect() const;
 
-    bool HandlesPointer() const override { return interactable; }
+    [[nodiscard]] bool HandlesPointer() const override { return interactable; }
     void PointerDown(const PointerEvent& e) override;
     void PointerDrag(const PointerEvent& e) override;
 
@@ -333,7 +333,7 @@ private:
 
 // A caption showing the chosen option; a tap opens the list below it, a tap on an option
 // chooses it (and fires onValueChanged when it differs), a tap elsewhere closes it.
-class Dropdown : public Graphic {
+class Dropdown final : public Graphic {
 public:
     bool interactable = true;
     std::vector<std::string> options;
@@ -355,8 +355,8 @@ public:
     // The rectangle of option `i` in the open list, in screen pixels (stacked below the caption).
     [[nodiscard]] Rect optionRect(int i) const;
 
-    bool HitTest(Vector2 p) const override;
-    bool HandlesPointer() const override { return interactable; }
+    [[nodiscard]] bool HitTest(Vector2 p) const override;
+    [[nodiscard]] bool HandlesPointer() const override { return interactable; }
     void PointerDown(const PointerEvent& e) override;
     void PointerUp(const PointerEvent& e, bool over) override;
     void OnDisable() override { expanded_ = false; }
@@ -369,7 +369,7 @@ private:
 
 // A round stick: a finger that goes down inside it and drags sets the axes (the offset from the
 // centre over the radius, clamped to the unit circle); release or ResetToCentre returns them to 0.
-class VirtualJoystick : public Graphic {
+class VirtualJoystick final : public Graphic {
 public:
     float handleRange = 1.0f;  // how far the handle travels, in radii
     float deadZone = 0.0f;     // axes below this magnitude read 0
@@ -391,8 +391,8 @@ public:
     [[nodiscard]] Vector2 handlePosition() const;
     [[nodiscard]] float radius() const;
 
-    bool HitTest(Vector2 p) const override;
-    bool HandlesPointer() const override { return true; }
+    [[nodiscard]] bool HitTest(Vector2 p) const override;
+    [[nodiscard]] bool HandlesPointer() const override { return true; }
     void PointerDown(const PointerEvent& e) override;
     void PointerDrag(const PointerEvent& e) override;
     void PointerUp(const PointerEvent& e, bool over) override;
