@@ -16,7 +16,7 @@
 // get them too, inactive objects never):
 // - A pair reports only when one side belongs to a rigid body or a character mover. A
 //   collider belongs to the body or mover on its own object or its nearest ancestor.
-// - Trigger enter, then stay every fixed step, then exit when the two stop overlapping.
+// - Trigger enter, then stay at every later fixed step, then exit when the two stop overlapping.
 //   Deactivating, disabling or destroying either collider sends no exit; enabled again
 //   while still overlapping, the pair enters again.
 // - Collision enter when a solid pair starts touching (a non-kinematic body on one side).
@@ -94,6 +94,7 @@ public:
 };
 
 // A static triangle mesh (walls, floors, terrain). Used as a trigger it still reports.
+// Triangles face the side they are counter-clockwise from; rays hit them from the front only.
 class MeshCollider final : public Collider {
 public:
     std::vector<Vector3> vertices;  // local space

@@ -58,6 +58,20 @@ TEST_F(ContactTest, MoverWalkingThroughAZoneEntersStaysAndExits) {
     EXPECT_GT(mover->transform().position().x, 3.0f);
 }
 
+TEST_F(ContactTest, WhollyInsideABigZoneStaysInside) {
+    MakeFloor(w);
+    SceneObject& zone = MakeBox(w, "zone", {0, 3, 0}, {20, 6, 20}, true);
+    w.Add<ContactLog>(zone).label = "zone";
+    mover = &MakeMover(w, "player", {-4, 0.02f, 0});
+    SceneObject& ball = MakeSphere(w, "ball", {3, 3, 3}, 0.5f, true);
+    w.Add<Rigidbody>(ball).useGravity = false;
+    Walk(2.0f);
+    EXPECT_EQ(CountEvents("zone.enter"), 2);
+    EXPECT_EQ(CountEvents("zone.exit"), 0);
+    EXPECT_NEAR(CountEvents("zone.stay:player"), 99, 2);
+    EXPECT_NEAR(CountEvents("zone.stay:ball"), 99, 2);
+}
+
 TEST_F(ContactTest, DisablingTheMoverInsideSendsNoExitAndEnablingItEntersAgain) {
     BuildWalk();
     Walk(1.4f);  // feet at about 0.2: inside
