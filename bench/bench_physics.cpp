@@ -196,6 +196,31 @@ void BM_RawBulletSphereCastAll(benchmark::State& state) {
     state.counters["hits/query"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
 
+// The player's two moves a frame (walk, then the constant gravity move) over a floor among
+// the same 500 colliders.
+void BM_MoverWalkAndGravityMove(benchmark::State& state) {
+    PlatformScene scene;
+    scene.world->MakeCurrent();
+    SceneObject& floor = scene.world->CreateObject("floor");
+    floor.transform().SetPosition({0, -0.5f, 0});
+    floor.AddComponent<BoxCollider>().size = {200, 1, 200};
+    SceneObject& player = scene.world->CreateObject("player");
+    player.transform().SetPosition({0, 0.02f, 0});
+    auto& cc = player.AddComponent<CharacterController>();
+    cc.height = 1.8f;
+    cc.radius = 0.3f;
+    cc.center = {0, 0.9f, 0};
+    const float dt = 1.0f / 60.0f;
+    float angle = 0;
+    for (auto _ : state) {
+        angle += 0.01f;
+        cc.Move(Vector3{std::cos(angle), 0, std::sin(angle)} * (4.0f * dt));
+        cc.Move(Vector3{0, -9.81f * dt, 0});
+    }
+    state.counters["grounded"] = cc.isGrounded() ? 1 : 0;
+}
+
+BENCHMARK(BM_MoverWalkAndGravityMove);
 BENCHMARK(BM_PlatformRaycastAll);
 BENCHMARK(BM_RawBulletRaycastAll);
 BENCHMARK(BM_PlatformSphereCastAll);
