@@ -15,8 +15,8 @@ namespace {
 
 constexpr int kColliders = 500;
 constexpr int kQueries = 256;
-constexpr float kRayLength = 30.0f;     // about a handgun shot across the village
-constexpr float kSphereRadius = 5.0f;   // the shotgun's default radius
+constexpr float kRayLength = 30.0f;    // about a handgun shot across the village
+constexpr float kSphereRadius = 5.0f;  // the shotgun's default radius
 constexpr float kSphereLength = 15.0f;
 
 struct Placed {
@@ -87,13 +87,16 @@ struct RawScene {
     RawScene() {
         for (const Placed& p : MakeLayout()) {
             std::unique_ptr<btCollisionShape> s;
-            if (p.kind == 0) s = std::make_unique<btBoxShape>(btVector3(p.size.x, p.size.y, p.size.z) * 0.5f);
-            else if (p.kind == 1) s = std::make_unique<btSphereShape>(p.size.x * 0.5f);
-            else s = std::make_unique<btCapsuleShape>(p.size.x * 0.3f, p.size.y);
+            if (p.kind == 0)
+                s = std::make_unique<btBoxShape>(btVector3(p.size.x, p.size.y, p.size.z) * 0.5f);
+            else if (p.kind == 1)
+                s = std::make_unique<btSphereShape>(p.size.x * 0.5f);
+            else
+                s = std::make_unique<btCapsuleShape>(p.size.x * 0.3f, p.size.y);
             auto o = std::make_unique<btCollisionObject>();
             Quaternion q = Quaternion::Euler(0, p.yaw, 0);
-            o->setWorldTransform(btTransform(btQuaternion(q.x, q.y, q.z, q.w),
-                                             btVector3(p.position.x, p.position.y, p.position.z)));
+            o->setWorldTransform(
+                btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.position.x, p.position.y, p.position.z)));
             o->setCollisionShape(s.get());
             world.addCollisionObject(o.get());
             shapes.push_back(std::move(s));
@@ -149,7 +152,8 @@ void BM_RawBulletRaycastAll(benchmark::State& state) {
         // Nearest first, as the game needs them.
         std::vector<int> order(static_cast<size_t>(cb.m_hitFractions.size()));
         for (int k = 0; k < cb.m_hitFractions.size(); ++k) order[static_cast<size_t>(k)] = k;
-        std::sort(order.begin(), order.end(), [&](int a, int b) { return cb.m_hitFractions[a] < cb.m_hitFractions[b]; });
+        std::sort(order.begin(), order.end(),
+                  [&](int a, int b) { return cb.m_hitFractions[a] < cb.m_hitFractions[b]; });
         hits += order.size();
         benchmark::DoNotOptimize(order.data());
     }
@@ -188,8 +192,7 @@ void BM_RawBulletSphereCastAll(benchmark::State& state) {
         AllConvexHits sweep;
         scene.world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
                                     btTransform(btQuaternion::getIdentity(), to), sweep, 0.0f);
-        std::sort(sweep.hits.begin(), sweep.hits.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::sort(sweep.hits.begin(), sweep.hits.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         hits += start.found.size() + sweep.hits.size();
         benchmark::DoNotOptimize(sweep.hits.data());
     }

@@ -5,8 +5,8 @@
 
 class Projetil final : public Behaviour {
 public:
-    Ref<Rigidbody> rigidbody;   // taken from its own object on creation
-    float velocidade = 10.0f;   // units per second
+    Ref<Rigidbody> rigidbody;  // taken from its own object on creation
+    float velocidade = 10.0f;  // units per second
 
     void Reflect(Reflector& r) override;
     void Awake() override;

@@ -82,7 +82,8 @@ void AppendSphereish(const Frame& f, float radius, int axis, float halfSegment, 
             // The straight part: a second ring at the same latitude on the other end.
             for (int j = 0; j < kSegments; ++j) {
                 float th = 2 * Mathf::PI * static_cast<float>(j) / kSegments;
-                verts.push_back(f.ToWorld(a * (-halfSegment) + b * (std::cos(th) * radius) + c * (std::sin(th) * radius)));
+                verts.push_back(
+                    f.ToWorld(a * (-halfSegment) + b * (std::cos(th) * radius) + c * (std::sin(th) * radius)));
             }
         }
     }
@@ -153,9 +154,9 @@ void Collider::GetWorldTriangles(std::vector<Vector3>& verts, std::vector<int>& 
         for (int i = 0; i < 8; ++i)
             verts.push_back(f.ToWorld({(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z}));
         // Corner i has x from bit 0, y from bit 1, z from bit 2; faces wound to face out.
-        static constexpr int kFaces[12][3] = {{0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5},  // -x, +x
-                                              {0, 1, 5}, {0, 5, 4}, {2, 6, 7}, {2, 7, 3},  // -y, +y
-                                              {0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}}; // -z, +z
+        static constexpr int kFaces[12][3] = {{0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5},   // -x, +x
+                                              {0, 1, 5}, {0, 5, 4}, {2, 6, 7}, {2, 7, 3},   // -y, +y
+                                              {0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}};  // -z, +z
         for (auto& t : kFaces) indices.insert(indices.end(), {base + t[0], base + t[1], base + t[2]});
     } else if (auto* sph = dynamic_cast<const SphereCollider*>(this)) {
         AppendSphereish(f, sph->radius * std::max({s.x, s.y, s.z}), 1, 0, verts, indices);
@@ -354,7 +355,9 @@ std::vector<Collider*> OverlapSphere(Vector3 center, float radius, int layerMask
     return ps ? ps->OverlapSphere(center, radius, layerMask) : std::vector<Collider*>{};
 }
 
-bool CheckSphere(Vector3 center, float radius, int layerMask) { return !OverlapSphere(center, radius, layerMask).empty(); }
+bool CheckSphere(Vector3 center, float radius, int layerMask) {
+    return !OverlapSphere(center, radius, layerMask).empty();
+}
 
 Vector3 gravity() {
     PhysicsSystem* ps = CurrentSystem();

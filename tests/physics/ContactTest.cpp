@@ -99,7 +99,8 @@ TEST_F(ContactTest, GoingAwayInsideAZoneSendsNoExit) {
     const Case cases[] = {
         {"deactivated", [](TestWorld&, SceneObject& p) { p.SetActive(false); }},
         {"destroyed", [](TestWorld& w, SceneObject& p) { w->Destroy(p); }},
-        {"teleported while off", [](TestWorld&, SceneObject& p) {
+        {"teleported while off",
+         [](TestWorld&, SceneObject& p) {
              auto* cc = p.GetComponent<CharacterController>();
              cc->SetEnabled(false);
              p.transform().SetPosition({20, 0.02f, 0});
@@ -192,6 +193,7 @@ TEST_F(ContactTest, FallingProjectileHitsTheFloor) {
     EXPECT_EQ(c.rigidbody, nullptr);
     ASSERT_FALSE(c.contacts.empty());
     EXPECT_GT(c.contacts[0].normal.y, 0.9f);  // from the floor towards the shot
+    EXPECT_LT(c.relativeVelocity.y, -4.0f);   // the fall it came in with, not what the solver left
     // It came down on the floor and flew on along it.
     EXPECT_NEAR(shot.transform().position().y, 0.2f, 0.05f);
     EXPECT_GT(shot.transform().position().x, 3.0f);
@@ -263,8 +265,10 @@ TEST_F(ContactTest, RestingBodyStaysInsideAndMoverWithoutCollisionsLetsBodiesThr
         SceneObject& box = MakeBox(world, "box", {0, 3, 0}, {0.4f, 0.4f, 0.4f});
         world.Add<Rigidbody>(box);
         world.StepFor(0.7f);
-        if (detect) EXPECT_GT(box.transform().position().y, 1.9f);
-        else EXPECT_LT(box.transform().position().y, 1.5f);
+        if (detect)
+            EXPECT_GT(box.transform().position().y, 1.9f);
+        else
+            EXPECT_LT(box.transform().position().y, 1.5f);
     }
 }
 

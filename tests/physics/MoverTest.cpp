@@ -33,9 +33,9 @@ TEST_F(MoverTest, FallsAtTheGravityMoveSlidesAlongAWallAndStopsOnTheFloor) {
 
     Drive(cc, {3, 0, 3}, 2.0f);
     const Vector3 p = Feet(cc);
-    EXPECT_LE(p.x, 1.5f);   // held off the wall by its radius
+    EXPECT_LE(p.x, 1.5f);  // held off the wall by its radius
     EXPECT_GT(p.x, 1.4f);
-    EXPECT_GT(p.z, 5.5f);   // the blocked part of the move turned along the wall
+    EXPECT_GT(p.z, 5.5f);  // the blocked part of the move turned along the wall
     EXPECT_NEAR(p.y, 0.0f, 0.05f);
     EXPECT_TRUE(cc.isGrounded());
     // Pushing into the wall only.
@@ -64,7 +64,7 @@ TEST_F(MoverTest, HitReportsCarryTheTouchedSurfacesTag) {
 TEST_F(MoverTest, ClimbsStepsAndGentleSlopesButNotWallsOrSteepSlopes) {
     struct Case {
         const char* what;
-        float height;     // of the step's top, or the slope's angle in degrees
+        float height;  // of the step's top, or the slope's angle in degrees
         bool slope;
         bool getsOver;
     };

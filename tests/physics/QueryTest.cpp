@@ -78,9 +78,10 @@ TEST(RaycastTest, LayerMasksSeeOnlyTheirLayers) {
         int mask;
         std::vector<std::string> seen;
     };
-    for (const Case& c : {Case{64, {"slot"}}, Case{1024, {"surface"}}, Case{LayerMask::GetMask({6, 10}), {"slot", "surface"}},
-                          Case{Physics::DefaultRaycastLayers, {"slot", "surface", "plain"}},
-                          Case{Physics::AllLayers, {"slot", "surface", "plain", "ignored"}}}) {
+    for (const Case& c :
+         {Case{64, {"slot"}}, Case{1024, {"surface"}}, Case{LayerMask::GetMask({6, 10}), {"slot", "surface"}},
+          Case{Physics::DefaultRaycastLayers, {"slot", "surface", "plain"}},
+          Case{Physics::AllLayers, {"slot", "surface", "plain", "ignored"}}}) {
         EXPECT_EQ(Names(Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, Physics::Infinity, c.mask)), c.seen) << c.mask;
         auto overlap = Physics::OverlapSphere({0, 0, 5}, 4.0f, c.mask);
         EXPECT_EQ(overlap.size(), c.seen.size()) << c.mask;
@@ -143,7 +144,8 @@ TEST(SphereCastTest, WhatTheSphereOverlapsAtItsStartComesFirstAtZero) {
     EXPECT_EQ(hits[0].point, (Vector3{0, 0, 0}));
     EXPECT_NEAR(hits[1].distance, 4.0f, 1e-2f);
     // With no length at all it still takes what it overlaps.
-    EXPECT_EQ(Names(Physics::SphereCastAll({0, 0, 0}, 1.5f, {0, 0, 1}, 0.0f)), (std::vector<std::string>{"point-blank"}));
+    EXPECT_EQ(Names(Physics::SphereCastAll({0, 0, 0}, 1.5f, {0, 0, 1}, 0.0f)),
+              (std::vector<std::string>{"point-blank"}));
 }
 
 TEST(QueryTest, PartsOfABodyAreHitOneByOneWithTheirOwnLayers) {

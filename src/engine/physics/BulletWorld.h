@@ -74,6 +74,7 @@ struct BodyProxy {
     float mass = -1, drag = -1, angularDrag = -1;
     bool useGravity = true, isKinematic = false, freezeRotation = false;
     bool inWorld = false;
+    btVector3 velocityBeforeStep{0, 0, 0};  // what a collision in this step met, before the solver
 };
 
 struct PhysicsSystem::Impl {

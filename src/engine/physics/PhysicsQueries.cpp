@@ -55,7 +55,7 @@ float QueryLength(float maxDistance) {
 }  // namespace
 
 std::vector<ColliderProxy*> PhysicsSystem::Impl::CandidatesAlong(const btVector3& from, const btVector3& to,
-                                                                  const btVector3& halfExtents, int mask) {
+                                                                 const btVector3& halfExtents, int mask) {
     Candidates c(mask);
     btVector3 d = to - from;
     if (d.fuzzyZero()) {
@@ -73,7 +73,7 @@ std::vector<ColliderProxy*> PhysicsSystem::Impl::CandidatesAlong(const btVector3
 }
 
 std::vector<ColliderProxy*> PhysicsSystem::Impl::CandidatesIn(const btVector3& aabbMin, const btVector3& aabbMax,
-                                                               int mask) {
+                                                              int mask) {
     Candidates c(mask);
     world.getBroadphase()->aabbTest(aabbMin, aabbMax, c);
     return std::move(c.found);
@@ -126,8 +126,8 @@ std::vector<Collider*> PhysicsSystem::OverlapSphere(Vector3 center, float radius
     return found;
 }
 
-std::vector<RaycastHit> PhysicsSystem::SphereCastAll(Vector3 origin, float radius, Vector3 direction,
-                                                     float maxDistance, int layerMask) {
+std::vector<RaycastHit> PhysicsSystem::SphereCastAll(Vector3 origin, float radius, Vector3 direction, float maxDistance,
+                                                     int layerMask) {
     std::vector<RaycastHit> hits;
     if (!(radius >= 0)) return hits;
     const Vector3 dirV = direction.normalized();

@@ -13,8 +13,8 @@ namespace {
 struct Side {
     const void* owner = nullptr;  // body or mover it belongs to
     bool trigger = false;
-    bool dynamic = false;         // a non-kinematic rigid body
-    bool passThrough = false;     // solid part of a mover with detectCollisions off
+    bool dynamic = false;      // a non-kinematic rigid body
+    bool passThrough = false;  // solid part of a mover with detectCollisions off
 };
 
 Side SideOf(const btCollisionObject* o) {
@@ -148,9 +148,12 @@ void PhysicsSystem::Impl::BuildShape(ColliderProxy& p) {
             float sideScale = std::max(s[(dir + 1) % 3], s[(dir + 2) % 3]);
             float r = positive(k.dims.x * sideScale);
             float h = std::max(k.dims.y * axisScale - 2 * r, 0.0f);
-            if (dir == 0) p.shape = std::make_unique<btCapsuleShapeX>(r, h);
-            else if (dir == 2) p.shape = std::make_unique<btCapsuleShapeZ>(r, h);
-            else p.shape = std::make_unique<btCapsuleShape>(r, h);
+            if (dir == 0)
+                p.shape = std::make_unique<btCapsuleShapeX>(r, h);
+            else if (dir == 2)
+                p.shape = std::make_unique<btCapsuleShapeZ>(r, h);
+            else
+                p.shape = std::make_unique<btCapsuleShape>(r, h);
             break;
         }
         case 3: {
@@ -192,8 +195,10 @@ btTransform PhysicsSystem::Impl::WorldFrameOf(const Collider& c) const {
     btTransform tr;
     tr.setOrigin(ToBt(t.TransformPoint(c.center)));
     // The mover's capsule stays upright whatever way its object faces.
-    if (dynamic_cast<const CharacterController*>(&c)) tr.setRotation(btQuaternion::getIdentity());
-    else tr.setRotation(ToBt(t.rotation()));
+    if (dynamic_cast<const CharacterController*>(&c))
+        tr.setRotation(btQuaternion::getIdentity());
+    else
+        tr.setRotation(ToBt(t.rotation()));
     return tr;
 }
 
@@ -273,8 +278,8 @@ void PhysicsSystem::Impl::RebuildOwnership() {
             }
         }
         const bool wantCompound = body && !p.trigger() && p.key.kind != 3 && p.key.kind != 4;
-        const bool placedRight = p.ownerBody == body && p.ownerMover == mover &&
-                                 (wantCompound ? p.compoundOf != nullptr : p.inWorld);
+        const bool placedRight =
+            p.ownerBody == body && p.ownerMover == mover && (wantCompound ? p.compoundOf != nullptr : p.inWorld);
         if (placedRight) continue;
         DetachFromCompound(p);
         RemoveOwnObject(p);
@@ -333,8 +338,10 @@ void PhysicsSystem::Impl::UpdateBody(BodyProxy& b) {
         btScalar m = b.isKinematic ? 0 : std::max(rb.mass, 1e-4f);
         btVector3 inertia(0, 0, 0);
         if (m > 0) {
-            if (b.children.empty()) inertia = btVector3(m, m, m) * 0.1f;
-            else b.compound->calculateLocalInertia(m, inertia);
+            if (b.children.empty())
+                inertia = btVector3(m, m, m) * 0.1f;
+            else
+                b.compound->calculateLocalInertia(m, inertia);
         }
         body.setMassProps(m, inertia);
         body.updateInertiaTensor();
@@ -482,7 +489,8 @@ void PhysicsSystem::Impl::DeliverContacts() {
                 nowT.push_back(key);
             } else {
                 nowS.push_back(key);
-                contactOf.try_emplace(key, SolidContact{a->id, FromBt(pt.m_positionWorldOnB), FromBt(pt.m_normalWorldOnB), d});
+                contactOf.try_emplace(
+                    key, SolidContact{a->id, FromBt(pt.m_positionWorldOnB), FromBt(pt.m_normalWorldOnB), d});
             }
         }
     }
@@ -519,8 +527,10 @@ void PhysicsSystem::Impl::DeliverContacts() {
     {
         size_t i = 0, j = 0;
         while (i < nowT.size() || j < triggerPairs.size()) {
-            if (j >= triggerPairs.size() || (i < nowT.size() && nowT[i] < triggerPairs[j])) make(Kind::Enter, nowT[i++]);
-            else if (i >= nowT.size() || triggerPairs[j] < nowT[i]) make(Kind::Exit, triggerPairs[j++]);
+            if (j >= triggerPairs.size() || (i < nowT.size() && nowT[i] < triggerPairs[j]))
+                make(Kind::Enter, nowT[i++]);
+            else if (i >= nowT.size() || triggerPairs[j] < nowT[i])
+                make(Kind::Exit, triggerPairs[j++]);
             else {
                 make(Kind::Stay, nowT[i]);
                 ++i, ++j;
@@ -535,7 +545,8 @@ void PhysicsSystem::Impl::DeliverContacts() {
 
     auto velocityOf = [](Collider* c) {
         Rigidbody* rb = c->attachedRigidbody();
-        return rb ? rb->velocity() : Vector3{};
+        BodyProxy* b = rb ? ProxyOf(*rb) : nullptr;
+        return b ? FromBt(b->velocityBeforeStep) : Vector3{};
     };
     for (Event& e : events) {
         Collider* a = e.a.get();
@@ -544,9 +555,15 @@ void PhysicsSystem::Impl::DeliverContacts() {
         auto send = [&](Collider& self, Collider& other, SceneObject* ownerObj) {
             auto call = [&](Behaviour& beh) {
                 switch (e.kind) {
-                    case Kind::Enter: beh.OnTriggerEnter(other); break;
-                    case Kind::Stay: beh.OnTriggerStay(other); break;
-                    case Kind::Exit: beh.OnTriggerExit(other); break;
+                    case Kind::Enter:
+                        beh.OnTriggerEnter(other);
+                        break;
+                    case Kind::Stay:
+                        beh.OnTriggerStay(other);
+                        break;
+                    case Kind::Exit:
+                        beh.OnTriggerExit(other);
+                        break;
                     case Kind::Collide: {
                         Collision col;
                         col.collider = &other;
@@ -556,7 +573,8 @@ void PhysicsSystem::Impl::DeliverContacts() {
                         ContactPoint cp;
                         cp.point = e.contact.point;
                         // The manifold's normal points from its second body to its first.
-                        const bool selfGotNormal = (PhysicsSystem::ProxyOf(self) && PhysicsSystem::ProxyOf(self)->id == e.contact.first);
+                        const bool selfGotNormal =
+                            (PhysicsSystem::ProxyOf(self) && PhysicsSystem::ProxyOf(self)->id == e.contact.first);
                         cp.normal = selfGotNormal ? e.contact.normal : -e.contact.normal;
                         cp.separation = e.contact.separation;
                         cp.thisCollider = &self;
@@ -587,6 +605,7 @@ PhysicsSystem::~PhysicsSystem() = default;
 
 void PhysicsSystem::FixedStep(float dt) {
     impl_->Sync(true);
+    for (auto& b : impl_->bodies) b->velocityBeforeStep = b->body->getLinearVelocity();
     impl_->world.stepSimulation(dt, 0);
     impl_->WriteBackBodies();
     impl_->DeliverContacts();
@@ -710,10 +729,18 @@ void PhysicsSystem::AddForce(Rigidbody& rb, Vector3 force, ForceMode mode) {
     const float dt = world_.time().fixedDeltaTime;
     Vector3 dv{};
     switch (mode) {
-        case ForceMode::Force: dv = force * (dt / mass); break;
-        case ForceMode::Acceleration: dv = force * dt; break;
-        case ForceMode::Impulse: dv = force / mass; break;
-        case ForceMode::VelocityChange: dv = force; break;
+        case ForceMode::Force:
+            dv = force * (dt / mass);
+            break;
+        case ForceMode::Acceleration:
+            dv = force * dt;
+            break;
+        case ForceMode::Impulse:
+            dv = force / mass;
+            break;
+        case ForceMode::VelocityChange:
+            dv = force;
+            break;
     }
     body.setLinearVelocity(body.getLinearVelocity() + ToBt(dv));
 }

@@ -1,15 +1,15 @@
 #include "engine/physics/ShapeGeometry.h"
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
-
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace shape_geometry {
 namespace {
@@ -202,7 +202,8 @@ public:
 
 bool RayShape(const ColliderProxy& p, const btVector3& from, const btVector3& dir, float maxLength, float& distance,
               btVector3& normal) {
-    if (p.shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) return RayConvex(p, from, dir, maxLength, distance, normal);
+    if (p.shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE)
+        return RayConvex(p, from, dir, maxLength, distance, normal);
     if (!p.object) return false;
     MeshRay cb;
     btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),

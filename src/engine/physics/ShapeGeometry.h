@@ -45,9 +45,9 @@ private:
 // How a convex shape placed at `at` stands to a collider (its mesh triangles given in world space).
 struct Separation {
     bool valid = false;
-    float distance = 0;        // negative when they overlap
-    btVector3 normal{0, 1, 0}; // from the collider towards the shape
-    btVector3 point{0, 0, 0};  // on the collider
+    float distance = 0;         // negative when they overlap
+    btVector3 normal{0, 1, 0};  // from the collider towards the shape
+    btVector3 point{0, 0, 0};   // on the collider
 };
 [[nodiscard]] Separation Separate(const btConvexShape& shape, const btTransform& at, const ColliderProxy& p,
                                   const std::vector<btVector3>& meshTriangles);
