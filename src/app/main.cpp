@@ -20,6 +20,8 @@ void Usage() {
         "  --screenshot F render the frames at a fixed 1/60 s and write the last one to F as PNG\n"
         "  --size WxH     the window's size (default 1280x720)\n"
         "  --mute         do not open the sound device\n"
+        "  --press X@N    at frame N click the button at object path X, or press a key (key:P@60);\n"
+        "                 repeatable, for screenshots of what a press opens\n"
         "  --scene NAME   start in this scene of the build list instead of the first\n"
         "  --content DIR  the content folder (default: the game's own)\n"
         "  --prefs FILE   the preferences file (default: ~/.config/aldeia/preferences.json)\n"
@@ -47,6 +49,15 @@ int main(int argc, char** argv) {
         else if (a == "--frames") opt.frames = std::atoi(value("--frames").c_str()), framesGiven = true;
         else if (a == "--screenshot") win.screenshot = value("--screenshot");
         else if (a == "--mute") win.noAudio = true;
+        else if (a == "--press") {
+            ScriptedPress p;
+            std::string v = value("--press");
+            if (!SdlHost::ParsePress(v, p)) {
+                std::fprintf(stderr, "error: --press wants PATH@FRAME or key:NAME@FRAME, got %s\n", v.c_str());
+                return 2;
+            }
+            win.presses.push_back(p);
+        }
         else if (a == "--size") {
             std::string v = value("--size");
             if (std::sscanf(v.c_str(), "%dx%d", &win.width, &win.height) != 2 || win.width <= 0 || win.height <= 0) {

@@ -12,6 +12,7 @@
 #include "engine/sdl/SdlAudioDevice.h"
 #include "engine/sdl/SdlInput.h"
 #include "engine/sdl/SdlWindow.h"
+#include "platform/UI.h"
 
 namespace {
 bool Set(const char* var) {
@@ -26,6 +27,47 @@ bool SdlHost::DisplayAvailable() {
 #else
     return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("SDL_VIDEODRIVER");
 #endif
+}
+
+bool SdlHost::ParsePress(const std::string& text, ScriptedPress& out) {
+    size_t at = text.rfind('@');
+    if (at == std::string::npos || at == 0 || at + 1 >= text.size()) return false;
+    char* end = nullptr;
+    long frame = std::strtol(text.c_str() + at + 1, &end, 10);
+    if (*end != '\0' || frame < 0) return false;
+    out = {};
+    out.frame = static_cast<int>(frame);
+    std::string what = text.substr(0, at);
+    if (what.rfind("key:", 0) == 0) {
+        std::string name = what.substr(4);
+        SDL_Scancode sc = SDL_GetScancodeFromName(name.c_str());
+        out.key = SdlInput::KeyOf(sc);
+        return out.key != Key::None;
+    }
+    out.button = what;
+    return true;
+}
+
+bool SdlHost::ApplyPresses(World& world, const std::vector<ScriptedPress>& presses, int frame) {
+    bool ok = true;
+    for (const ScriptedPress& p : presses) {
+        if (p.key != Key::None) {
+            if (p.frame == frame) world.input().PressKey(p.key);
+            if (p.frame + 1 == frame) world.input().ReleaseKey(p.key);
+            continue;
+        }
+        if (p.frame != frame) continue;
+        SceneObject* o = world.Find(p.button);
+        Button* b = o ? o->GetComponent<Button>() : nullptr;
+        if (!b) {
+            std::fprintf(stderr, "error: no button at %s in frame %d\n", p.button.c_str(), frame);
+            ok = false;
+            continue;
+        }
+        world.MakeCurrent();
+        b->Click();
+    }
+    return ok;
 }
 
 int SdlHost::RunWindowed(const HostOptions& opt, const WindowedOptions& win) {
@@ -96,6 +138,7 @@ int SdlHost::RunWindowed(const HostOptions& opt, const WindowedOptions& win) {
             input.SetSizes(dw, dh, ww, wh);
             world.input().SetScreenSize(dw, dh);
             input.BeginFrame(world.input());
+            if (!ApplyPresses(world, win.presses, f)) return 2;
             SDL_Event e;
             while (SDL_PollEvent(&e)) input.Handle(e, world.input());
             if (input.quitRequested()) break;

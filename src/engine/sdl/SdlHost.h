@@ -2,14 +2,24 @@
 // The windowed game: SDL window and GL renderer, touches, mouse and keys, the sound card, a
 // frame loop capped at the game's frame rate, and screenshots.
 #include <string>
+#include <vector>
 
 #include "engine/Host.h"
+
+// Something to do at the start of a given frame, so a screenshot can show a screen that a
+// press opens (the pause menu, the case).
+struct ScriptedPress {
+    int frame = 0;
+    std::string button;  // path of an object with a Button: clicked
+    Key key = Key::None; // or a key: down this frame, up the next
+};
 
 struct WindowedOptions {
     int width = 1280;
     int height = 720;
     std::string screenshot;  // non-empty: render `frames` frames at a fixed 1/60 s, write this PNG, quit
     bool noAudio = false;
+    std::vector<ScriptedPress> presses;
 };
 
 class SdlHost final {
@@ -22,4 +32,9 @@ public:
     static int RunWindowed(const HostOptions& opt, const WindowedOptions& win);
     // Whether a display seems to be there (a desktop session, or an explicit SDL video driver).
     [[nodiscard]] static bool DisplayAvailable();
+    // "Canvas/Pausa@120" (a button) or "key:P@60"; false when it is not of that form.
+    static bool ParsePress(const std::string& text, ScriptedPress& out);
+    // Carries out the presses due at `frame` (before that frame runs); returns false, with a
+    // line on stderr, when a button is not there.
+    static bool ApplyPresses(World& world, const std::vector<ScriptedPress>& presses, int frame);
 };
