@@ -199,6 +199,21 @@ TEST_F(ContactTest, FallingProjectileHitsTheFloor) {
     EXPECT_GT(shot.transform().position().x, 3.0f);
 }
 
+TEST_F(ContactTest, KinematicPlatformMovedByItsTransformCarriesABoxOnIt) {
+    SceneObject& lift = MakeBox(w, "lift", {0, 0, 0}, {4, 0.5f, 4});
+    auto& rb = w.Add<Rigidbody>(lift);
+    rb.isKinematic = true;
+    SceneObject& box = MakeBox(w, "box", {0, 0.5f, 0}, {0.5f, 0.5f, 0.5f});
+    w.Add<Rigidbody>(box);
+    w.StepFor(0.5f);
+    for (int i = 0; i < 60; ++i) {
+        lift.transform().SetPosition(lift.transform().position() + Vector3{0, 1, 0} / 60.0f);
+        w.Step();
+    }
+    EXPECT_NEAR(rb.velocity().y, 1.0f, 0.2f);
+    EXPECT_NEAR(box.transform().position().y, lift.transform().position().y + 0.5f, 0.05f);
+}
+
 TEST_F(ContactTest, BodyWithoutGravityKeepsItsVelocity) {
     SceneObject& o = MakeSphere(w, "drone", {0, 5, 0}, 0.2f);
     auto& rb = w.Add<Rigidbody>(o);

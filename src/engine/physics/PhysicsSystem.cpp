@@ -373,7 +373,9 @@ void PhysicsSystem::Impl::UpdateBody(BodyProxy& b) {
         b.seenVersion = t.version();
         btTransform tr(ToBt(t.rotation()), ToBt(t.position()));
         body.setWorldTransform(tr);
-        body.setInterpolationWorldTransform(tr);
+        // A kinematic body keeps its pose of the last step, so the step reads its motion as
+        // velocity and carries what lies on it; anything else is simply placed.
+        if (!b.isKinematic) body.setInterpolationWorldTransform(tr);
         if (b.inWorld) world.updateSingleAabb(&body);
     }
 }
