@@ -155,7 +155,7 @@ public:
     float maxClimb = 0.4f;
     float maxSlope = 45.0f;
     float cellSize = 0.2f;
-    float cellHeight = 0.1f;
+    float cellHeight = 0.05f;
 
     void Reflect(Reflector& r) override;
     void OnEnable() override;

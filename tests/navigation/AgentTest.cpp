@@ -73,7 +73,8 @@ TEST_F(AgentTest, WalksRoundAWallToItsDestinationWithoutCrossingIt) {
     }
     EXPECT_FALSE(crossed);
     EXPECT_LT(Flat(a.transform().position(), {0, 0, 6}), 0.3f);
-    EXPECT_NEAR(a.transform().position().y, 0.0f, 0.2f);
+    // Feet on the floor: the mesh sits at most one cell height (5 cm) above the ground.
+    EXPECT_NEAR(a.transform().position().y, 0.0f, 0.051f);
     EXPECT_LT(a.remainingDistance(), 0.3f);
 }
 

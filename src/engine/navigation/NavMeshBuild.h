@@ -14,7 +14,7 @@ struct NavBuildSettings {
     float maxClimb = 0.4f;
     float maxSlope = 45.0f;    // degrees
     float cellSize = 0.2f;
-    float cellHeight = 0.1f;
+    float cellHeight = 0.05f;
 };
 
 // An off-mesh connection; `userId` comes back from Detour when an agent crosses it.
