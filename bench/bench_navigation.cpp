@@ -50,7 +50,7 @@ void Village(World& w) {
     for (int i = 0; i < 12; ++i) {
         const float r = Mathf::Deg2Rad * (i * 30.0f + 15.0f);
         Box(w, {36 * std::sin(r), 0.6f, 36 * std::cos(r)}, {6, 1.2f, 0.2f}, i * 30.0f + 15.0f);  // fences
-        Box(w, {12 * std::sin(r), 0.4f, 12 * std::cos(r)}, {0.8f, 0.8f, 0.8f}, i * 17.0f);      // crates
+        Box(w, {12 * std::sin(r), 0.4f, 12 * std::cos(r)}, {0.8f, 0.8f, 0.8f}, i * 17.0f);       // crates
     }
 }
 

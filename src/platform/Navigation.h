@@ -44,8 +44,8 @@ public:
                                     // point also stop on touching one that stopped nearer it
     float radius = 0.5f;
     float height = 2.0f;
-    bool isStopped = false;         // holds it in place, keeping its path
-    bool updateRotation = true;     // turn the object towards its movement
+    bool isStopped = false;      // holds it in place, keeping its path
+    bool updateRotation = true;  // turn the object towards its movement
 
     void Reflect(Reflector& r) override;
     void OnEnable() override;
@@ -79,7 +79,7 @@ public:
 private:
     friend class NavigationSystem;
     // Written by the navigation system.
-    int crowdIndex_ = -1;        // slot in the crowd; -1 while off the mesh
+    int crowdIndex_ = -1;  // slot in the crowd; -1 while off the mesh
     bool registered_ = false;
     bool hasPath_ = false;
     bool hasTarget_ = false;     // a destination is wanted (also while its path is planned)
@@ -88,16 +88,16 @@ private:
     float arrivedDistance_ = 0;  // and how far from it
     bool onLink_ = false;
     Vector3 destination_{};
-    Vector3 plannedTarget_{};    // where the last full plan went
+    Vector3 plannedTarget_{};  // where the last full plan went
     Vector3 velocity_{};
-    Vector3 lastWritten_{};      // where the agent last put the transform
-    uint64_t lastVersion_ = 0;   // the transform's version right after that
-    float appliedSpeed_ = -1.0f; // the crowd's copy of the parameters, to update them on change
+    Vector3 lastWritten_{};       // where the agent last put the transform
+    uint64_t lastVersion_ = 0;    // the transform's version right after that
+    float appliedSpeed_ = -1.0f;  // the crowd's copy of the parameters, to update them on change
     float appliedRadius_ = -1.0f;
     float appliedHeight_ = -1.0f;
     float appliedAcceleration_ = -1.0f;
     Ref<OffMeshLink> currentLink_;
-    Ref<Animator> animator_;     // the object's animator, whose clips set the pace
+    Ref<Animator> animator_;  // the object's animator, whose clips set the pace
 };
 
 // A hand-placed connection between two points of the mesh that the mesh itself does not

@@ -100,8 +100,10 @@ TEST(NavSceneData, TheSameGeometryAgainTakesItsMeshFromTheCache) {
         w.AddObjects(Scene(0.45f));  // a radius no other test uses: the first build is real
         auto& nav = *w->GetSystem<NavigationSystem>();
         EXPECT_GT(nav.polygonCount(), 0);
-        if (round == 0) firstMs = nav.lastBuildMilliseconds();
-        else EXPECT_EQ(nav.lastBuildMilliseconds(), 0.0);
+        if (round == 0)
+            firstMs = nav.lastBuildMilliseconds();
+        else
+            EXPECT_EQ(nav.lastBuildMilliseconds(), 0.0);
     }
     EXPECT_GT(firstMs, 0.0);
 }

@@ -12,7 +12,7 @@ struct NavBuildSettings {
     float agentRadius = 0.4f;  // metres
     float agentHeight = 1.8f;
     float maxClimb = 0.4f;
-    float maxSlope = 45.0f;    // degrees
+    float maxSlope = 45.0f;  // degrees
     float cellSize = 0.2f;
     float cellHeight = 0.05f;
 };

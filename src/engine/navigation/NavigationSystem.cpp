@@ -141,8 +141,8 @@ void NavigationSystem::Remove(OffMeshLink& l) {
 
 bool NavigationSystem::SetLinkOpen(const OffMeshLink& l, bool open) {
     if (!dt_->mesh) return false;
-    const auto it = std::find_if(builtLinks_.begin(), builtLinks_.end(),
-                                 [&l](const Ref<OffMeshLink>& b) { return b.get() == &l; });
+    const auto it =
+        std::find_if(builtLinks_.begin(), builtLinks_.end(), [&l](const Ref<OffMeshLink>& b) { return b.get() == &l; });
     if (it == builtLinks_.end()) return false;
     const auto id = static_cast<unsigned int>(it - builtLinks_.begin());
     const dtNavMesh* mesh = dt_->mesh;
@@ -175,9 +175,7 @@ void NavigationSystem::Remove(NavMeshSettings& s) {
     dirty_ = true;
 }
 
-const NavMeshSettings* NavigationSystem::Settings() const {
-    return settings_.empty() ? nullptr : settings_.front();
-}
+const NavMeshSettings* NavigationSystem::Settings() const { return settings_.empty() ? nullptr : settings_.front(); }
 
 // ------------------------------------------------------------------ building
 
@@ -611,10 +609,10 @@ void NavigationSystem::Advance(float dt) {
         } else if (a.arrived_ && !Held(a) && Departs(a)) {
             Plan(a, a.destination_);
         }
-        a.hasPath_ = a.hasTarget_ && (Held(a) || a.arrived_ || ts == DT_CROWDAGENT_TARGET_VALID ||
-                                      ts == DT_CROWDAGENT_TARGET_REQUESTING ||
-                                      ts == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
-                                      ts == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH);
+        a.hasPath_ =
+            a.hasTarget_ &&
+            (Held(a) || a.arrived_ || ts == DT_CROWDAGENT_TARGET_VALID || ts == DT_CROWDAGENT_TARGET_REQUESTING ||
+             ts == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE || ts == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH);
     }
 }
 
@@ -677,8 +675,7 @@ bool NavigationSystem::CalculatePath(Vector3 from, Vector3 to, std::vector<Vecto
     unsigned char flags[kMax];
     dtPolyRef refs[kMax];
     int m = 0;
-    if (dtStatusFailed(dt_->query->findStraightPath(sp, endOnPath, path, n, pts, flags, refs, &m, kMax)))
-        return false;
+    if (dtStatusFailed(dt_->query->findStraightPath(sp, endOnPath, path, n, pts, flags, refs, &m, kMax))) return false;
     for (int i = 0; i < m; ++i) corners.push_back(V(&pts[i * 3]));
     return complete;
 }
