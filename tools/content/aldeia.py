@@ -18,7 +18,7 @@ import player  # noqa: E402
 def systems():
     return obj("Sistemas", children=[
         obj("Input", comps=[comp("GlobalPlayerInput")]),
-        obj("Dados", comps=[comp("TempDataManager")]),
+        obj("Dados", comps=[comp("TempDataManager", _sensiGeral=0.2, _balasNoPente=10, _balaReserva=30)]),
         obj("MunicaoPistola", comps=[comp("SistemaMunicao", balasPorPente=10, balasNoPente=10, balasReservaInicial=30, ativado=True)]),
         obj("MunicaoEscopeta", comps=[comp("SistemaMunicao", balasPorPente=6, balasNoPente=6, balasReservaInicial=6)]),
         obj("Granadas1", comps=[comp("MunicaoGN", granadas=1)]),

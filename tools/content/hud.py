@@ -136,6 +136,8 @@ def menus():
                 text("Memoria", "", "top_left", (20, -70), (420, 100), font=18),
             ]),
         obj("TelaMaleta", active=False, comps=[rect("stretch", size=(0, 0))], children=[
+            # The case itself, far below the village, seen through its own camera.
+            {"instance": "maleta", "name": "Maleta"},
             button("Fechar", "Fechar", "top_right", (-20, -20), (140, 70), [call("HUD", "MenuButton", "Back2")]),
         ]),
     ]
