@@ -44,3 +44,32 @@ TEST(NavPace, WalkAndRunPacesComeFromTheClipsAndSpeedZeroStillHolds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stagger as the hit zones play it: SpeedOff (0) while hurt, then SpeedOn (0.1).
+TEST(NavPace, AStaggeredWalkerStandsThenWalksOnAtItsClipsPace) {
+    TestWorld w(TestWorld::SourceDir() / "tests/navigation/content");
+    w.Add<NavMeshSource>(w.Create("floor", {0, -0.5f, 0})).size = {80, 1, 10};
+    SceneObject& e = w.Create("Aldrok", {-35, 0, 0});
+    auto& anim = w.Add<Animator>(e);
+    anim.controller = "aldrok_pace";
+    auto& agent = w.Add<NavMeshAgent>(e);
+    agent.radius = 0.4f;
+    anim.SetBool("Andar", true);
+    ASSERT_TRUE(agent.SetDestination({-20, 0, 0}));
+    w.StepFor(2.0f);
+    agent.speed = 0;  // SpeedOff
+    const Vector3 held = e.transform().position();
+    w.StepFor(1.0f);
+    EXPECT_EQ(e.transform().position(), held);
+    agent.speed = 0.1f;  // SpeedOn
+    w.StepFor(1.0f);
+    const float x0 = e.transform().position().x;
+    w.StepFor(2.0f);
+    EXPECT_NEAR((e.transform().position().x - x0) / 2.0f, 1.2f, 0.05f);
+    w.StepFor(10.0f);
+    EXPECT_NEAR(e.transform().position().x, -20.0f, 0.1f);
+}
+
+}  // namespace
