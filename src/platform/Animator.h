@@ -111,8 +111,9 @@ public:
 
     // True once the controller asset is loaded (false for none or a failed load).
     [[nodiscard]] bool hasController() const;
-    // Looks the posed parts up again (after parts were added or replaced), taking their
-    // current local pose as the rest pose.
+    // Looks the posed parts up again at the next advance (after parts were added or
+    // replaced); new parts take their local pose then as their rest pose, parts already
+    // posed keep theirs. A Rig built below an animator calls it.
     void Rebind();
 
     // Reflection wrappers so scene data (buttons, event lists, clip events) can drive it.

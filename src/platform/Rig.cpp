@@ -1,6 +1,7 @@
 #include "platform/Rig.h"
 
 #include "engine/animation/RigBuilder.h"
+#include "platform/Animator.h"
 #include "platform/Reflect.h"
 
 REGISTER_COMPONENT(Rig);
@@ -18,4 +19,8 @@ void Rig::Reflect(Reflector& r) {
     r.Field("leftHand", leftHand);
 }
 
-void Rig::Awake() { RigBuilder::Build(gameObject(), *this); }
+void Rig::Awake() {
+    RigBuilder::Build(gameObject(), *this);
+    // A figure shown after its animator started (an outfit switched on) joins its pose.
+    if (Animator* a = GetComponentInParent<Animator>()) a->Rebind();
+}

@@ -93,6 +93,26 @@ TEST_F(RigTest, ClonesAndDeclaredJointsAreNotBuiltTwice) {
     EXPECT_EQ(copy.GetComponentsInChildren<MeshRenderer>().size(), renderers);
 }
 
+TEST_F(RigTest, EveryOutfitUnderOneAnimatorMoves) {
+    system().AddController("andar", R"({"clipLibraries": ["humanoid"],
+        "layers": [{"name": "Base", "states": [{"name": "Walk", "clip": "Walk"}]}]})");
+    w.AddObjects(R"({"objects": [{"name": "Tolvo", "components": [{"type": "Animator", "controller": "andar"}],
+        "children": [{"name": "Outfit1", "components": [{"type": "Rig"}]},
+                     {"name": "Outfit2", "active": false, "components": [{"type": "Rig", "shirt": [0.6, 0.1, 0.1, 1]}]}]}]})");
+    SceneObject* player = w.Find("Tolvo");
+    ASSERT_NE(player, nullptr);
+    w.StepFor(0.4f, 0.05f);
+    // The second outfit is built when it is first shown, mid-stride of the first: both then
+    // move alike, and the first keeps its own rest pose.
+    player->transform().Find("Outfit2")->gameObject().SetActive(true);
+    w.StepFor(0.2f, 0.05f);
+    Transform* leg1 = player->transform().Find("Outfit1/Hips/LegL");
+    Transform* leg2 = player->transform().Find("Outfit2/Hips/LegL");
+    ASSERT_NE(leg2, nullptr);
+    EXPECT_GT(Quaternion::Angle(leg1->localRotation(), Quaternion::identity()), 10.0f);
+    EXPECT_LT(Quaternion::Angle(leg1->localRotation(), leg2->localRotation()), 0.01f);
+}
+
 TEST_F(RigTest, UnknownKindOrWeaponIsASceneDataFault) {
     EXPECT_THROW(w.AddObjects(R"({"objects": [{"name": "x", "components": [{"type": "Rig", "kind": "dragon"}]}]})"),
                  SceneDataError);

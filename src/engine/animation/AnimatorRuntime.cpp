@@ -46,13 +46,12 @@ Quaternion SampleRot(const std::vector<Keyframe<Quaternion>>& keys, float t) {
     return span > 0.0f ? LerpRaw(a.value, b.value, (t - a.time) / span) : b.value;
 }
 
-// The first transform of that name below `t`, depth first (parts named without their path).
-Transform* FindBelow(Transform& t, const std::string& name) {
+// Every transform of that name below `t`, depth first (parts named without their path).
+void FindAllBelow(Transform& t, const std::string& name, std::vector<Transform*>& out) {
     for (Transform* c : t.children()) {
-        if (c->gameObject().name() == name) return c;
-        if (Transform* d = FindBelow(*c, name)) return d;
+        if (c->gameObject().name() == name) out.push_back(c);
+        FindAllBelow(*c, name, out);
     }
-    return nullptr;
 }
 
 void AddWeighted(Quaternion& sum, Quaternion q, float w) {
@@ -71,7 +70,7 @@ void AnimatorRuntime::Load(std::shared_ptr<const ControllerAsset> asset) {
     layers_.clear();
     warned_.clear();
     warnedEvents_.clear();
-    parts_.clear();
+    targets_.clear();
     bound_ = false;
     if (!asset_) return;
     for (const ParamDef& d : asset_->params) {
@@ -395,21 +394,38 @@ float AnimatorRuntime::RootSpeed() const {
 
 void AnimatorRuntime::Bind(Transform& root) {
     bound_ = true;
-    parts_.assign(asset_->parts.size(), {});
-    for (size_t i = 0; i < parts_.size(); ++i) {
+    // Parts bound before keep their rest pose: they stand posed now, not at rest.
+    std::vector<Target> before;
+    before.swap(targets_);
+    auto restOf = [&before](Transform* t, Vector3& pos, Quaternion& rot) {
+        for (const Target& b : before)
+            if (b.t.get() == t) {
+                pos = b.restPos;
+                rot = b.restRot;
+                return;
+            }
+        pos = t->localPosition();
+        rot = t->localRotation();
+    };
+    std::vector<Transform*> found;
+    for (size_t i = 0; i < asset_->parts.size(); ++i) {
         const std::string& path = asset_->parts[i].path;
-        Transform* t = path.empty() ? &root : root.Find(path);
-        if (!t && path.find('/') == std::string::npos) t = FindBelow(root, path);
-        if (!t) {
+        found.clear();
+        if (path.empty()) {
+            found.push_back(&root);
+        } else if (path.find('/') != std::string::npos) {
+            if (Transform* t = root.Find(path)) found.push_back(t);
+        } else {
+            FindAllBelow(root, path, found);
+        }
+        if (found.empty())
             Debug::LogWarning("Animator " + root.gameObject().path() + ": a parte \"" + path +
                               "\" não existe no modelo.");
-            continue;
+        for (Transform* t : found) {
+            Target target{static_cast<int>(i), Ref<Transform>(t), {}, {}};
+            restOf(t, target.restPos, target.restRot);
+            targets_.push_back(std::move(target));
         }
-        Part& p = parts_[i];
-        p.t = Ref<Transform>(t);
-        p.restPos = t->localPosition();
-        p.restRot = t->localRotation();
-        p.found = true;
     }
 }
 
@@ -447,7 +463,7 @@ void AnimatorRuntime::SampleState(const StateDef& s, float norm, float w) {
 void AnimatorRuntime::Pose(Transform& root) {
     if (!asset_ || asset_->parts.empty()) return;
     if (!bound_) Bind(root);
-    const size_t n = parts_.size();
+    const size_t n = asset_->parts.size();
     for (size_t i = 0; i < n; ++i) {
         accPos_[i] = {};
         accRot_[i] = Quaternion::identity();
@@ -479,19 +495,18 @@ void AnimatorRuntime::Pose(Transform& root) {
             accRot_[s] = k >= 1.0f ? q : Unit(LerpRaw(accRot_[s], q, k));
         }
     }
-    for (size_t i = 0; i < n; ++i) {
-        Part& p = parts_[i];
-        if (!p.found) continue;
-        Transform* t = p.t.get();
+    for (Target& target : targets_) {
+        Transform* t = target.t.get();
         if (!t) continue;  // the part was destroyed (a severed head)
+        const size_t i = static_cast<size_t>(target.slot);
         const PartDef& def = asset_->parts[i];
         // Writing only what changed keeps still poses from bumping transform versions.
         if (def.position) {
-            Vector3 v = p.restPos + accPos_[i];
+            Vector3 v = target.restPos + accPos_[i];
             if (!(t->localPosition() == v)) t->SetLocalPosition(v);
         }
         if (def.rotation) {
-            Quaternion q = p.restRot * accRot_[i];
+            Quaternion q = target.restRot * accRot_[i];
             if (!(t->localRotation() == q)) t->SetLocalRotation(q);
         }
     }

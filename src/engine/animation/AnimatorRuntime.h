@@ -61,7 +61,7 @@ public:
     void Step(float dt, std::vector<Fired>& fired);
     // Writes the blended pose onto the bound parts (binds them below `root` the first time).
     void Pose(Transform& root);
-    // Drops the bound parts so the next pose looks them up again.
+    // Makes the next pose look the parts up again; parts already bound keep their rest pose.
     void Unbind() { bound_ = false; }
 
     // Forward pace of the base layer's clips, units per second of animation time.
@@ -80,11 +80,13 @@ private:
         float blendTime = 0.0f;
         float blendDuration = 0.0f;
     };
-    struct Part {
+    // A transform posed by a part of the asset; a name without a path may bind several
+    // (each outfit of a figure carries its own "ArmL").
+    struct Target {
+        int slot = -1;
         Ref<Transform> t;
         Vector3 restPos{};
         Quaternion restRot{};
-        bool found = false;
     };
 
     [[nodiscard]] const StateDef& state(int layer, int s) const;
@@ -113,7 +115,7 @@ private:
 
     // Posing: one entry per part of the asset.
     bool bound_ = false;
-    std::vector<Part> parts_;
+    std::vector<Target> targets_;
     std::vector<Vector3> accPos_, layerPos_;
     std::vector<Quaternion> accRot_, layerRot_;
     std::vector<float> layerW_;       // weight of the layer's states on each part

@@ -40,7 +40,7 @@
 // (their clips are listed in RigClips.h). A controller clip may start from a library clip and
 // add its own events: "WalkSteps": {"from": "Walk", "events": [...]} (keys and length stay).
 // Parts are named by their path below the animator's object or, for a name without '/', by
-// the first part of that name anywhere below it (depth first).
+// name: every part of that name anywhere below it is posed (each outfit of a figure moves).
 // Anything malformed or unknown is refused with a SceneDataError naming the file and item.
 #include <functional>
 #include <memory>
