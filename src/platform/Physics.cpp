@@ -51,8 +51,9 @@ struct CapsuleDims {
 CapsuleDims CapsuleOf(const Collider& c) {
     const Vector3 s = AbsScale(c.transform());
     if (auto* cc = dynamic_cast<const CharacterController*>(&c)) {
-        float r = cc->radius * std::max(s.x, s.z);
-        return {1, r, std::max(cc->height * s.y * 0.5f - r, 0.0f)};
+        const float height = cc->height * s.y;
+        float r = std::min(cc->radius * std::max(s.x, s.z), height * 0.5f);
+        return {1, r, std::max(height * 0.5f - r, 0.0f)};
     }
     auto& cap = static_cast<const CapsuleCollider&>(c);
     int axis = std::clamp(cap.direction, 0, 2);

@@ -141,9 +141,11 @@ TEST_F(MoverTest, ShrunkenMoverGoesUnderALowBeam) {
     const float h = cc.height;
     cc.height = 0.1f * h;
     cc.center.y = cc.center.y + (h - 0.1f * h) * -0.5f;
-    cc.radius = 0.05f;
     cc.Move({4, 0, 0});
     EXPECT_NEAR(Feet(cc).x, 4.0f, 1e-3f);
+    // Its feet stayed on the floor: neither sunk in nor lifted.
+    EXPECT_NEAR(Feet(cc).y, 0.02f, 1e-3f);
+    EXPECT_NEAR(cc.bounds().min.y, 0.02f, 1e-3f);
 }
 
 }  // namespace

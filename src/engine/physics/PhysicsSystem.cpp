@@ -182,8 +182,11 @@ void PhysicsSystem::Impl::BuildShape(ColliderProxy& p) {
             break;
         }
         case 4: {
-            float r = positive(k.dims.x * std::max(s.x, s.z));
-            float h = std::max(k.dims.y * s.y - 2 * r, 0.0f);
+            // A mover shorter than its width shrinks to a ball of its height, so the window
+            // jump's tenth-height mover keeps its feet where they were and fits the opening.
+            const float height = positive(k.dims.y * s.y);
+            float r = positive(std::min(k.dims.x * std::max(s.x, s.z), height * 0.5f));
+            float h = std::max(height - 2 * r, 0.0f);
             p.shape = std::make_unique<btCapsuleShape>(r, h);
             break;
         }
