@@ -1,18 +1,314 @@
 #include "enemies/AldrokMotoserra.h"
 
 #include "enemies/Aldroks.h"
+#include "enemies/Motoserra.h"
+#include "platform/Physics.h"
+#include "platform/Services.h"
+#include "player/VidaJogador.h"
+
+namespace {
+constexpr float kNota = 10.0f;
+constexpr float kAtaque = 0.9f;
+constexpr float kChute = 2.0f;
+constexpr int kVidaFuria = 300;  // below this it chases from anywhere
+const Color kQueimado{0.3882353f, 0.3882353f, 0.3882353f, 1.0f};
+}  // namespace
 
 void AldrokMotoserra::Reflect(Reflector& r) {
+    r.Field("target", target);
     r.Field("vidaAldrok", vidaAldrok);
-    r.Field("inimigoDistancia", inimigoDistancia);
+    r.Field("randowSpawn", randowSpawn);
+    r.Field("randowNumber", randowNumber);
+    r.Field("rotationSpeed", rotationSpeed);
+    r.Field("kickButton", kickButton);
+    r.Field("spawn1", spawn1);
+    r.Field("spawn2", spawn2);
+    r.Field("colisorGeral", colisorGeral);
+    r.Field("fumacaMotoserra", fumacaMotoserra);
+    r.Field("somMorrendo", somMorrendo);
+    r.Field("somBasta", somBasta);
+    r.Field("todosSons", todosSons);
+    r.Field("efeitoGN2", efeitoGN2);
+    r.Field("audioSource", audioSource);
+    r.Field("audioSource2", audioSource2);
+    r.Field("audioSource3", audioSource3);
+    r.Field("audioSource4", audioSource4);
+    r.Field("audioSource5", audioSource5);
+    r.Field("audioSource6", audioSource6);
+    r.Field("audioSource7", audioSource7);
+    r.Field("somGrito", somGrito);
+    r.Field("somLigandoMotoserra", somLigandoMotoserra);
+    r.Field("somCortandoMotoserra", somCortandoMotoserra);
+    r.Field("somGritoChute", somGritoChute);
+    r.Field("somDanoHitChute", somDanoHitChute);
+    r.Field("agent", agent);
     r.Field("perseguirPlayer", perseguirPlayer);
+    r.Field("ativaOutros", ativaOutros);
+    r.Field("ativaPerseguir", ativaPerseguir);
+    r.Field("ataque", ataque);
     r.Field("ativaDano", ativaDano);
+    r.Field("colisorChute", colisorChute);
+    r.Field("colisorAreaChute", colisorAreaChute);
+    r.Field("colisorGN1", colisorGN1);
+    r.Field("colisorGN2", colisorGN2);
+    r.Field("colisorGN3", colisorGN3);
+    r.Field("colisorSomAtras", colisorSomAtras);
     r.Field("ativaChute", ativaChute);
     r.Field("ativaDanoCaido", ativaDanoCaido);
+    r.Field("danoCorpo", danoCorpo);
     r.Field("caido", caido);
+    r.Field("targetRotation", targetRotation);
+    r.Field("vidaJogador", vidaJogador);
+    r.Field("motoserra", motoserra);
+    r.Field("inimigoDistancia", inimigoDistancia);
+    r.Field("materiais", materiais);
+    r.Field("animator", animator);
+
     r.Method("DanoDoze", &AldrokMotoserra::DanoDoze);
+    r.Method("SpeedOn", &AldrokMotoserra::SpeedOn);
+    r.Method("SpeedOff", &AldrokMotoserra::SpeedOff);
+    r.Method("AudioAtaque", &AldrokMotoserra::AudioAtaque);
+    r.Method("DesativaDano", &AldrokMotoserra::DesativaDano);
+    r.Method("MotoserraLigada", &AldrokMotoserra::MotoserraLigada);
+    r.Method("AudioMotoserra", &AldrokMotoserra::AudioMotoserra);
+    r.Method("DesativaAnimLigarMoto", &AldrokMotoserra::DesativaAnimLigarMoto);
+    r.Method("DanoChute", &AldrokMotoserra::DanoChute);
+    r.Method("AtivaChute", &AldrokMotoserra::AtivaChute);
+    r.Method("AtivaChuteGN3", &AldrokMotoserra::AtivaChuteGN3);
+    r.Method("SomGrito", &AldrokMotoserra::SomGrito);
+    r.Method("AtivaCaido", &AldrokMotoserra::AtivaCaido);
+    r.Method("AtivaDanoCaido", &AldrokMotoserra::AtivaDanoCaido);
+    r.Method("DesativaCaido", &AldrokMotoserra::DesativaCaido);
+    r.Method("DesativaCaidoTiro", &AldrokMotoserra::DesativaCaidoTiro);
 }
 
-void AldrokMotoserra::DanoDoze() { vidaAldrok -= Aldroks::DanoDozePorDistancia(inimigoDistancia); }
+// The controller is found at creation too, so a shotgun blast that lands before the first
+// frame (or on an enemy switched off by the world freeze) still has it.
+void AldrokMotoserra::Awake() {
+    if (!animator) animator = GetComponent<Animator>();
+}
+
+void AldrokMotoserra::Start() {
+    animator = GetComponent<Animator>();
+    agent = GetComponent<NavMeshAgent>();
+    player = playerDistancia = FindWithTag("Player");
+    inimigoDistancia = 0.0f;
+    todosAldroksTimer = 0.0f;
+    vidaAldrok = 3000;
+    todosAldroksPerseguir = false;
+}
+
+void AldrokMotoserra::Update() {
+    // Chase.
+    if (perseguirPlayer && vidaAldrok > 0) {
+        Invoke(&AldrokMotoserra::DesativaAnimLigarMoto, 3.0f);
+        if (ativaOutros) todosAldroksTimer += Time::deltaTime() / 3.0f;
+        if (todosAldroksTimer >= 2.0f) todosAldroksPerseguir = true;
+        animator->SetBool("Andando", true);
+        agent->SetDestination(player->transform().position());
+    }
+    if (vidaAldrok < kVidaFuria) ativaPerseguir = true;
+
+    inimigoDistancia = Vector3::Distance(transform().position(), playerDistancia->transform().position());
+
+    // Attack: tested every frame, no latch.
+    if (inimigoDistancia <= kNota) perseguirPlayer = true;
+    if (inimigoDistancia <= kAtaque) {
+        ataque = true;
+        targetRotation = Quaternion::LookRotation(target->position() - transform().position());
+        transform().SetRotation(Quaternion::Nlerp(transform().rotation(), targetRotation,
+                                                  Mathf::Clamp01(rotationSpeed * Time::deltaTime())));
+    } else {
+        ataque = false;
+    }
+    animator->SetBool("Ataque", ataque);
+    if (vidaJogador->vidaAtual <= 0.0f) {
+        StartRoutine(DesativaSom());
+        StartRoutine(DesativarAnimacao());
+    }
+
+    MorteVida();
+    Colisores();
+
+    if (todosAldroksPerseguir) perseguirPlayer = true;
+    if (ativaPerseguir) {
+        perseguirPlayer = true;
+        fumacaMotoserra->SetActive(true);
+    } else if (perseguirPlayer) {
+        fumacaMotoserra->SetActive(true);
+    }
+
+    // Once the blade has reached the player it stands cutting, for the rest of the run.
+    if (Motoserra::colidindo) {
+        agent->speed = 0.0f;
+        perseguirPlayer = false;
+        ataque = false;
+        animator->SetBool("Cortando", true);
+        audioSource4->gameObject().SetActive(false);
+        audioSource5->gameObject().SetActive(true);
+    }
+}
+
+Routine AldrokMotoserra::DesativaSom() {
+    co_await Seconds(3.5f);
+    todosSons->SetActive(false);
+}
+
+Routine AldrokMotoserra::DesativarAnimacao() {
+    co_await EndOfFrame();
+    co_await Seconds(2.0f);
+    animator->SetBool("Ataque", false);
+    animator->SetBool("Andando", false);
+    animator->SetBool("Parado", true);
+}
+
+void AldrokMotoserra::MorteVida() {
+    if (vidaAldrok > 0) return;
+    // The body stays where it fell: no sinking, no removal, no count.
+    if (auto* capsula = colisorGeral->GetComponent<CapsuleCollider>()) capsula->SetEnabled(false);
+    animator->SetBool("Morrer", true);
+    vidaAldrok = 0;
+    audioSource->Stop();
+    audioSource2->Stop();
+    somMorrendo->SetActive(true);
+    if (auto* a = GetComponent<NavMeshAgent>()) a->SetEnabled(false);
+    perseguirPlayer = false;
+    fumacaMotoserra->SetActive(false);
+    if (spawnTrava) {
+        randowSpawn = Random::Range(1, 3);
+        if (randowSpawn == 1) Instantiate(spawn1, transform().position(), Quaternion::identity());
+        if (randowSpawn == 2) Instantiate(spawn2, transform().position(), Quaternion::identity());
+        spawnTrava = false;
+    }
+}
+
+void AldrokMotoserra::Colisores() {
+    if (colisorChute && colisorAreaChute && inimigoDistancia <= kChute) {
+        animator->SetBool("Chute", true);
+        StartRoutine(TempoChute());
+    }
+    if (colisorGN1) {
+        vidaAldrok -= 100;
+        animator->SetBool("GN1", true);
+    } else if (colisorGN2) {
+        vidaAldrok -= 100;
+        animator->SetBool("GN2", true);
+        efeitoGN2->SetActive(true);
+        // The chainsaw enemy shows the burn only once it is dead.
+        if (vidaAldrok <= 0)
+            for (auto& m : materiais)
+                if (Renderer* r = m.get()) r->material().color = kQueimado;
+        StartRoutine(TempoGN2());
+    } else if (colisorGN3) {
+        animator->SetBool("GN3", true);
+        StartRoutine(TempoGN3());
+        colisorGN3 = false;
+    }
+}
+
+Routine AldrokMotoserra::TempoChute() {
+    co_await EndOfFrame();
+    co_await Seconds(1.0f);
+    animator->SetBool("Chute", false);
+}
+
+Routine AldrokMotoserra::TempoGN2() {
+    co_await EndOfFrame();
+    co_await Seconds(3.5f);
+    efeitoGN2->SetActive(false);
+}
+
+Routine AldrokMotoserra::TempoGN3() {
+    co_await EndOfFrame();
+    co_await Seconds(20.0f);
+    animator->SetBool("GN3", false);
+}
+
+void AldrokMotoserra::OnTriggerEnter(Collider& other) {
+    const SceneObject& o = other.gameObject();
+    if (o.CompareTag("AreaChute")) colisorAreaChute = true;
+    else if (o.CompareTag("Chute")) colisorChute = true;
+    else if (o.CompareTag("Granada1")) colisorGN1 = true;
+    else if (o.CompareTag("Granada2")) colisorGN2 = true;
+    else if (o.CompareTag("Granada3")) colisorGN3 = true;
+    else if (o.CompareTag("SomAtras")) colisorSomAtras = true;
+}
+
+void AldrokMotoserra::OnTriggerExit(Collider& other) {
+    const SceneObject& o = other.gameObject();
+    if (o.CompareTag("AreaChute")) colisorAreaChute = false;
+    else if (o.CompareTag("SomAtras")) colisorSomAtras = false;
+}
+
+void AldrokMotoserra::DanoDoze() {
+    animator->SetBool("Chute", true);
+    StartRoutine(TempoChute());
+    vidaAldrok -= Aldroks::DanoDozePorDistancia(inimigoDistancia);
+}
+
+void AldrokMotoserra::SpeedOn() { agent->speed = 0.1f; }
+void AldrokMotoserra::SpeedOff() { agent->speed = 0.0f; }
+
+void AldrokMotoserra::AudioAtaque() {
+    ativaDano = true;
+    audioSource->PlayOneShot(somGrito);
+    audioSource4->PlayOneShot(somCortandoMotoserra);
+}
+void AldrokMotoserra::DesativaDano() { ativaDano = false; }
+void AldrokMotoserra::MotoserraLigada() { audioSource2->Play(); }
+void AldrokMotoserra::AudioMotoserra() { audioSource3->PlayOneShot(somLigandoMotoserra); }
+void AldrokMotoserra::DesativaAnimLigarMoto() { animator->SetBool("LigaM", false); }
+
+void AldrokMotoserra::DanoChute() {
+    animator->SetBool("GN3", false);
+    ativaChute = false;
+    colisorChute = false;
+    vidaAldrok -= 35;
+    audioSource6->PlayOneShot(somGritoChute);
+    audioSource7->PlayOneShot(somDanoHitChute);
+}
+
+void AldrokMotoserra::AtivaChute() {
+    ativaChute = true;
+    StartRoutine(DesativaChute());
+}
+
+void AldrokMotoserra::AtivaChuteGN3() {
+    ativaChute = true;
+    SomGrito();
+    StartRoutine(DesativaChuteGN3());
+}
+
+void AldrokMotoserra::SomGrito() { audioSource5->PlayOneShot(somGritoChute); }
+
+Routine AldrokMotoserra::DesativaChute() {
+    co_await EndOfFrame();
+    co_await Seconds(4.15f);
+    ativaChute = false;
+}
+
+Routine AldrokMotoserra::DesativaChuteGN3() {
+    co_await EndOfFrame();
+    co_await Seconds(20.0f);
+    ativaChute = false;
+}
+
+void AldrokMotoserra::AtivaCaido() {
+    caido = true;
+    animator->SetBool("Caido", true);
+    Invoke(&AldrokMotoserra::AtivaDanoCaido, 1.2f);
+    Invoke(&AldrokMotoserra::DesativaCaido, 6.0f);
+}
+
+void AldrokMotoserra::AtivaDanoCaido() { ativaDanoCaido = true; }
+
+void AldrokMotoserra::DesativaCaido() {
+    caido = false;
+    ativaDanoCaido = false;
+    danoCorpo = false;
+    animator->SetBool("Caido", false);
+}
+
+void AldrokMotoserra::DesativaCaidoTiro() { Invoke(&AldrokMotoserra::DesativaCaido, 0.5f); }
 
 REGISTER_COMPONENT(AldrokMotoserra);

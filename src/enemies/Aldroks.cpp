@@ -1,15 +1,402 @@
 #include "enemies/Aldroks.h"
 
+#include "combat/Laser.h"
+#include "enemies/InimigosMortos.h"
+#include "platform/Physics.h"
+#include "platform/Services.h"
+#include "player/PlayerController.h"
+#include "player/VidaJogador.h"
+
+namespace {
+constexpr float kNota = 10.0f;        // notices the player this close
+constexpr float kAndar = 20.0f;       // walks this close, runs beyond
+constexpr float kAtaque = 1.3f;       // swings this close
+constexpr float kChute = 2.0f;        // a kick lands this close
+const Color kQueimado{0.3882353f, 0.3882353f, 0.3882353f, 1.0f};  // burnt skin, 99/255
+}  // namespace
+
 void Aldroks::Reflect(Reflector& r) {
+    r.Field("laser", laser);
+    r.Field("vidaJogador", vidaJogador);
+    r.Field("inimgosMortos", inimgosMortos);
+    r.Field("agent", agent);
+    r.Field("animator", animator);
+    r.Field("modelFolder", modelFolder);
+    r.Field("target", target);
+    r.Field("targetRotation", targetRotation);
+    r.Field("machadoR", machadoR);
+    r.Field("machadoL", machadoL);
+    r.Field("facaR", facaR);
+    r.Field("facaL", facaL);
+    r.Field("foiceR", foiceR);
+    r.Field("foiceL", foiceL);
+    r.Field("tridenteR", tridenteR);
+    r.Field("player", player);
+    r.Field("todosSons", todosSons);
+    r.Field("colisorGeral", colisorGeral);
+    r.Field("somCombateOBJ", somCombateOBJ);
+    r.Field("efeitoGN2", efeitoGN2);
+    r.Field("spawn1", spawn1);
+    r.Field("spawn2", spawn2);
+    r.Field("audioSource", audioSource);
+    r.Field("audioSource2", audioSource2);
+    r.Field("audioSource3", audioSource3);
+    r.Field("audioSource4", audioSource4);
+    r.Field("audioSource5", audioSource5);
+    r.Field("audioSource6", audioSource6);
+    r.Field("somForasteiro", somForasteiro);
+    r.Field("somCombate", somCombate);
+    r.Field("somAtaque", somAtaque);
+    r.Field("somDanoCara", somDanoCara);
+    r.Field("somMorrendo", somMorrendo);
+    r.Field("somDanoHitChute", somDanoHitChute);
+    r.Field("somGritoChute", somGritoChute);
+    r.Field("somAtras", somAtras);
+    r.Field("randowSpawn", randowSpawn);
+    r.Field("qualBraco", qualBraco);
+    r.Field("randownArmas", randownArmas);
+    r.Field("numeroAnimacao", numeroAnimacao);
     r.Field("vidaAldrok", vidaAldrok);
+    r.Field("rotationSpeed", rotationSpeed);
+    r.Field("contadorSumirAldrok", contadorSumirAldrok);
+    r.Field("todosAldroksTimer", todosAldroksTimer);
+    r.Field("tempoProximaAnimacao", tempoProximaAnimacao);
+    r.Field("tempoMinimo", tempoMinimo);
+    r.Field("tempoMaximo", tempoMaximo);
     r.Field("inimigoDistancia", inimigoDistancia);
+    r.Field("ativaBracoR", ativaBracoR);
+    r.Field("ativaBracoL", ativaBracoL);
+    r.Field("machado", machado);
+    r.Field("faca", faca);
+    r.Field("foice", foice);
+    r.Field("tridente", tridente);
+    r.Field("ativaLayerArma1", ativaLayerArma1);
+    r.Field("ativaLayerArma2", ativaLayerArma2);
+    r.Field("_persegui", _persegui);
+    r.Field("perseguir", perseguir);
+    r.Field("ativaPerseguir", ativaPerseguir);
+    r.Field("ativaAtaque", ativaAtaque);
+    r.Field("ativaOutros", ativaOutros);
+    r.Field("delayParaAtaqueTodos", delayParaAtaqueTodos);
+    r.Field("spawnTrava", spawnTrava);
     r.Field("perseguirPlayer", perseguirPlayer);
     r.Field("ativaDano", ativaDano);
+    r.Field("ativaDanoDoze", ativaDanoDoze);
     r.Field("ativaChute", ativaChute);
+    r.Field("danoCorpo", danoCorpo);
     r.Field("ativaDanoCaido", ativaDanoCaido);
     r.Field("caido", caido);
+    r.Field("colisorAreaChute", colisorAreaChute);
+    r.Field("colisorChute", colisorChute);
+    r.Field("colisorGN1", colisorGN1);
+    r.Field("colisorGN2", colisorGN2);
+    r.Field("colisorGN3", colisorGN3);
+    r.Field("colisorSomAtras", colisorSomAtras);
+    r.Field("_deadInvokeEvent", _deadInvokeEvent);
+    r.Field("events", events);
+    r.Field("materiais", materiais);
+
+    r.Method("AtivaDelayAtaque", &Aldroks::AtivaDelayAtaque);
     r.Method("DanoDoze", &Aldroks::DanoDoze);
+    r.Method("SpeedOn", &Aldroks::SpeedOn);
+    r.Method("SpeedOff", &Aldroks::SpeedOff);
+    r.Method("AtaqueAldrok", &Aldroks::AtaqueAldrok);
+    r.Method("DesativaDano", &Aldroks::DesativaDano);
+    r.Method("TiroCara", &Aldroks::TiroCara);
+    r.Method("Morrendo", &Aldroks::Morrendo);
+    r.Method("AtivaPerseguir", &Aldroks::AtivaPerseguir);
+    r.Method("DanoChute", &Aldroks::DanoChute);
+    r.Method("AtivaChute", &Aldroks::AtivaChute);
+    r.Method("AtivaChuteGN3", &Aldroks::AtivaChuteGN3);
+    r.Method("SomGrito", &Aldroks::SomGrito);
+    r.Method("AtivaCaido", &Aldroks::AtivaCaido);
+    r.Method("AtivaDanoCaido", &Aldroks::AtivaDanoCaido);
+    r.Method("DesativaCaido", &Aldroks::DesativaCaido);
+    r.Method("DesativaCaidoTiro", &Aldroks::DesativaCaidoTiro);
 }
+
+bool Aldroks::ativaSomAtras() {
+    const float agora = Time::time();
+    // A deadline further off than the 10 s themselves comes from an earlier clock (another world).
+    return agora >= proximoSomAtras || proximoSomAtras - agora > 10.0f;
+}
+
+void Aldroks::Start() {
+    agent = GetComponent<NavMeshAgent>();
+    player = FindWithTag("Player");
+    inimigoDistancia = 0.0f;
+    contadorSumirAldrok = 0.0f;
+    todosAldroksTimer = 0.0f;
+    perseguirPlayer = false;
+    ativaPerseguir = false;
+    vidaAldrok = 100;
+    ativaOutros = false;
+}
+
+void Aldroks::Update() {
+    MovimentoZombie();
+    Ataque();
+    Morte();
+    Colisores();
+
+    ativaLayerArma2 = tridente;
+    ativaLayerArma1 = !tridente;
+    MudarParaLayer(tridente ? "LayerArma2" : "LayerArma1");
+    MostrarArma();
+
+    // The class-wide order reaches every enemy but the ones set to ignore it; being hurt, any.
+    if (ativaPerseguirTodos && !_persegui) perseguirPlayer = true;
+    if (ativaPerseguir) perseguirPlayer = true;
+
+    // The laser on any enemy while the player aims: now and then duck or side-step.
+    if (laser->colidiuInimigo && perseguirPlayer && vidaAldrok > 0 && PlayerController::mira) {
+        if (Time::time() >= tempoProximaAnimacao) {
+            numeroAnimacao = Random::Range(1, 16);
+            tempoProximaAnimacao = Time::time() + Random::Range(tempoMinimo, tempoMaximo);
+        }
+        AnimacaoAleatoria();
+    }
+
+    if (vidaJogador->vidaAtual <= 0.0f)
+        perseguirPlayer = false;
+    else if (perseguirPlayer && vidaAldrok > 0)
+        somCombateOBJ->SetActive(true);
+
+    if (somForasteiro->isPlaying()) ativaSomForasteiro = false;
+    ativaSomCombate = !somCombate->isPlaying();
+}
+
+void Aldroks::MovimentoZombie() {
+    const Vector3 alvo = player->transform().position();
+    inimigoDistancia = Vector3::Distance(transform().position(), alvo);
+    if (inimigoDistancia <= kNota && !perseguir) {
+        perseguir = true;
+        perseguirPlayer = true;
+    }
+    if (!paraAtaqueTodos && perseguirPlayer) {
+        const bool perto = inimigoDistancia <= kAndar;
+        animator->SetBool("Andar", perto);
+        animator->SetBool("Correr", !perto);
+    }
+    if (perseguirPlayer && vidaAldrok > 0) {
+        agent->SetDestination(alvo);
+        if (ativaOutros) todosAldroksTimer += Time::deltaTime() / 3.0f;
+        if (todosAldroksTimer >= 2.0f) {
+            ativaPerseguirTodos = true;
+            if (ativaSomForasteiro) somForasteiro->gameObject().SetActive(true);
+        }
+    }
+    if (ativaSomAtras() && colisorSomAtras && vidaAldrok > 0) AtivaSomAtras();
+    if (!delayParaAtaqueTodos && paraAtaqueTodos) {
+        delayParaAtaqueTodos = true;
+        AtivaDelayAtaque();
+    }
+    if (vidaAldrok < 100) {
+        ativaPerseguir = true;
+        ativaOutros = true;
+    }
+}
+
+void Aldroks::Ataque() {
+    ativaAtaque = inimigoDistancia <= kAtaque;
+    if (perseguirPlayer && inimigoDistancia <= kAtaque) {
+        animator->SetBool("Ataque", true);
+        const Vector3 olhar = target->position() - transform().position();
+        targetRotation = Quaternion::LookRotation(olhar);
+        transform().SetRotation(Quaternion::Nlerp(transform().rotation(), targetRotation,
+                                                  Mathf::Clamp01(rotationSpeed * Time::deltaTime())));
+        StartRoutine(DesativarAnimacaoAtaque());
+    }
+    if (vidaJogador->vidaAtual <= 0.0f) {
+        StartRoutine(DesativaSom());
+        StartRoutine(DesativarAnimacao2());
+    }
+}
+
+Routine Aldroks::DesativarAnimacaoAtaque() {
+    co_await EndOfFrame();
+    co_await Seconds(3.17f);
+    animator->SetBool("Ataque", false);
+}
+
+Routine Aldroks::DesativaSom() {
+    co_await Seconds(3.5f);
+    todosSons->SetActive(false);
+}
+
+Routine Aldroks::DesativarAnimacao2() {
+    co_await EndOfFrame();
+    co_await Seconds(2.0f);
+    animator->SetEnabled(false);
+}
+
+void Aldroks::Morte() {
+    if (vidaAldrok <= 0) {
+        animator->SetBool("Morrer", true);
+        ativaAtaque = false;
+        if (auto* capsula = colisorGeral->GetComponent<CapsuleCollider>()) capsula->SetEnabled(false);
+        vidaAldrok = 0;
+        contadorSumirAldrok += Time::deltaTime() / 5.0f;
+        perseguirPlayer = false;
+        audioSource->Stop();
+        if (spawnTrava) {
+            randowSpawn = Random::Range(1, 5);
+            if (randowSpawn == 2) Instantiate(spawn1, transform().position(), Quaternion::identity());
+            spawnTrava = false;
+        }
+    }
+    if (contadorSumirAldrok >= 0.7f && _deadInvokeEvent && !invoke) {
+        invoke = true;
+        events.Invoke();
+    }
+    if (contadorSumirAldrok >= 1.0f) modelFolder->Translate(Vector3::down() * (Time::deltaTime() / 3.0f));
+    if (contadorSumirAldrok >= 1.5f && !gameObject().isDestroyed()) {
+        Destroy(gameObject());
+        inimgosMortos->numeroInimigos += 1;
+        if (ativaSomCombate) somCombateOBJ->SetActive(false);
+    }
+}
+
+void Aldroks::Colisores() {
+    if (colisorChute && colisorAreaChute && inimigoDistancia <= kChute) {
+        animator->SetBool("Chute", true);
+        StartRoutine(TempoChute());
+    }
+    // Grenade flags of the first two kinds stay set: the damage repeats until removal.
+    if (colisorGN1) {
+        vidaAldrok -= 100;
+        animator->SetBool("GN1", true);
+    } else if (colisorGN2) {
+        vidaAldrok -= 100;
+        animator->SetBool("GN2", true);
+        efeitoGN2->SetActive(true);
+        for (auto& m : materiais)
+            if (Renderer* r = m.get()) r->material().color = kQueimado;
+        StartRoutine(TempoGN2());
+    } else if (colisorGN3) {
+        animator->SetBool("GN3", true);
+        StartRoutine(TempoGN3());
+        colisorGN3 = false;
+    }
+}
+
+Routine Aldroks::TempoChute() {
+    co_await EndOfFrame();
+    co_await Seconds(1.0f);
+    animator->SetBool("Chute", false);
+}
+
+Routine Aldroks::TempoGN2() {
+    co_await EndOfFrame();
+    co_await Seconds(3.5f);
+    efeitoGN2->SetActive(false);
+}
+
+Routine Aldroks::TempoGN3() {
+    co_await EndOfFrame();
+    co_await Seconds(20.0f);
+    animator->SetBool("GN3", false);
+}
+
+void Aldroks::MostrarArma() {
+    auto mostrar = [](const Ref<SceneObject>& o, bool on) { o->SetActive(on); };
+    if (ativaBracoR) {
+        ativaBracoL = false;
+        animator->SetBool("BracoEsq", false);
+        if (machado || faca || foice || tridente) {
+            const bool m = machado, f = !m && faca, s = !m && !f && foice, t = !m && !f && !s && tridente;
+            mostrar(machadoR, m);
+            mostrar(facaR, f);
+            mostrar(foiceR, s);
+            mostrar(tridenteR, t);
+        }
+        mostrar(machadoL, false);
+        mostrar(facaL, false);
+        mostrar(foiceL, false);
+    } else if (ativaBracoL) {
+        ativaBracoR = false;
+        animator->SetBool("BracoEsq", true);
+        if (machado || faca || foice) {
+            const bool m = machado, f = !m && faca, s = !m && !f && foice;
+            mostrar(machadoL, m);
+            mostrar(facaL, f);
+            mostrar(foiceL, s);
+        }
+        mostrar(machadoR, false);
+        mostrar(facaR, false);
+        mostrar(foiceR, false);
+        mostrar(tridenteR, false);
+    }
+}
+
+void Aldroks::MudarParaLayer(const std::string& nome) {
+    const int indice = animator->GetLayerIndex(nome);
+    if (indice < 0) {
+        Debug::LogWarning("A Layer " + nome + " não foi encontrada no Animator.");
+        return;
+    }
+    for (int i = 0; i < animator->layerCount(); ++i) animator->SetLayerWeight(i, i == indice ? 1.0f : 0.0f);
+}
+
+void Aldroks::AtivaSomAtras() {
+    audioSource6->PlayOneShot(somAtras);
+    proximoSomAtras = Time::time() + 10.0f;
+}
+
+void Aldroks::AnimacaoAleatoria() {
+    static const char* const kEsquivas[] = {"Abaixar", "PassoDireita", "PassoEsquerda", "EsquivaDireita",
+                                            "EsquivaEsquerda"};
+    if (numeroAnimacao <= 0 || numeroAnimacao % 3 != 0 || numeroAnimacao > 15) return;
+    if (PlayerController::mira) animator->SetBool(kEsquivas[numeroAnimacao / 3 - 1], true);
+    StartRoutine(DesativarAnimacao());
+}
+
+Routine Aldroks::DesativarAnimacao() {
+    co_await EndOfFrame();
+    co_await Seconds(0.5f);
+    numeroAnimacao = 0;
+    for (const char* p : {"Abaixar", "PassoDireita", "PassoEsquerda", "EsquivaDireita", "EsquivaEsquerda"})
+        animator->SetBool(p, false);
+}
+
+void Aldroks::AtivaDelayAtaque() {
+    paraAtaqueTodos = true;
+    perseguirPlayer = false;
+    animator->SetBool("Parar", true);
+    animator->SetBool("Andar", false);
+    animator->SetBool("Correr", false);
+    StartRoutine(DesativaDelayAtaque());
+}
+
+Routine Aldroks::DesativaDelayAtaque() {
+    co_await EndOfFrame();
+    co_await Seconds(5.17f);
+    perseguirPlayer = true;
+    paraAtaqueTodos = false;
+    delayParaAtaqueTodos = false;
+    animator->SetBool("Parar", false);
+    animator->SetBool("Andar", true);
+}
+
+// ---------------------------------------------------------------- contacts
+
+void Aldroks::OnTriggerEnter(Collider& other) {
+    const SceneObject& o = other.gameObject();
+    if (o.CompareTag("AreaChute")) colisorAreaChute = true;
+    else if (o.CompareTag("Chute")) colisorChute = true;
+    else if (o.CompareTag("Granada1")) colisorGN1 = true;
+    else if (o.CompareTag("Granada2")) colisorGN2 = true;
+    else if (o.CompareTag("Granada3")) colisorGN3 = true;
+    else if (o.CompareTag("SomAtras")) colisorSomAtras = true;
+}
+
+void Aldroks::OnTriggerExit(Collider& other) {
+    const SceneObject& o = other.gameObject();
+    if (o.CompareTag("AreaChute")) colisorAreaChute = false;
+    else if (o.CompareTag("SomAtras")) colisorSomAtras = false;
+}
+
+// ---------------------------------------------------------------- damage
 
 int Aldroks::DanoDozePorDistancia(float distancia) {
     if (distancia > 5.0f) return 1;
@@ -18,6 +405,74 @@ int Aldroks::DanoDozePorDistancia(float distancia) {
     return 100;
 }
 
-void Aldroks::DanoDoze() { vidaAldrok -= DanoDozePorDistancia(inimigoDistancia); }
+void Aldroks::DanoDoze() {
+    animator->SetBool("Chute", true);
+    StartRoutine(TempoChute());
+    vidaAldrok -= DanoDozePorDistancia(inimigoDistancia);
+}
+
+void Aldroks::SpeedOn() { agent->speed = 0.1f; }
+void Aldroks::SpeedOff() { agent->speed = 0.0f; }
+
+void Aldroks::AtaqueAldrok() {
+    ativaDano = true;
+    audioSource->PlayOneShot(somAtaque);
+}
+void Aldroks::DesativaDano() { ativaDano = false; }
+void Aldroks::TiroCara() { audioSource2->PlayOneShot(somDanoCara); }
+void Aldroks::Morrendo() { audioSource3->PlayOneShot(somMorrendo); }
+void Aldroks::AtivaPerseguir() { perseguir = perseguirPlayer = true; }
+
+void Aldroks::DanoChute() {
+    animator->SetBool("GN3", false);
+    ativaChute = false;
+    colisorChute = false;
+    vidaAldrok -= 35;
+    audioSource5->PlayOneShot(somGritoChute);
+    audioSource4->PlayOneShot(somDanoHitChute);
+}
+
+void Aldroks::AtivaChute() {
+    ativaChute = true;
+    StartRoutine(DesativaChute());
+}
+
+void Aldroks::AtivaChuteGN3() {
+    ativaChute = true;
+    SomGrito();
+    StartRoutine(DesativaChuteGN3());
+}
+
+void Aldroks::SomGrito() { audioSource5->PlayOneShot(somGritoChute); }
+
+Routine Aldroks::DesativaChute() {
+    co_await EndOfFrame();
+    co_await Seconds(4.15f);
+    ativaChute = false;
+}
+
+Routine Aldroks::DesativaChuteGN3() {
+    co_await EndOfFrame();
+    co_await Seconds(20.0f);
+    ativaChute = false;
+}
+
+void Aldroks::AtivaCaido() {
+    caido = true;
+    animator->SetBool("Caido", true);
+    Invoke(&Aldroks::AtivaDanoCaido, 1.2f);
+    Invoke(&Aldroks::DesativaCaido, 6.0f);
+}
+
+void Aldroks::AtivaDanoCaido() { ativaDanoCaido = true; }
+
+void Aldroks::DesativaCaido() {
+    caido = false;
+    danoCorpo = false;
+    ativaDanoCaido = false;
+    animator->SetBool("Caido", false);
+}
+
+void Aldroks::DesativaCaidoTiro() { Invoke(&Aldroks::DesativaCaido, 0.5f); }
 
 REGISTER_COMPONENT(Aldroks);

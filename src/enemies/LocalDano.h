@@ -1,6 +1,7 @@
 #pragma once
 // A hit zone on one body-part collider of an enemy: handgun and knife hits marked on it turn
-// into damage, a hurt reaction and a short stagger on the zone's next frame.
+// into damage, a hurt reaction and a short stagger on the zone's next frame. It serves the
+// village enemy and, with `aldrokMotoserra`, the chainsaw enemy.
 #include <string>
 
 #include "platform/Animator.h"
@@ -9,23 +10,38 @@
 
 class LocalDano final : public Behaviour {
 public:
-    Ref<Animator> animator;
-    Ref<AudioSource> audioSource;
-    std::string nomeAnimação;  // bool parameter of this zone's hurt reaction
+    Ref<Animator> animator;  // the enemy's; the enemy behaviour that takes the damage sits beside it
+    Ref<AudioSource> audioSource;  // pain sound
+    std::string nomeAnimação;      // bool parameter of this zone's hurt reaction
     int perdaVidaTiro = 0;
     int randownNumber = 0;
-    float contadorFerido = 0.0f;
-    float tempoFerido = 0.0f;
+    float contadorFerido = 0.0f;   // stagger timer, seconds
+    float tempoFerido = 0.0f;      // stagger length, seconds
     bool contadorFeridBool = false;
-    bool atingindoTiro = false;  // set by a handgun shot; consumed on the zone's next frame
-    bool ativaDanoFaca = false;
-    bool aldrokMotoserra = false;
+    bool atingindoTiro = false;    // set by a handgun shot; consumed on the zone's next frame
+    bool ativaDanoFaca = false;    // takes knife hits
+    bool aldrokMotoserra = false;  // belongs to a chainsaw enemy
 
     void Reflect(Reflector& r) override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    void OnTriggerEnter(Collider& other) override;
+
+    // Turns pending hits into damage, the hurt reaction, the pain sound and a stagger.
+    void Receber_tiro();
+    // Knife-aim handlers: each flips its own toggle and ignores the value.
+    void HandleMiraFChanged(bool valor);
+    void HandleAtaqueFChanged(bool valor);
 
 private:
+    [[nodiscard]] int& VidaE() const;
+    [[nodiscard]] int VidaP() const;
+    void PararP(bool parar);
+
     float contadorAtigindoTiro = 0.0f;
     bool atingindoFaca = false;
     bool miraF = false;
     bool ataqueF = false;
+    bool inscrito = false;
 };

@@ -1,13 +1,16 @@
 #pragma once
 // The chainsaw's blade: a trigger on the chainsaw enemy's weapon that kills the player it
-// reaches. Its link to the enemy that holds it (`aldrokMotoserra`) and its trigger enter
-// belong with the chainsaw enemy.
+// reaches while the attack animation has armed it.
 #include "platform/Behaviour.h"
+
+class AldrokMotoserra;
 
 class Motoserra final : public Behaviour {
 public:
+    Ref<AldrokMotoserra> aldrokMotoserra;  // the enemy that holds it
     // The blade has reached the player: set once, never cleared, kept for the whole run.
     static inline bool colidindo = false;
 
     void Reflect(Reflector& r) override;
+    void OnTriggerEnter(Collider& other) override;
 };

@@ -129,8 +129,9 @@ TEST_F(FreezeTest, FreezeStopsThePlayerAndEnemiesSkippingDestroyedOnesAndResumeU
     for (int i = 0; i < 3; ++i) {
         SceneObject& e = w.Create("enemy" + std::to_string(i));
         enemies.push_back(&w.Add<Animator>(e));
-        if (i < 2) w.Add<Aldroks>(e).SetEnabled(true);
-        else w.Add<AldrokMotoserra>(e).SetEnabled(true);
+        // Bare enemies: switched on only for the freeze itself, so their own frames never run.
+        if (i < 2) w.Add<Aldroks>(e).SetEnabled(false);
+        else w.Add<AldrokMotoserra>(e).SetEnabled(false);
         w.Add<NavMeshAgent>(e);
     }
     SceneObject& f = w.Create("freeze");
@@ -143,6 +144,8 @@ TEST_F(FreezeTest, FreezeStopsThePlayerAndEnemiesSkippingDestroyedOnesAndResumeU
     w.Step();
     w->Destroy(enemies[0]->gameObject());
     w.Step();
+    enemies[1]->GetComponent<Aldroks>()->SetEnabled(true);
+    enemies[2]->GetComponent<AldrokMotoserra>()->SetEnabled(true);
 
     freeze.DeactivateObjects();
     EXPECT_EQ(anim.speed, 0.0f);

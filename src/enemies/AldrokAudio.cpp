@@ -1,0 +1,43 @@
+#include "enemies/AldrokAudio.h"
+
+#include "platform/Physics.h"
+#include "platform/Services.h"
+
+void AldrokAudio::Reflect(Reflector& r) {
+    r.Field("grassSteps", grassSteps);
+    r.Field("floorSteps", floorSteps);
+    r.Field("currentList", currentList);
+    r.Method("AldrokStep", &AldrokAudio::AldrokStep);
+    r.Method("MotoserraStep", &AldrokAudio::MotoserraStep);
+}
+
+void AldrokAudio::Start() {
+    audioSource = GetComponent<AudioSource>();
+    navMeshAgent = GetComponent<NavMeshAgent>();
+}
+
+void AldrokAudio::Update() {
+    if (navMeshAgent->isOnOffMeshLink()) {
+        // A link without an object of its own keeps the list.
+        if (SceneObject* link = navMeshAgent->currentOffMeshLinkObject()) {
+            if (link->CompareTag("Grass")) currentList = grassSteps;
+            else if (link->CompareTag("Floor")) currentList = floorSteps;
+        }
+        return;
+    }
+    RaycastHit hit;
+    if (Physics::Raycast(transform().position(), -transform().up(), hit, 1.0f)) {
+        if (hit.collider->CompareTag("Grass")) currentList = grassSteps;
+        else if (hit.collider->CompareTag("Floor")) currentList = floorSteps;
+    }
+}
+
+void AldrokAudio::Passo() {
+    if (currentList.empty()) return;
+    audioSource->PlayOneShot(currentList[static_cast<size_t>(Random::Range(0, static_cast<int>(currentList.size())))]);
+}
+
+void AldrokAudio::AldrokStep() { Passo(); }
+void AldrokAudio::MotoserraStep() { Passo(); }
+
+REGISTER_COMPONENT(AldrokAudio);

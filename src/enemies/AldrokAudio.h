@@ -1,0 +1,28 @@
+#pragma once
+// An enemy's footsteps: the walk cycles call a step event; the clip comes from the list of the
+// surface under the enemy (or of the off-mesh link it crosses).
+#include <vector>
+
+#include "platform/Audio.h"
+#include "platform/Behaviour.h"
+#include "platform/Navigation.h"
+
+class AldrokAudio final : public Behaviour {
+public:
+    std::vector<AudioClip> grassSteps;
+    std::vector<AudioClip> floorSteps;
+    std::vector<AudioClip> currentList;  // the list in use
+
+    void Reflect(Reflector& r) override;
+    void Start() override;
+    void Update() override;
+
+    // Animation events of the village and chainsaw walk cycles: one step from the list in use.
+    void AldrokStep();
+    void MotoserraStep();
+
+private:
+    void Passo();
+    Ref<AudioSource> audioSource;
+    Ref<NavMeshAgent> navMeshAgent;
+};

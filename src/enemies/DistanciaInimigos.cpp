@@ -1,0 +1,44 @@
+#include "enemies/DistanciaInimigos.h"
+
+#include "enemies/AldrokMotoserra.h"
+#include "enemies/Aldroks.h"
+#include "platform/Physics.h"
+
+namespace {
+constexpr float kAlcanceChute = 1.5f;
+}
+
+void DistanciaInimigos::Reflect(Reflector& r) {
+    r.Field("jogador", jogador);
+    r.Field("distanciaMaxima", distanciaMaxima);
+    r.Field("mascaraInimigos", mascaraInimigos);
+    r.Field("chuteButton", chuteButton);
+    r.Method("CalcularDistanciaMaisProxima", &DistanciaInimigos::CalcularDistanciaMaisProxima);
+}
+
+void DistanciaInimigos::Update() {
+    CalcularDistanciaMaisProxima();
+    bool mostrar = false;
+    if (Transform* t = inimigoMaisProximo.get()) {
+        const SceneObject& o = t->gameObject();
+        if (auto* a = o.GetComponentInParent<Aldroks>(); a && a->ativaChute && a->inimigoDistancia <= kAlcanceChute)
+            mostrar = true;
+        else if (auto* m = o.GetComponentInParent<AldrokMotoserra>();
+                 m && m->ativaChute && m->inimigoDistancia <= kAlcanceChute)
+            mostrar = true;
+    }
+    chuteButton->gameObject().SetActive(mostrar);
+}
+
+void DistanciaInimigos::CalcularDistanciaMaisProxima() {
+    float melhor = std::numeric_limits<float>::infinity();
+    for (Collider* c : Physics::OverlapSphere(transform().position(), distanciaMaxima, mascaraInimigos)) {
+        const float d = Vector3::Distance(jogador->position(), c->transform().position());
+        if (d < melhor) {
+            melhor = d;
+            inimigoMaisProximo = &c->transform();
+        }
+    }
+}
+
+REGISTER_COMPONENT(DistanciaInimigos);
