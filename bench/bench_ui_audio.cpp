@@ -60,6 +60,36 @@ void BM_RaycastHud60(benchmark::State& state) {
 }
 BENCHMARK(BM_RaycastHud60);
 
+// What the frame pays for sound and widgets in a scene of `objects` other objects: the picture
+// of the sounding voices for the mixer, and the drawing list of the HUD.
+void BM_FrameSoundAndHud(benchmark::State& state) {
+    World w(Config());
+    std::ostringstream s;
+    s << R"({"objects": [{"name": "HUD", "components": [{"type": "Canvas"}], "children": [)";
+    for (int i = 0; i < 30; ++i)
+        s << (i ? "," : "") << R"({"name": "B)" << i << R"(", "components": [{"type": "UIRect"}, {"type": "Button"}]})";
+    s << "]}";
+    for (int i = 0; i < state.range(0); ++i)
+        s << R"(,{"name": "P)" << i << R"(", "children": [{"name": "Q"}]})";
+    s << "]}";
+    w.AddObjectsFromText(s.str(), "bench");
+    for (int i = 0; i < 8; ++i) {
+        auto& a = w.CreateObject("Som" + std::to_string(i)).AddComponent<AudioSource>();
+        a.clip = "vento";
+        a.loop = true;
+        a.Play();
+    }
+    AudioSystem& audio = *w.GetSystem<AudioSystem>();
+    UISystem& ui = *w.GetSystem<UISystem>();
+    std::vector<float> out(64);
+    audio.Mix(out.data(), 32, 48000);
+    for (auto _ : state) {
+        audio.Render();
+        benchmark::DoNotOptimize(ui.DrawList());
+    }
+}
+BENCHMARK(BM_FrameSoundAndHud)->Arg(2000);
+
 }  // namespace
 
 BENCHMARK_MAIN();

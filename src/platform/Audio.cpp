@@ -39,11 +39,24 @@ void AudioSource::Reflect(Reflector& r) {
 }
 
 void AudioSource::OnEnable() {
+    // The mixer's list of sources that can sound (no scan of the scene every frame).
+    if (AudioSystem* s = SystemOf(&world()); s && !registered_) {
+        s->AddSource(*this);
+        registered_ = true;
+    }
     if (playOnAwake && clip) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
-void AudioSource::OnDestroy() { voices_.clear(); }
+void AudioSource::OnDisable() {
+    Stop();
+    if (AudioSystem* s = SystemOf(&world()); s && registered_) s->RemoveSource(*this);
+    registered_ = false;
+}
+void AudioSource::OnDestroy() {
+    voices_.clear();
+    if (AudioSystem* s = SystemOf(&world()); s && registered_) s->RemoveSource(*this);
+    registered_ = false;
+}
 
 double AudioSource::clock() const {
     if (AudioSystem* s = SystemOf(&world())) return s->Clock(ignoreListenerPause);
@@ -101,6 +114,13 @@ const std::vector<AudioSource::Voice>& AudioSource::voices() const {
 }
 
 void AudioListener::Reflect(Reflector& r) { r.Field("volume", volume); }
+
+void AudioListener::OnEnable() {
+    if (AudioSystem* s = SystemOf(&world())) s->AddListener(*this);
+}
+void AudioListener::OnDisable() {
+    if (AudioSystem* s = SystemOf(&world())) s->RemoveListener(*this);
+}
 
 void AudioListener::SetPause(bool paused) {
     if (AudioSystem* s = SystemOf(World::Current())) s->SetPause(paused);

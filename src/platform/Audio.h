@@ -93,6 +93,8 @@ public:
     float volume = 1.0f;  // master volume
 
     void Reflect(Reflector& r) override;
+    void OnEnable() override;
+    void OnDisable() override;
 
     // Pauses (true) or resumes every source that does not ignore the pause.
     static void SetPause(bool paused);

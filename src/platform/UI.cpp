@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui/UISystem.h"
 #include "platform/World.h"
 
 REGISTER_COMPONENT(Canvas);
@@ -49,6 +50,14 @@ void Canvas::Reflect(Reflector& r) {
     r.Field("sortingOrder", sortingOrder);
     r.Field("referenceResolution", referenceResolution);
     r.Field("matchWidthOrHeight", matchWidthOrHeight);
+}
+
+// The UI system keeps the canvases that can draw, so it never scans the scene for them.
+void Canvas::OnEnable() {
+    if (auto* ui = world().GetSystem<UISystem>()) ui->AddCanvas(*this);
+}
+void Canvas::OnDisable() {
+    if (auto* ui = world().GetSystem<UISystem>()) ui->RemoveCanvas(*this);
 }
 
 float Canvas::scaleFactor() const {

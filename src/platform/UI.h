@@ -148,6 +148,8 @@ public:
     float matchWidthOrHeight = 0.5f;
 
     void Reflect(Reflector& r) override;
+    void OnEnable() override;
+    void OnDisable() override;
 
     // Screen pixels per reference pixel.
     [[nodiscard]] float scaleFactor() const;

@@ -196,12 +196,12 @@ void AudioSystem::TakePicture() {
     pic->real = world_.time().realtimeSinceStartup;
     pic->paused = paused_;
 
-    const AudioListener* listener = world_.FindObjectOfType<AudioListener>();
-    float master = listener && listener->enabled() ? listener->volume : 1.0f;
+    const AudioListener* listener = this->listener();
+    float master = listener ? listener->volume : 1.0f;
     Vector3 ear = listener ? listener->transform().position() : Vector3{};
     Vector3 earRight = listener ? listener->transform().right() : Vector3::right();
 
-    for (AudioSource* src : world_.FindObjectsOfType<AudioSource>()) {
+    for (AudioSource* src : sources_) {
         if (!src->isActiveAndEnabled() || src->mute) continue;
         const auto& voices = src->voices();
         if (voices.empty()) continue;

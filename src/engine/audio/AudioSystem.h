@@ -70,6 +70,14 @@ public:
     // The clip's samples, synthesised on first use (main thread only).
     [[nodiscard]] std::shared_ptr<const std::vector<float>> Samples(const ClipData& clip);
 
+    // ---- who can sound: sources and listeners while enabled on active objects
+    void AddSource(AudioSource& s) { sources_.push_back(&s); }
+    void RemoveSource(AudioSource& s) { std::erase(sources_, &s); }
+    void AddListener(AudioListener& l) { listeners_.push_back(&l); }
+    void RemoveListener(AudioListener& l) { std::erase(listeners_, &l); }
+    // The listener distance is measured from (the first enabled one), or null.
+    [[nodiscard]] AudioListener* listener() const { return listeners_.empty() ? nullptr : listeners_.front(); }
+
     // ---- pause and clocks
     void SetPause(bool paused);
     [[nodiscard]] bool paused() const { return paused_; }
@@ -105,6 +113,8 @@ private:
     void TakePicture();
 
     World& world_;
+    std::vector<AudioSource*> sources_;
+    std::vector<AudioListener*> listeners_;
     std::unordered_map<std::string, std::unique_ptr<ClipData>> clips_;
     std::unordered_map<std::string, bool> unknown_;
     bool paused_ = false;

@@ -38,8 +38,8 @@ bool Usable(const Graphic* g) { return g && g->alive() && g->isActiveAndEnabled(
 
 std::vector<Canvas*> UISystem::RootCanvases() const {
     std::vector<Canvas*> out;
-    for (Canvas* c : world_.FindObjectsOfType<Canvas>()) {
-        if (!c->enabled()) continue;
+    for (Canvas* c : canvases_) {
+        if (!c->isActiveAndEnabled()) continue;
         // A canvas inside another is drawn as part of it.
         Transform* p = c->transform().parent();
         if (p && p->gameObject().GetComponentInParent<Canvas>()) continue;

@@ -30,6 +30,10 @@ public:
     // Fingers currently held on an element.
     [[nodiscard]] size_t pressedCount() const { return pointers_.size(); }
 
+    // Canvases while enabled on active objects (the canvas itself reports in and out).
+    void AddCanvas(Canvas& c) { canvases_.push_back(&c); }
+    void RemoveCanvas(Canvas& c) { std::erase(canvases_, &c); }
+
     // W, A, S, D push every joystick on screen as a thumb would (on with a window).
     bool keyboardJoystick = false;
 
@@ -53,5 +57,6 @@ private:
     void End(const Touch& t, Pointer& p, bool cancelled);
 
     World& world_;
+    std::vector<Canvas*> canvases_;
     std::unordered_map<int, Pointer> pointers_;
 };
