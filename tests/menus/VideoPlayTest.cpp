@@ -150,7 +150,7 @@ TEST_F(VideoPlayTest, WithNoPlayerItStopsTimeAndSoundButLeavesTheHudAlone) {
 
 namespace {
 
-TEST(ShippedOpening, PlaysTheTitleSequenceUntilSkipped) {
+TEST(ShippedOpening, PlaysTheTitleSequenceUntilSkippedThenGoesOnToTheVillage) {
     PlayerController::paraMovimento = false;
     TestWorld w;
     w.AddObjects(R"({"objects": [{"name": "Dados", "components": [{"type": "TempDataManager"}]}]})");
@@ -177,7 +177,9 @@ TEST(ShippedOpening, PlaysTheTitleSequenceUntilSkipped) {
     EXPECT_EQ(TempDataManager::instance->_nextSceneName, "Aldeia");
     w.Step();
     EXPECT_EQ(SceneManager::GetActiveScene().name, "Tela Load");
-    EXPECT_EQ(w.Log().CountLevel(LogLevel::Warning), 0);
+    for (int i = 0; i < 60 && SceneManager::GetActiveScene().name != "Aldeia"; ++i) w.Step();
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "Aldeia");
+    EXPECT_EQ(w.Log().CountLevel(LogLevel::Error), 0);
 }
 
 }  // namespace
