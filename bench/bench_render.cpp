@@ -176,6 +176,8 @@ void BM_VillageFrame1280x720(benchmark::State& state) {
     state.counters["draw_calls"] = s.drawCalls;
     state.counters["triangles"] = static_cast<double>(s.triangles);
     state.counters["visible"] = s.visibleRenderers;
+    if (render && render->scene() && s.visibleRenderers > 0)
+        state.counters["pixel_lights_each"] = static_cast<double>(render->scene()->pixelLightsDrawn()) / s.visibleRenderers;
     state.counters["culled"] = s.culledRenderers;
     state.counters["width"] = dw;
     state.counters["height"] = dh;

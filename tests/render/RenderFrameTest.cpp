@@ -1,4 +1,5 @@
 #include <cmath>
+#include <string>
 
 #include "GLFixture.h"
 #include "engine/video/VideoSystem.h"
@@ -91,6 +92,32 @@ TEST_F(RenderFrameTest, SameLookBatchesIntoOneDrawAndWhatIsOffScreenIsCulled) {
     EXPECT_EQ(s.culledRenderers, 41);
     EXPECT_EQ(s.drawCalls, 2);  // one per texture
     EXPECT_EQ(s.triangles, 60 * 12);
+}
+
+TEST_F(RenderFrameTest, PointLightsLightWhatIsInTheirReachWhetherPerPixelOrPerVertex) {
+    // Six cubes in one batch; five have a torch in front (more than the pixel slots hold), the
+    // last has none. No ambient light, no moon, no fog.
+    std::string json = R"({"objects": [
+      {"name": "Cam", "components": [{"type": "Camera", "backgroundColor": [0, 0, 0, 1]}]},
+      {"name": "Look", "components": [{"type": "RenderSettings", "fog": false, "ambientLight": [0, 0, 0, 1]}]})";
+    for (int i = 0; i < 6; ++i) {
+        float x = -10.0f + 4.0f * static_cast<float>(i);
+        json += R"(, {"name": "Cube)" + std::to_string(i) + R"(", "position": [)" + std::to_string(x) +
+                R"(, 0, 16], "scale": [2, 2, 2], "components": [{"type": "MeshRenderer"}]})";
+        if (i < 5)
+            json += R"(, {"name": "Torch)" + std::to_string(i) + R"(", "position": [)" + std::to_string(x) +
+                    R"(, 0, 13], "components": [{"type": "Light", "lightType": 1, "range": 4, "intensity": 2}]})";
+    }
+    world_->AddObjects(json + "]}");
+    world_->Step();
+    TexturePixels px = Frame();
+    EXPECT_EQ(render_->scene()->lightsInUse(), 5);
+    for (int i = 0; i < 6; ++i) {
+        float x = -10.0f + 4.0f * static_cast<float>(i);
+        float r = At(px, ScreenX(x, 15, kW), kH / 2).r;
+        if (i < 5) EXPECT_GT(r, 0.3f) << "cube " << i;
+        else EXPECT_LT(r, 0.02f) << "cube " << i;
+    }
 }
 
 TEST_F(RenderFrameTest, FogTurnsFarThingsToTheFogColour) {

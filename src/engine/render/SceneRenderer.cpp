@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <string>
 
 #include "engine/render/ParticleSimulator.h"
 #include "engine/render/PrimitiveMeshes.h"
@@ -12,9 +13,10 @@
 
 namespace {
 // Lighting is split for the software renderers phones are like: the ambient light, the moon
-// and the farther point lights are summed per vertex, the four nearest point lights and the
-// texture per pixel. Light slots are fixed and unrolled: indexing uniform arrays in a loop
-// costs a software rasteriser several times more than straight-line code.
+// and the farther point lights are summed per vertex, up to four point lights and the texture
+// per pixel. Light slots are fixed and unrolled (indexing uniform arrays in a loop costs a
+// software rasteriser several times more than straight-line code), and each batch draws with
+// the program that has just as many pixel lights as reach it.
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -89,12 +91,20 @@ vec3 PointLight(vec4 pr, vec3 col, vec3 n) {
 }
 void main() {
     vec4 base = texture(uTex, vUv) * vColor;
-    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
     vec3 light = vLightFog.rgb;
+#if PIXEL_LIGHTS > 0
+    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
     light += PointLight(uPointPosRange[0], uPointColor[0], n);
+#endif
+#if PIXEL_LIGHTS > 1
     light += PointLight(uPointPosRange[1], uPointColor[1], n);
+#endif
+#if PIXEL_LIGHTS > 2
     light += PointLight(uPointPosRange[2], uPointColor[2], n);
+#endif
+#if PIXEL_LIGHTS > 3
     light += PointLight(uPointPosRange[3], uPointColor[3], n);
+#endif
     vec3 lit = mix(base.rgb * light + vEmission.rgb, uFogColor, vLightFog.a);
     // Unlit materials (glows, the laser dot) ignore lights and fog.
     fragColor = vec4(vEmission.a > 0.5 ? base.rgb + vEmission.rgb : lit, base.a);
@@ -207,7 +217,8 @@ void SetFogUniforms(ShaderProgram& p, const Look& look, Vector3 camPos) {
 }  // namespace
 
 SceneRenderer::SceneRenderer() {
-    lit_.Build("lit", kLitVertex, kLitFragment);
+    for (int i = 0; i <= kPixelLights; ++i)
+        lit_[i].Build("lit", kLitVertex, "#define PIXEL_LIGHTS " + std::to_string(i) + "\n" + kLitFragment);
     fx_.Build("effects", kFxVertex, kFxFragment);
     glGenBuffers(1, &instanceVbo_);
 
@@ -353,6 +364,7 @@ void SceneRenderer::ResolveTarget(int width, int height) {
 
 void SceneRenderer::Render(World& world, int width, int height) {
     stats_ = {};
+    pixelLightsDrawn_ = 0;
     if (width <= 0 || height <= 0) return;
     RenderRegistry* reg = world.GetSystem<RenderRegistry>();
     time_ = static_cast<float>(world.time().time);
@@ -386,16 +398,9 @@ void SceneRenderer::Render(World& world, int width, int height) {
 void SceneRenderer::SetupLights(World& world, Vector3 camPos) {
     RenderRegistry& reg = *world.GetSystem<RenderRegistry>();
     Look look = LookOf(reg);
-    glUniform3f(lit_.Uniform("uAmbient"), look.ambient.r, look.ambient.g, look.ambient.b);
     Vector3 sunDir{0, -1, 0};
     Color sun = Color::black();
-    struct Near {
-        float key;
-        Vector3 pos;
-        float range;
-        Color c;
-    };
-    std::vector<Near> points;
+    lights_.clear();
     int index = 0;
     for (Light* l : reg.lights()) {
         ++index;
@@ -417,27 +422,42 @@ void SceneRenderer::SetupLights(World& world, Vector3 camPos) {
         Vector3 p = l->transform().position();
         float reach = Vector3::Distance(p, camPos) - l->range;
         if (look.fog && reach > look.fogEnd) continue;  // lights nothing one can see
-        points.push_back({reach, p, std::max(0.01f, l->range), c});
+        lights_.push_back({reach, p, std::max(0.01f, l->range), c});
     }
-    std::sort(points.begin(), points.end(), [](const Near& a, const Near& b) { return a.key < b.key; });
-    // The nearest lights go per pixel, the next ones per vertex; unused slots reach nothing.
-    float posRange[kMaxPointLights * 4] = {};
-    float colors[kMaxPointLights * 3] = {};
-    const int n = std::min(static_cast<int>(points.size()), kMaxPointLights);
-    for (int i = 0; i < n; ++i) {
-        const Near& p = points[static_cast<size_t>(i)];
-        posRange[i * 4 + 0] = p.pos.x, posRange[i * 4 + 1] = p.pos.y, posRange[i * 4 + 2] = p.pos.z;
-        posRange[i * 4 + 3] = p.range;
-        colors[i * 3 + 0] = p.c.r, colors[i * 3 + 1] = p.c.g, colors[i * 3 + 2] = p.c.b;
+    std::sort(lights_.begin(), lights_.end(), [](const PointSlot& a, const PointSlot& b) { return a.key < b.key; });
+    if (lights_.size() > static_cast<size_t>(kMaxPointLights)) lights_.resize(kMaxPointLights);
+    lightsInUse_ = static_cast<int>(lights_.size());
+    for (ShaderProgram& p : lit_) {
+        p.Use();
+        glUniform3f(p.Uniform("uAmbient"), look.ambient.r, look.ambient.g, look.ambient.b);
+        glUniform3f(p.Uniform("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
+        glUniform3f(p.Uniform("uSunColor"), sun.r, sun.g, sun.b);
     }
-    for (int i = n; i < kMaxPointLights; ++i) posRange[i * 4 + 3] = 1e-3f, posRange[i * 4 + 1] = -1e6f;
-    lightsInUse_ = n;
-    glUniform3f(lit_.Uniform("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
-    glUniform3f(lit_.Uniform("uSunColor"), sun.r, sun.g, sun.b);
-    glUniform4fv(lit_.Uniform("uPointPosRange"), kPixelLights, posRange);
-    glUniform3fv(lit_.Uniform("uPointColor"), kPixelLights, colors);
-    glUniform4fv(lit_.Uniform("uVertexPosRange"), kMaxPointLights - kPixelLights, posRange + kPixelLights * 4);
-    glUniform3fv(lit_.Uniform("uVertexColor"), kMaxPointLights - kPixelLights, colors + kPixelLights * 3);
+}
+
+int SceneRenderer::UseLightsFor(const Bounds& box) {
+    // The camera's lights that reach the batch: the first ones per pixel, the next per vertex;
+    // the slots left over reach nothing.
+    float pixel[kPixelLights * 4] = {}, pixelColor[kPixelLights * 3] = {};
+    float vertex[kPixelLights * 4] = {}, vertexColor[kPixelLights * 3] = {};
+    for (int i = 0; i < kPixelLights; ++i) pixel[i * 4 + 1] = vertex[i * 4 + 1] = -1e6f, pixel[i * 4 + 3] = vertex[i * 4 + 3] = 1e-3f;
+    int np = 0, nv = 0;
+    for (const PointSlot& l : lights_) {
+        if (DistanceToBox(l.pos, box) >= l.range) continue;
+        float* pr = np < kPixelLights ? &pixel[np * 4] : nv < kPixelLights ? &vertex[nv * 4] : nullptr;
+        float* pc = np < kPixelLights ? &pixelColor[np * 3] : nv < kPixelLights ? &vertexColor[nv * 3] : nullptr;
+        if (!pr) break;
+        (np < kPixelLights ? np : nv)++;
+        pr[0] = l.pos.x, pr[1] = l.pos.y, pr[2] = l.pos.z, pr[3] = l.range;
+        pc[0] = l.c.r, pc[1] = l.c.g, pc[2] = l.c.b;
+    }
+    ShaderProgram& p = lit_[np];
+    p.Use();
+    glUniform4fv(p.Uniform("uPointPosRange"), kPixelLights, pixel);
+    glUniform3fv(p.Uniform("uPointColor"), kPixelLights, pixelColor);
+    glUniform4fv(p.Uniform("uVertexPosRange"), kPixelLights, vertex);
+    glUniform3fv(p.Uniform("uVertexColor"), kPixelLights, vertexColor);
+    return np;
 }
 
 void SceneRenderer::DrawCamera(World& world, Camera& cam, int width, int height) {
@@ -492,6 +512,7 @@ void SceneRenderer::DrawCamera(World& world, Camera& cam, int width, int height)
         d.texture = textures_.Get(mat.texture);
         d.mode = mat.renderMode;
         d.depth = Vector3::Distance(camPos, wb.center());
+        d.box = wb;
         std::copy(std::begin(m.m), std::end(m.m), d.inst.model);
         d.inst.color[0] = mat.color.r, d.inst.color[1] = mat.color.g, d.inst.color[2] = mat.color.b;
         d.inst.color[3] = mat.color.a;
@@ -522,10 +543,12 @@ void SceneRenderer::DrawCamera(World& world, Camera& cam, int width, int height)
         return a.depth > b.depth;
     });
 
-    lit_.Use();
-    glUniformMatrix4fv(lit_.Uniform("uViewProj"), 1, GL_FALSE, viewProj.m);
-    glUniform1i(lit_.Uniform("uTex"), 0);
-    SetFogUniforms(lit_, look, camPos);
+    for (ShaderProgram& p : lit_) {
+        p.Use();
+        glUniformMatrix4fv(p.Uniform("uViewProj"), 1, GL_FALSE, viewProj.m);
+        glUniform1i(p.Uniform("uTex"), 0);
+        SetFogUniforms(p, look, camPos);
+    }
     SetupLights(world, camPos);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
@@ -557,6 +580,13 @@ void SceneRenderer::DrawItems(std::vector<DrawItem>& items, size_t begin, size_t
                items[j].mode == items[i].mode)
             ++j;
         const DrawItem& d = items[i];
+        Bounds box = d.box;
+        for (size_t k = i + 1; k < j; ++k) {
+            const Bounds& b = items[k].box;
+            box.min = {std::min(box.min.x, b.min.x), std::min(box.min.y, b.min.y), std::min(box.min.z, b.min.z)};
+            box.max = {std::max(box.max.x, b.max.x), std::max(box.max.y, b.max.y), std::max(box.max.z, b.max.z)};
+        }
+        pixelLightsDrawn_ += UseLightsFor(box) * static_cast<int>(j - i);
         switch (d.mode) {
             case RenderMode::Opaque:
                 glDisable(GL_BLEND);

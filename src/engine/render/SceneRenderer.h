@@ -44,6 +44,8 @@ public:
     static constexpr int kMaxPointLights = 8;
     static constexpr int kPixelLights = 4;
     [[nodiscard]] int lightsInUse() const { return lightsInUse_; }
+    // Instances drawn times the pixel lights each got, over the last frame.
+    [[nodiscard]] int pixelLightsDrawn() const { return pixelLightsDrawn_; }
 
 private:
     struct GpuMesh {
@@ -63,6 +65,7 @@ private:
         RenderMode mode;
         float depth;       // distance to the camera
         float groupDepth;  // the nearest of its mesh and texture group (opaque)
+        Bounds box;        // world bounds
         Instance inst;
     };
     struct FxVertex {
@@ -76,6 +79,9 @@ private:
     }
     void DrawCamera(World& world, Camera& cam, int width, int height);
     void SetupLights(World& world, Vector3 camPos);
+    // Sets the lights reaching `box` and makes the matching program current; returns how many
+    // light it per pixel.
+    int UseLightsFor(const Bounds& box);
     void DrawItems(std::vector<DrawItem>& items, size_t begin, size_t end);
     void DrawEffects(World& world, Vector3 camPos, Vector3 camRight, Vector3 camUp, const Matrix4& viewProj, int mask);
     const GpuMesh* MeshFor(const MeshRenderer& r);
@@ -83,7 +89,14 @@ private:
     void PrepareTarget(int width, int height, int samples);
     void ResolveTarget(int width, int height);
 
-    ShaderProgram lit_;
+    struct PointSlot {
+        float key;  // how far outside its reach the camera is (nearest first)
+        Vector3 pos;
+        float range;
+        Color c;
+    };
+    std::vector<PointSlot> lights_;  // this camera's point lights, nearest first
+    ShaderProgram lit_[kPixelLights + 1];  // by the number of pixel lights
     ShaderProgram fx_;
     TextureCache textures_;
     GLuint instanceVbo_ = 0;
@@ -104,4 +117,5 @@ private:
     GLint targetFbo_ = 0;
     float time_ = 0;
     int lightsInUse_ = 0;
+    int pixelLightsDrawn_ = 0;
 };
