@@ -34,7 +34,7 @@ SdlWindow::SdlWindow(const WindowOptions& o) {
 #ifdef __ANDROID__
     const bool tryDesktop = false;
 #else
-    const bool tryDesktop = true;
+    const bool tryDesktop = !o.es;
 #endif
     if (tryDesktop) context_ = TryContext(window_, false);
     if (!context_) {

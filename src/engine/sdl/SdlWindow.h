@@ -9,6 +9,7 @@ struct WindowOptions {
     int width = 1280;
     int height = 720;
     bool hidden = false;  // tests draw into a window nobody sees
+    bool es = false;      // OpenGL ES 3.0 only, as on a phone (tests of the Android shaders)
     std::string title = "Aldeia";
 };
 
