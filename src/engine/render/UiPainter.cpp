@@ -285,9 +285,16 @@ void UiPainter::Widget(Graphic& g) {
     }
     if (auto* j = dynamic_cast<VirtualJoystick*>(&g)) {
         const float rad = j->radius();
-        Disc(r.center(), rad, j->color);
-        Disc(r.center(), rad, Shade(j->color, 1.4f), true);
-        Disc(j->handlePosition(), rad * 0.45f, j->handleColor);
+        const Vector2 c = r.center(), h = j->handlePosition();
+        if (j->backgroundSprite.empty()) {
+            Disc(c, rad, j->color);
+            Disc(c, rad, Shade(j->color, 1.4f), true);
+        } else {
+            Sprite(j->backgroundSprite, {c.x - rad, c.y - rad, rad * 2, rad * 2}, j->color);
+        }
+        const float hr = rad * 0.45f;
+        if (j->handleSprite.empty()) Disc(h, hr, j->handleColor);
+        else Sprite(j->handleSprite, {h.x - hr, h.y - hr, hr * 2, hr * 2}, j->handleColor);
         return;
     }
     // Any other graphic: its rectangle in its colour.
