@@ -2,11 +2,13 @@
 //   aldeia                      play in a window (headless when there is no display)
 //   aldeia --headless --frames N [--scene NAME] [--content DIR] [--prefs FILE]
 //   aldeia --screenshot FILE --frames N [--scene NAME]   render N frames, write the last as PNG
+//   aldeia [--headless] --autoplay [SECONDS]              the scripted player plays SECONDS (600)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "autoplay/Autoplay.h"
 #include "engine/Host.h"
 #include "engine/sdl/SdlHost.h"
 
@@ -25,7 +27,9 @@ void Usage() {
         "  --scene NAME   start in this scene of the build list instead of the first\n"
         "  --content DIR  the content folder (default: the game's own)\n"
         "  --prefs FILE   the preferences file (default: ~/.config/aldeia/preferences.json)\n"
-        "  --seed N       the seed of the game's randomness");
+        "  --seed N       the seed of the game's randomness\n"
+        "  --autoplay [S] the scripted player plays S seconds (default 600): headless as fast as it\n"
+        "                 can at a fixed step, in a window in real time; exit 1 when an error was logged");
 }
 }  // namespace
 
@@ -35,6 +39,7 @@ int main(int argc, char** argv) {
     opt.preferencesPath = DefaultPreferencesPath();
     bool headless = false;
     bool framesGiven = false;
+    double autoplaySeconds = -1;
     WindowedOptions win;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -68,6 +73,17 @@ int main(int argc, char** argv) {
         else if (a == "--scene") opt.scene = value("--scene");
         else if (a == "--content") opt.contentDir = value("--content");
         else if (a == "--prefs") opt.preferencesPath = value("--prefs");
+        else if (a == "--autoplay") {
+            autoplaySeconds = 600;
+            if (i + 1 < argc && argv[i + 1][0] != '-') {
+                char* end = nullptr;
+                autoplaySeconds = std::strtod(argv[++i], &end);
+                if (!end || *end || autoplaySeconds <= 0) {
+                    std::fprintf(stderr, "error: --autoplay wants a number of seconds, got %s\n", argv[i]);
+                    return 2;
+                }
+            }
+        }
         else if (a == "--seed") opt.seed = std::strtoull(value("--seed").c_str(), nullptr, 10);
         else if (a == "--help" || a == "-h") {
             Usage();
@@ -81,6 +97,13 @@ int main(int argc, char** argv) {
     if (headless && !win.screenshot.empty()) {
         std::fprintf(stderr, "error: --screenshot needs the renderer; leave out --headless\n");
         return 2;
+    }
+    if (autoplaySeconds > 0) {
+        // Until the scripted player is done, unless a frame count was asked for.
+        if (!framesGiven) opt.frames = 0;
+        opt.onWorldReady = [autoplaySeconds](World& w) {
+            w.AddSystem(std::make_unique<Autoplay>(w, autoplaySeconds), Autoplay::kOrder);
+        };
     }
     int status = SdlHost::kNoDisplay;
     if (!headless) {

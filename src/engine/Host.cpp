@@ -43,6 +43,7 @@ int RunHeadless(const HostOptions& opt) {
             std::fprintf(stderr, "error: the build list of %s is empty\n", cfg.contentDir.string().c_str());
             return 2;
         }
+        if (opt.onWorldReady) opt.onWorldReady(world);
         world.LoadScene(index);
         for (int f = 0; opt.frames <= 0 || f < opt.frames; ++f) {
             world.Step(opt.frameDelta);

@@ -16,6 +16,8 @@ struct HostOptions {
     uint64_t seed = 0x5eed1234abcdULL;
     // Called after each frame; return false to stop.
     std::function<bool(World&)> afterFrame;
+    // Called once the world exists, before the first scene loads (a driver adds its system).
+    std::function<void(World&)> onWorldReady;
 };
 
 // The user's preferences file: $XDG_CONFIG_HOME/aldeia/preferences.json (or ~/.config/...).

@@ -114,6 +114,7 @@ int SdlHost::RunWindowed(const HostOptions& opt, const WindowedOptions& win) {
                 return 2;
             }
         }
+        if (opt.onWorldReady) opt.onWorldReady(world);
         world.LoadScene(index);
 
         std::unique_ptr<SdlAudioDevice> audio;

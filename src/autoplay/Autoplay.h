@@ -1,0 +1,116 @@
+#pragma once
+// The scripted player (`--autoplay`): plays the game through the operations a person uses, in
+// the game's own frame. It taps HUD buttons, holds the virtual joystick and drags on the right
+// half of the screen to turn the camera, and reads the screen's state (what is shown, where the
+// player stands, what the laser touches) to choose its next move. The script: menu, new game,
+// skip the opening, take the first ammunition box, break a crate, kick House A's door, take the
+// herb, pause and resume, use the case, kick House B's door and take what is inside, then fight
+// the villagers (handgun, shotgun once taken, a grenade at a group) until 15 kills or death;
+// on death it restarts once.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "autoplay/ScriptedFingers.h"
+#include "platform/World.h"
+
+class Button;
+class SceneObject;
+
+struct AutoplayStats {
+    int kills = 0;
+    int shots = 0;
+    int pickups = 0;
+    int crates = 0;
+    int doors = 0;
+    int deaths = 0;
+    int restarts = 0;
+    int errors = 0;
+    double seconds = 0;
+    std::string scene;
+};
+
+class Autoplay final : public WorldSystem {
+public:
+    // Runs before the UI reads the frame's touches.
+    static constexpr int kOrder = 150;
+
+    // `seconds`: how long to play, in frame time (pauses and the cut-scene count).
+    Autoplay(World& world, double seconds);
+
+    void InputStep() override;
+    void OnSceneLoaded() override;
+
+    [[nodiscard]] bool finished() const { return finished_; }
+    [[nodiscard]] const AutoplayStats& stats() const { return stats_; }
+    // The one closing line: "autoplay: scene=... kills=... ... seconds=...".
+    [[nodiscard]] std::string Summary() const;
+
+private:
+    struct Task {
+        std::string name;
+        float timeout;                   // seconds of frame time before it counts as failed
+        bool required;                   // a failure is an error (else a warning and on)
+        std::function<bool()> run;       // true when done
+    };
+
+    // ---- the script
+    void BuildVillageScript(bool afterRestart);
+    void RunScript();
+    void Finish(const std::string& why);
+    void Info(const std::string& what);
+
+    // ---- reading the screen
+    void CountStats();
+    [[nodiscard]] SceneObject* Shown(const std::string& path) const;  // active in the hierarchy, else null
+    [[nodiscard]] Button* ShownButton(const std::string& path) const;
+    [[nodiscard]] SceneObject* player() const;
+    [[nodiscard]] bool aiming() const;
+    [[nodiscard]] float sensitivity() const;
+
+    // ---- moves (each returns true when it has reached what it wants)
+    bool TapButton(const std::string& path);
+    bool WalkTo(Vector3 target, float radius);
+    bool WalkPath(const std::vector<Vector3>& points, size_t& next, float radius);
+    // Turns the aim so the laser points at `point`; true when within `tolerance` degrees.
+    bool AimAt(Vector3 point, float tolerance);
+    void Hold() { fingers_.ReleaseAll(); }
+    // Takes the item whose dialog the interact button opens: interact, then yes.
+    bool TakeItem(const std::string& label);
+    bool StartAiming();
+    bool StopAiming();
+
+    // The fight: nearest villager, aim, fire; the shotgun once held; a grenade at a group.
+    bool Fight();
+    [[nodiscard]] SceneObject* NearestVillager(Vector3 from, int* groupSize) const;
+
+    World& world_;
+    ScriptedFingers fingers_;
+    double budget_;
+    double started_ = -1;
+    bool finished_ = false;
+    AutoplayStats stats_;
+
+    std::vector<Task> tasks_;
+    size_t task_ = 0;
+    double taskStart_ = 0;
+    int sub_ = 0;        // the current task's own step
+    double subStart_ = 0;
+    size_t path_ = 0;
+    int tries_ = 0;
+    std::string sceneName_;
+    bool villageScripted_ = false;
+    bool newGameTapped_ = false;
+    bool restartPending_ = false;
+    bool playerDead_ = false;
+    bool shotgunSelected_ = false;
+    bool grenadeThrown_ = false;
+    int frameInTask_ = 0;
+
+    // What was seen last frame, to count changes.
+    std::map<const void*, int> magazines_;
+    std::map<const void*, bool> broken_;
+    std::map<const void*, bool> opened_;
+    std::map<const void*, bool> dead_;
+};

@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+
+#include "autoplay/Autoplay.h"
+#include "support/TestWorld.h"
+
+namespace {
+// The whole scripted play from the main menu, headless, at the game's own step.
+AutoplayStats Play(double seconds, float dt, std::string* log) {
+    TestWorld w;
+    w->log().keep = true;
+    auto& ap = static_cast<Autoplay&>(w->AddSystem(std::make_unique<Autoplay>(w.world(), seconds), Autoplay::kOrder));
+    w->LoadScene(0);
+    const long long maxFrames = static_cast<long long>(seconds / dt) + 600;
+    for (long long f = 0; f < maxFrames && !ap.finished(); ++f) w.Step(dt);
+    EXPECT_TRUE(ap.finished()) << "the scripted player never finished";
+    for (const LogLine& l : w.Log().lines())
+        if (l.level != LogLevel::Info || l.text.rfind("autoplay:", 0) == 0)
+            *log += (l.level == LogLevel::Error ? "[error] " : l.level == LogLevel::Warning ? "[warning] " : "") +
+                    l.text + "\n";
+    return ap.stats();
+}
+}  // namespace
+
+TEST(Autoplay, PlaysFromTheMenuThroughTheVillage) {
+    std::string log;
+    const AutoplayStats s = Play(240, 1.0f / 60.0f, &log);
+    SCOPED_TRACE(log);
+    EXPECT_EQ(s.scene, "Aldeia");
+    EXPECT_GE(s.pickups, 1);
+    EXPECT_EQ(s.errors, 0);
+}
