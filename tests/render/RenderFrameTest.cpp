@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "GLFixture.h"
@@ -118,6 +120,30 @@ TEST_F(RenderFrameTest, PointLightsLightWhatIsInTheirReachWhetherPerPixelOrPerVe
         if (i < 5) EXPECT_GT(r, 0.3f) << "cube " << i;
         else EXPECT_LT(r, 0.02f) << "cube " << i;
     }
+}
+
+TEST_F(RenderFrameTest, TextureOffsetSlidesTheTextureAcrossTheSurface) {
+    world_->AddObjects(R"({"objects": [
+      {"name": "Cam", "components": [{"type": "Camera"}]},
+      {"name": "Water", "position": [0, 0, 3], "scale": [4, 4, 1], "components": [
+        {"type": "MeshRenderer", "mesh": "Quad", "texture": "planks", "unlit": true}]}]})");
+    world_->Step();
+    auto column = [](const TexturePixels& px) {
+        std::vector<uint8_t> c;
+        for (int y = kH / 4; y < kH * 3 / 4; ++y) c.push_back(px.rgba[(static_cast<size_t>(y) * kW + kW / 2) * 4]);
+        return c;
+    };
+    auto& mat = world_->Find("Water")->GetComponent<MeshRenderer>()->material();
+    const auto before = column(Frame());
+    mat.SetTextureOffset("_MainTex", {0, 0.125f});  // half a plank: the boards' gaps move
+    auto differ = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        int worst = 0;
+        for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+        return worst;
+    };
+    EXPECT_GT(differ(before, column(Frame())), 40);
+    mat.SetTextureOffset("_MainTex", {0, 1.0f});  // a whole repeat: the same picture again
+    EXPECT_LE(differ(before, column(Frame())), 3);
 }
 
 TEST_F(RenderFrameTest, FogTurnsFarThingsToTheFogColour) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 
 #include <SDL.h>
@@ -176,5 +177,9 @@ int SdlHost::RunWindowed(const HostOptions& opt, const WindowedOptions& win) {
     } catch (const SceneDataError& e) {
         std::fprintf(stderr, "error: %s\n", e.what());
         return 2;
+    } catch (const std::exception& e) {
+        // The renderer could not start (a shader the driver refuses, the font missing).
+        std::fprintf(stderr, "error: %s\n", e.what());
+        return 1;
     }
 }
