@@ -1,5 +1,6 @@
 #include "menus/Menu.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -18,6 +19,27 @@ std::string UmaDecimal(float v) {
 }
 
 void Mostrar(const Ref<SceneObject>& o, bool ativo) { o->SetActive(ativo); }
+
+// A stored int outside [0, maior] (a store edited by hand or left by another build) gives the
+// key's default and a warning, so a bad file cannot pick a mode or outfit that does not exist.
+int IntGuardado(const char* chave, int maior, int padrao) {
+    const int v = PlayerPrefs::GetInt(chave, padrao);
+    if (v >= 0 && v <= maior) return v;
+    Debug::LogWarning(std::string("preferência '") + chave + "' fora do intervalo (" + std::to_string(v) +
+                      "): usando o padrão");
+    return padrao;
+}
+
+// The sensitivity is the scrollbar's value, which lives in [0, 1].
+float FloatGuardado(const char* chave, float padrao) {
+    const float v = PlayerPrefs::GetFloat(chave, padrao);
+    if (v >= 0.0f && v <= 1.0f) return v;
+    Debug::LogWarning(std::string("preferência '") + chave + "' fora do intervalo (" + std::to_string(v) +
+                      "): usando o padrão");
+    return padrao;
+}
+
+int UltimaOpcao(const Ref<Dropdown>& d) { return d->options.empty() ? 0 : static_cast<int>(d->options.size()) - 1; }
 }  // namespace
 
 void Menu::Reflect(Reflector& r) {
@@ -92,12 +114,14 @@ void Menu::Update() {
 
 void Menu::LoadSettings() {
     if (!_onMenu) {
-        _dpd_TextureQuality->SetValue(PlayerPrefs::GetInt(TextureQualityKey, 0));
-        _dpd_AnisotropicFiltering->SetValue(PlayerPrefs::GetInt(AnisotropicFilteringKey, 0));
-        _dpd_AntiAliasing->SetValue(PlayerPrefs::GetInt(AntiAliasingKey, 0));
+        _dpd_TextureQuality->SetValue(IntGuardado(TextureQualityKey, UltimaOpcao(_dpd_TextureQuality), 0));
+        // Anisotropic filtering has three modes: off, on, forced on.
+        _dpd_AnisotropicFiltering->SetValue(
+            IntGuardado(AnisotropicFilteringKey, std::min(UltimaOpcao(_dpd_AnisotropicFiltering), 2), 0));
+        _dpd_AntiAliasing->SetValue(IntGuardado(AntiAliasingKey, UltimaOpcao(_dpd_AntiAliasing), 0));
     }
-    _scrb_SensiGeral->SetValue(PlayerPrefs::GetFloat(ScrollbarKey, 0.2f));
-    _int_Outfits = PlayerPrefs::GetInt(OutfitsKey, 0);
+    _scrb_SensiGeral->SetValue(FloatGuardado(ScrollbarKey, 0.2f));
+    _int_Outfits = IntGuardado(OutfitsKey, 4, 0);  // five outfits
     if (!_onMenu) {
         SetTextureQuality();
         SetAnisotropicFiltering();

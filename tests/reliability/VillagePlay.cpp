@@ -1,0 +1,182 @@
+#include "reliability/VillagePlay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "combat/MunicaoGN.h"
+#include "combat/SistemaMunicao.h"
+#include "player/GlobalPlayerInput.h"
+#include "player/PlayerController.h"
+#include "player/VidaJogador.h"
+
+namespace {
+
+constexpr double kCycle = 20.0;  // seconds of game time the script repeats over
+
+// Game time of each action within a cycle, in order.
+constexpr double kActions[] = {0.0, 2.0, 4.0, 4.3, 4.9, 5.5, 6.1, 6.7, 7.3, 8.0, 8.3, 9.0, 10.0, 10.6,
+                               11.0, 11.9, 12.4, 12.8, 13.2, 14.0, 15.0, 16.0, 16.5, 17.5, 18.0, 19.5};
+constexpr int kActionCount = sizeof(kActions) / sizeof(kActions[0]);
+
+const char* const kPickUps[] = {"erva_verde", "pacote_granada1", "pacote_granada2", "pacote_granada3",
+                                "caixa_pistola"};
+
+}  // namespace
+
+VillagePlay::VillagePlay(int villagers, std::string prefsPath) : w({}, std::move(prefsPath)), villagers_(villagers) {
+    const auto dir = TestWorld::SourceDir() / "content" / "templates";
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string name = e.path().stem().string();
+        if (name.rfind("aldrok", 0) == 0) villagerTemplates_.push_back(name);
+    }
+    std::sort(villagerTemplates_.begin(), villagerTemplates_.end());
+    w->LoadScene(w->BuildIndexOf("Aldeia"));
+    w.StepFrames(2);
+}
+
+size_t VillagePlay::Subscribers() {
+    using G = GlobalPlayerInput;
+    return G::OnMiraChanged.count() + G::OnMiraFChanged.count() + G::OnAtaqueChanged.count() +
+           G::OnAtaqueFChanged.count() + G::OnRecargaChanged.count() + G::OnCorrerChanged.count() +
+           G::OnInteragirChanged.count() + G::OnChuteChanged.count() + G::OnRotacionaChanged.count();
+}
+
+void VillagePlay::Play(double seconds, float dt) {
+    const double end = t_ + seconds;
+    while (t_ < end - 1e-9) Frame(dt);
+}
+
+void VillagePlay::Frame(float dt) {
+    const double before = t_;
+    const double start = w->time().time;
+    w.Step(dt);
+    t_ += w->time().time - start;
+    // The actions whose time this frame crossed (this cycle's and the end of the last).
+    const int cycle = static_cast<int>(std::floor(t_ / kCycle));
+    for (int k = std::max(0, cycle - 1); k <= cycle; ++k)
+        for (int a = 0; a < kActionCount; ++a) {
+            const double at = k * kCycle + kActions[a];
+            if (before < at && at <= t_) Act(k, a);
+        }
+    // Villagers removed since the last frame are kills; a restart clears them without any.
+    for (auto it = live_.begin(); it != live_.end();)
+        if (!*it) {
+            ++tally_.kills;
+            it = live_.erase(it);
+        } else {
+            ++it;
+        }
+    SceneObject* restart = Find("HUD/GameOver/Reiniciar");
+    if (restart && restart->activeInHierarchy()) {
+        Click("HUD/GameOver/Reiniciar");
+        ++tally_.restarts;
+        live_.clear();
+        w.Step(dt);  // the scene comes back at the start of this frame
+        t_ += dt;
+    }
+}
+
+SceneObject* VillagePlay::Find(const std::string& path) {
+    // The HUD's screens are found hidden too.
+    if (path.rfind("HUD/", 0) == 0) {
+        SceneObject* hud = w.Find("HUD");
+        Transform* t = hud ? hud->transform().Find(path.substr(4)) : nullptr;
+        return t ? &t->gameObject() : nullptr;
+    }
+    return w.Find(path);
+}
+
+void VillagePlay::Click(const std::string& path) {
+    if (SceneObject* o = Find(path))
+        if (auto* b = o->GetComponent<Button>()) b->Click();
+}
+
+void VillagePlay::Act(int cycle, int action) {
+    SceneObject* player = w.Find("Tolvo");
+    if (!player) return;
+    auto* stick = Find("HUD/Todas/Joystick")->GetComponent<VirtualJoystick>();
+    const double at = kActions[action];
+    if (at == 0.0) {
+        // A new heading each cycle, walking and running.
+        const float a = 2.4f * static_cast<float>(cycle);
+        stick->PushFromKeys({std::sin(a), std::cos(a)});
+        Click("HUD/Todas/BotaoCorrer");
+        KeepVillagers();
+    } else if (at == 2.0) {
+        Click("HUD/Todas/BotaoCorrer");
+    } else if (at == 4.0) {
+        stick->PushFromKeys({0, 0});
+        Click("HUD/Todas/BotaoPistola");
+        Click("HUD/Todas/BotaoMira");
+    } else if (at > 4.0 && at < 8.0) {
+        Click("HUD/Todas/BotaoFogo");
+    } else if (at == 8.0) {
+        Click("HUD/Todas/BotaoMira");
+        Click("HUD/Todas/BotaoGranada" + std::to_string(cycle % 3 + 1));
+    } else if (at == 8.3) {
+        Click("HUD/Todas/BotaoMira");
+    } else if (at == 9.0) {
+        const char* stores[] = {"Sistemas/Granadas1", "Sistemas/Granadas2", "Sistemas/Granadas3"};
+        if (SceneObject* s = w.Find(stores[cycle % 3]))
+            if (s->GetComponent<MunicaoGN>()->granadas > 0) ++tally_.grenades;
+        Click("HUD/Todas/BotaoFogo");
+    } else if (at == 10.0) {
+        Click("HUD/Todas/BotaoMira");
+    } else if (at == 13.2) {
+        // One not taken (an ammo box with the reserve full, say) goes, so only the game's own
+        // objects stay to be counted.
+        if (laid_) w->Destroy(*laid_);
+        Click("HUD/Todas/BotaoMira");
+    } else if (at == 10.6) {
+        Click("HUD/Todas/BotaoRecarga");
+    } else if (at == 11.0) {
+        Click("HUD/Todas/BotaoPistola");
+    } else if (at == 11.9) {
+        // A pick-up laid at the player's feet.
+        const std::string name = kPickUps[cycle % 5];
+        laid_ = &w->Instantiate(w->LoadTemplate(name), player->transform().position(), Quaternion::identity());
+    } else if (at == 12.4) {
+        Click("HUD/Todas/BotaoInteragir");
+    } else if (at == 12.8) {
+        SceneObject* tela = Find("HUD/TelaPickUp");
+        const bool open = tela && tela->activeSelf();
+        Click("HUD/TelaPickUp/Sim");
+        if (open && !tela->activeSelf()) ++tally_.pickUps;
+    } else if (at == 14.0) {
+        Click("HUD/Todas/BotaoChute");
+    } else if (at == 15.0) {
+        Click("HUD/Todas/BotaoQuickTurn");
+    } else if (at == 16.0) {
+        Click("HUD/Todas/BotaoFaca");
+    } else if (at == 16.5 || at == 17.5) {
+        Click("HUD/Todas/BotaoFacaAtaque");
+    } else if (at == 18.0) {
+        Click("HUD/Todas/Vida/BotaoErva");
+    } else if (at == 19.5) {
+        Refill();
+        // Every fifteenth cycle the player dies: the game over repeats each frame until the restart.
+        if (cycle % 15 == 14) player->GetComponent<VidaJogador>()->DiminuirVida(1000.0f);
+    }
+}
+
+void VillagePlay::Refill() {
+    // Enough to keep every weapon in play for the whole run.
+    for (const char* s : {"Sistemas/Granadas1", "Sistemas/Granadas2", "Sistemas/Granadas3"})
+        if (SceneObject* o = w.Find(s)) o->GetComponent<MunicaoGN>()->granadas = std::max(1, o->GetComponent<MunicaoGN>()->granadas);
+}
+
+void VillagePlay::KeepVillagers() {
+    if (villagerTemplates_.empty()) return;
+    SceneObject* player = w.Find("Tolvo");
+    const Vector3 centre = player->transform().position();
+    while (static_cast<int>(live_.size()) < villagers_) {
+        // Round the player at 14 to 22 m, a new bearing each time.
+        const float a = 0.9f * static_cast<float>(spawned_);
+        const float r = 14.0f + static_cast<float>(spawned_ % 5) * 2.0f;
+        const Vector3 at{centre.x + r * std::sin(a), 0.0f, centre.z + r * std::cos(a)};
+        const std::string& name = villagerTemplates_[spawned_ % villagerTemplates_.size()];
+        live_.emplace_back(&w->Instantiate(w->LoadTemplate(name), at, Quaternion::identity()));
+        ++spawned_;
+    }
+}
