@@ -359,7 +359,7 @@ void NavigationSystem::SizeParameters(const NavMeshAgent& a, dtCrowdAgentParams&
     params.radius = std::max(a.radius, 0.05f);
     params.height = std::max(a.height, 0.1f);
     params.maxAcceleration = std::max(a.acceleration, 0.0f);
-    params.collisionQueryRange = params.radius * 8.0f;
+    params.collisionQueryRange = params.radius * 6.0f;  // 2.4 m for the villagers: 0.7 s ahead at a run
     params.pathOptimizationRange = params.radius * 30.0f;
 }
 
