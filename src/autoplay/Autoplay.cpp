@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "combat/Laser.h"
 #include "combat/SistemaMunicao.h"
 #include "enemies/AldrokMotoserra.h"
 #include "enemies/Aldroks.h"
@@ -88,6 +89,12 @@ Button* Autoplay::ShownButton(const std::string& path) const {
     SceneObject* o = Shown(path);
     Button* b = o ? o->GetComponent<Button>() : nullptr;
     return b && b->enabled() && b->interactable ? b : nullptr;
+}
+
+SceneObject* Autoplay::LaserShown() const {
+    // The weapon switcher mounts the laser on the gun in hand, so it is found by its behaviour.
+    Laser* l = world_.FindObjectOfType<Laser>();
+    return l ? &l->gameObject() : nullptr;
 }
 
 SceneObject* Autoplay::player() const { return world_.FindWithTag("Player"); }
@@ -188,7 +195,7 @@ bool Autoplay::WalkPath(const std::vector<Vector3>& points, size_t& next, float 
 }
 
 bool Autoplay::AimAt(Vector3 point, float tolerance) {
-    SceneObject* laser = Shown("Tolvo/Laser");
+    SceneObject* laser = LaserShown();
     if (!laser) return false;
     const Vector3 from = laser->transform().position();
     const Vector3 f = laser->transform().forward();
@@ -229,6 +236,136 @@ bool Autoplay::TakeItem(const std::string& label) {
             ++stats_.pickups;
             Info("took " + label);
             return true;
+    }
+}
+
+bool Autoplay::BreakCrate(const std::string& name, const std::vector<Vector3>& approach) {
+    SceneObject* crate = world_.Find(name);
+    auto* q = crate ? crate->GetComponent<Quebraveis>() : nullptr;
+    if (!q) return false;
+    if (q->quebrado()) return StopAiming();
+    if (sub_ == 0) {
+        if (WalkPath(approach, path_, 0.4f)) sub_ = 1;
+        return false;
+    }
+    if (!aiming()) {
+        StartAiming();
+        return false;
+    }
+    const Vector3 middle = crate->transform().position() + Vector3{0, 0.45f, 0};
+    AimAt(middle, 1.5f);
+    SceneObject* laser = LaserShown();
+    RaycastHit hit;
+    if (laser && !fingers_.tapping() &&
+        Physics::Raycast(laser->transform().position(), laser->transform().forward(), hit, 30.0f) &&
+        hit.collider->gameObject().GetComponentInParent<Quebraveis>() == q)
+        TapButton(kFire);
+    return false;
+}
+
+bool Autoplay::KickDoor(const std::vector<Vector3>& approach) {
+    if (sub_ == 0) {
+        doorsAtStart_ = stats_.doors;
+        sub_ = 1;
+    }
+    if (sub_ == 1) {
+        // The kick button is shared by every door: press it only at the door the path leads to.
+        if (!WalkPath(approach, path_, 0.3f) || !Shown(kKickDoor)) return false;
+        fingers_.ReleaseAll();
+        if (!fingers_.tapping() && TapButton(kKickDoor)) {
+            sub_ = 2;
+            subStart_ = world_.time().unscaledTime;
+        }
+        return false;
+    }
+    fingers_.ReleaseAll();
+    // Done once the leaf has swung and the kick has had its time.
+    return stats_.doors > doorsAtStart_ && world_.time().unscaledTime - subStart_ > 2.0;
+}
+
+bool Autoplay::PauseAndResume() {
+    fingers_.ReleaseAll();
+    const double now = world_.time().unscaledTime;
+    switch (sub_) {
+        case 0:
+            if (!fingers_.tapping() && TapButton(std::string(kHud) + "BotaoMenu")) sub_ = 1;
+            return false;
+        case 1:
+            if (!Shown("HUD/TelaMenu") || fingers_.tapping()) return false;
+            subStart_ = now;
+            pausedAt_ = world_.time().time;
+            sub_ = 2;
+            return false;
+        case 2:
+            if (now - subStart_ < 1.0) return false;
+            // A second of the menu: the game's clock must not have moved.
+            if (world_.time().timeScale != 0.0f || world_.time().time - pausedAt_ > 0.1)
+                Debug::LogError("autoplay: the pause menu left the clock running");
+            else
+                Info("paused: the clock stands");
+            if (TapButton("HUD/TelaMenu/Voltar")) sub_ = 3;
+            return false;
+        default:
+            if (Shown("HUD/TelaMenu") || fingers_.tapping()) return false;
+            if (world_.time().timeScale == 0.0f) return false;
+            Info("resumed");
+            return true;
+    }
+}
+
+bool Autoplay::UseCase() {
+    fingers_.ReleaseAll();
+    // Where to try dropping the item, in the case's own units from where it lies.
+    static const Vector3 kDrops[] = {{2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {2, 0, 1}, {-2, 0, 0}, {0, 0, 1}, {5, 0, 1}};
+    switch (sub_) {
+        case 0:
+            if (!fingers_.tapping() && TapButton(std::string(kHud) + "BotaoMaleta")) sub_ = 1;
+            return false;
+        case 1: {
+            if (!Shown("HUD/TelaMaleta") || fingers_.tapping()) return false;
+            // The drop happens in the frame the finger lifts; look a few frames later.
+            if (fingers_.dragging()) {
+                settle_ = 3;
+                return false;
+            }
+            if (settle_ > 0) {
+                --settle_;
+                return false;
+            }
+            SceneObject* camObj = Shown("HUD/TelaMaleta/Maleta/camera_da_maleta");
+            Camera* cam = camObj ? camObj->GetComponent<Camera>() : nullptr;
+            std::vector<mover_item*> items = world_.FindObjectsOfType<mover_item>();
+            if (!cam || items.empty()) {
+                Debug::LogWarning("autoplay: the case shows no item to drag");
+                sub_ = 3;
+                return false;
+            }
+            Transform& raiz = *items.front()->transform().parent();
+            // The case sends an item it cannot take back where it was; one that stays moved is in.
+            if (tries_ > 0 && (raiz.position() - dragStart_).magnitude() > 0.3f) {
+                Info("moved " + raiz.gameObject().name() + " in the case");
+                sub_ = 3;
+                return false;
+            }
+            if (tries_ >= static_cast<int>(std::size(kDrops))) {
+                Debug::LogWarning("autoplay: no free place in the case took the item");
+                sub_ = 3;
+                return false;
+            }
+            dragStart_ = raiz.position();
+            const Vector3 grab = items.front()->transform().position();
+            const Vector3 a = cam->WorldToScreenPoint(grab);
+            const Vector3 b = cam->WorldToScreenPoint(grab + kDrops[tries_]);
+            fingers_.Drag({a.x, a.y}, {b.x, b.y}, 20);
+            Info("drag " + items.front()->gameObject().name() + " in the case");
+            ++tries_;
+            return false;
+        }
+        case 3:
+            if (!fingers_.tapping() && TapButton("HUD/TelaMaleta/Fechar")) sub_ = 4;
+            return false;
+        default:
+            return !Shown("HUD/TelaMaleta") && !fingers_.tapping() && world_.time().timeScale != 0.0f;
     }
 }
 
@@ -274,10 +411,8 @@ bool Autoplay::Fight() {
     // Chest height; the laser dot shows when it lies on him.
     const Vector3 chest = target->transform().position() + Vector3{0, 1.2f, 0};
     const bool onTarget = AimAt(chest, 2.0f);
-    auto* laser = world_.Find("Tolvo/Laser");
-    bool dot = false;
-    if (SceneObject* ponto = Shown("Tolvo/PontoLaser")) dot = ponto != nullptr;
-    (void)laser;
+    auto* laser = world_.FindObjectOfType<Laser>();
+    const bool dot = laser && laser->colidiuInimigo && Shown("Tolvo/PontoLaser");
     if ((onTarget || dot) && !fingers_.tapping()) TapButton(kFire);
     (void)group;
     return false;
@@ -304,6 +439,21 @@ void Autoplay::BuildVillageScript(bool afterRestart) {
     if (!afterRestart) {
         tasks_.push_back({"take the first ammunition box", 60, true,
                           walkThenTake({{1, 0, -30}, {2, 0, -24.6f}}, "the handgun ammunition")});
+        tasks_.push_back({"break a crate", 60, true, [this]() { return BreakCrate("Caixote2", {{5, 0, -17}, {6, 0, -13.5f}}); }});
+        tasks_.push_back({"kick House A's door", 60, true,
+                          [this]() { return KickDoor({{0, 0, -8}, {-6, 0, 1.5f}, {-8.9f, 0, 6}}); }});
+        tasks_.push_back({"take the herb", 40, true,
+                          walkThenTake({{-11.3f, 0, 6}, {-13.5f, 0, 5}, {-15.2f, 0, 4.2f}}, "the green herb")});
+        tasks_.push_back({"pause and resume", 20, true, [this]() { return PauseAndResume(); }});
+        tasks_.push_back({"open the case and drag an item", 20, false, [this]() { return UseCase(); }});
+        tasks_.push_back({"kick House B's door", 90, false,
+                          [this]() { return KickDoor({{-12, 0, 6}, {-8, 0, 6}, {-4, 0, -6}, {6, 0, -6}, {8.8f, 0, 6}}); }});
+        tasks_.push_back({"take the grenades", 30, false,
+                          walkThenTake({{11, 0, 6}, {12, 0, 4.4f}}, "the explosive grenades")});
+        tasks_.push_back({"take the shotgun", 30, false,
+                          walkThenTake({{13.5f, 0, 6}, {15, 0, 7.6f}}, "the shotgun")});
+        tasks_.push_back({"take the shotgun ammunition", 30, false,
+                          walkThenTake({{15.5f, 0, 5.5f}, {16, 0, 4.4f}}, "the shotgun ammunition")});
     }
     tasks_.push_back({"fight", 1e9f, true, [this]() { return Fight(); }});
 }
@@ -327,6 +477,7 @@ void Autoplay::RunScript() {
     ++task_;
     sub_ = 0;
     path_ = 0;
+    tries_ = 0;
     taskStart_ = now;
     if (task_ < tasks_.size()) Info("next: " + tasks_[task_].name);
 }

@@ -66,6 +66,7 @@ private:
     [[nodiscard]] SceneObject* Shown(const std::string& path) const;  // active in the hierarchy, else null
     [[nodiscard]] Button* ShownButton(const std::string& path) const;
     [[nodiscard]] SceneObject* player() const;
+    [[nodiscard]] SceneObject* LaserShown() const;
     [[nodiscard]] bool aiming() const;
     [[nodiscard]] float sensitivity() const;
 
@@ -78,6 +79,10 @@ private:
     void Hold() { fingers_.ReleaseAll(); }
     // Takes the item whose dialog the interact button opens: interact, then yes.
     bool TakeItem(const std::string& label);
+    bool BreakCrate(const std::string& name, const std::vector<Vector3>& approach);
+    bool KickDoor(const std::vector<Vector3>& approach);
+    bool PauseAndResume();
+    bool UseCase();
     bool StartAiming();
     bool StopAiming();
 
@@ -106,7 +111,10 @@ private:
     bool playerDead_ = false;
     bool shotgunSelected_ = false;
     bool grenadeThrown_ = false;
-    int frameInTask_ = 0;
+    int doorsAtStart_ = 0;
+    double pausedAt_ = 0;
+    Vector3 dragStart_;
+    int settle_ = 0;
 
     // What was seen last frame, to count changes.
     std::map<const void*, int> magazines_;

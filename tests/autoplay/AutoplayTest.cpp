@@ -26,6 +26,9 @@ TEST(Autoplay, PlaysFromTheMenuThroughTheVillage) {
     const AutoplayStats s = Play(240, 1.0f / 60.0f, &log);
     SCOPED_TRACE(log);
     EXPECT_EQ(s.scene, "Aldeia");
-    EXPECT_GE(s.pickups, 1);
+    EXPECT_GE(s.pickups, 2);
+    EXPECT_GE(s.crates, 1);
+    EXPECT_GE(s.doors, 1);
+    EXPECT_GE(s.shots, 1);
     EXPECT_EQ(s.errors, 0);
 }

@@ -181,7 +181,6 @@ def build():
              maletaButton=ref(f"{N.ALL_UI}/BotaoMaleta", "Button"),
              backButton=ref("HUD/TelaMenu/Voltar", "Button"), back2Button=ref("HUD/TelaMaleta/Fechar", "Button"),
              menuTela=ref("HUD/TelaMenu"), maletaTela=ref("HUD/TelaMaleta"), todasUI=ref(N.ALL_UI)),
-        comp("PausarTempo"),
     ], children=[todas, pickup_dialog(), game_over()] + menus())
     # The game-over screen's restart behaviour.
     go = hud["children"][2]
