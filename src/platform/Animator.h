@@ -22,9 +22,11 @@
 //
 // Parameters are read and written by name or by an id from StringToHash(name), computed
 // once by the caller and kept: the id calls do no string work. Setting a parameter the
-// controller lacks does nothing (one warning per name). An animator without a controller
-// is a plain parameter store: every Set creates the parameter, so code and tests can still
-// read back what was written.
+// controller lacks does nothing (one warning per name). Kinds meet sensibly: a trigger fired
+// on a bool sets it, a bool written on a trigger sets or clears it, floats and ints convert.
+// An animator without a controller (or whose controller failed to load, which logs one error
+// naming the file) is a plain parameter store: every Set creates the parameter, so code and
+// tests can still read back what was written.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,7 +55,7 @@ public:
 
     // Scene data.
     std::string controller;  // a plain name: content/controllers/<controller>.json
-    float speed = 1.0f;      // playback speed of every layer; 0 freezes time and events
+    float speed = 1.0f;      // playback speed of every layer; 0 (or below) freezes time and events
 
     void Reflect(Reflector& r) override;
     void Awake() override;
