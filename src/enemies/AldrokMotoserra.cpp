@@ -92,6 +92,9 @@ void AldrokMotoserra::Start() {
     animator = GetComponent<Animator>();
     agent = GetComponent<NavMeshAgent>();
     player = playerDistancia = FindWithTag("Player");
+    // A cloned template takes the player's health and the attack target from the scene.
+    if (!vidaJogador && player) vidaJogador = player->GetComponent<VidaJogador>();
+    if (!target && player) target = &player->transform();
     inimigoDistancia = 0.0f;
     todosAldroksTimer = 0.0f;
     vidaAldrok = 3000;

@@ -4,6 +4,7 @@
 #include "enemies/InimigosMortos.h"
 #include "platform/Physics.h"
 #include "platform/Services.h"
+#include "platform/World.h"
 #include "player/PlayerController.h"
 #include "player/VidaJogador.h"
 
@@ -124,6 +125,11 @@ bool Aldroks::ativaSomAtras() {
 void Aldroks::Start() {
     agent = GetComponent<NavMeshAgent>();
     player = FindWithTag("Player");
+    // A template cloned into a scene links to no scene object of its own: it takes the player's
+    // health, the laser sight (which moves between weapon mounts) and the attack target here.
+    if (!vidaJogador && player) vidaJogador = player->GetComponent<VidaJogador>();
+    if (!target && player) target = &player->transform();
+    if (!laser) laser = world().FindObjectOfType<Laser>(true);  // shown only while aiming
     inimigoDistancia = 0.0f;
     contadorSumirAldrok = 0.0f;
     todosAldroksTimer = 0.0f;
@@ -159,11 +165,12 @@ void Aldroks::Update() {
 
     if (vidaJogador->vidaAtual <= 0.0f)
         perseguirPlayer = false;
-    else if (perseguirPlayer && vidaAldrok > 0)
+    else if (perseguirPlayer && vidaAldrok > 0 && somCombateOBJ)
         somCombateOBJ->SetActive(true);
 
-    if (somForasteiro->isPlaying()) ativaSomForasteiro = false;
-    ativaSomCombate = !somCombate->isPlaying();
+    // The shared sounds are the scene's; a scene may have none of them.
+    if (somForasteiro && somForasteiro->isPlaying()) ativaSomForasteiro = false;
+    if (somCombate) ativaSomCombate = !somCombate->isPlaying();
 }
 
 void Aldroks::MovimentoZombie() {
@@ -183,7 +190,7 @@ void Aldroks::MovimentoZombie() {
         if (ativaOutros) todosAldroksTimer += Time::deltaTime() / 3.0f;
         if (todosAldroksTimer >= 2.0f) {
             ativaPerseguirTodos = true;
-            if (ativaSomForasteiro) somForasteiro->gameObject().SetActive(true);
+            if (ativaSomForasteiro && somForasteiro) somForasteiro->gameObject().SetActive(true);
         }
     }
     if (ativaSomAtras() && colisorSomAtras && vidaAldrok > 0) AtivaSomAtras();
@@ -252,8 +259,8 @@ void Aldroks::Morte() {
     if (contadorSumirAldrok >= 1.0f) modelFolder->Translate(Vector3::down() * (Time::deltaTime() / 3.0f));
     if (contadorSumirAldrok >= 1.5f && !gameObject().isDestroyed()) {
         Destroy(gameObject());
-        inimgosMortos->numeroInimigos += 1;
-        if (ativaSomCombate) somCombateOBJ->SetActive(false);
+        if (InimigosMortos* contador = inimgosMortos.get()) contador->numeroInimigos += 1;
+        if (ativaSomCombate && somCombateOBJ) somCombateOBJ->SetActive(false);
     }
 }
 

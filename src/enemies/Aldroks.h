@@ -17,7 +17,8 @@ class InimigosMortos;
 
 class Aldroks final : public Behaviour {
 public:
-    // ---- "Scripts"
+    // ---- "Scripts". Unset, the first three are taken from the scene on the first frame; the
+    // pack's shared objects (kill counter, combat music, outsider shout) may be absent.
     Ref<Laser> laser;
     Ref<VidaJogador> vidaJogador;
     Ref<InimigosMortos> inimgosMortos;
@@ -34,7 +35,7 @@ public:
     Ref<SceneObject> player;  // first frame: the object tagged "Player"
     Ref<SceneObject> todosSons;
     Ref<SceneObject> colisorGeral;   // carries the body capsule, switched off at death
-    Ref<SceneObject> somCombateOBJ;  // the combat music, shared by the pack
+    Ref<SceneObject> somCombateOBJ;  // the combat music, shared by the pack; may be unset
     Ref<SceneObject> efeitoGN2;      // fire after an incendiary grenade
     Template spawn1;                 // dropped at death one time in four
     Template spawn2;
@@ -45,8 +46,8 @@ public:
     Ref<AudioSource> audioSource4;  // kick impact
     Ref<AudioSource> audioSource5;  // scream when kicked or stunned
     Ref<AudioSource> audioSource6;  // enemy behind
-    Ref<AudioSource> somForasteiro; // the outsider shout, shared
-    Ref<AudioSource> somCombate;    // the combat music, shared
+    Ref<AudioSource> somForasteiro; // the outsider shout, shared; may be unset
+    Ref<AudioSource> somCombate;    // the combat music, shared; may be unset
     // ---- "Audios Clips"
     AudioClip somAtaque, somDanoCara, somMorrendo, somDanoHitChute, somGritoChute, somAtras;
     // ---- "Numeros Ints"
