@@ -104,7 +104,7 @@ void AldrokMotoserra::Start() {
 void AldrokMotoserra::Update() {
     // Chase.
     if (perseguirPlayer && vidaAldrok > 0) {
-        Invoke(&AldrokMotoserra::DesativaAnimLigarMoto, 3.0f);
+        Marcar(desativaAnimLigarMoto, 3.0f);  // a new delayed call every frame
         if (ativaOutros) todosAldroksTimer += Time::deltaTime() / 3.0f;
         if (todosAldroksTimer >= 2.0f) todosAldroksPerseguir = true;
         animator->SetBool("Andando", true);
@@ -126,8 +126,8 @@ void AldrokMotoserra::Update() {
     }
     animator->SetBool("Ataque", ataque);
     if (vidaJogador->vidaAtual <= 0.0f) {
-        StartRoutine(DesativaSom());
-        StartRoutine(DesativarAnimacao());
+        Marcar(desativaSom, 3.5f);
+        Marcar(desativarAnimacao, 2.0f);
     }
 
     MorteVida();
@@ -152,17 +152,34 @@ void AldrokMotoserra::Update() {
     }
 }
 
-Routine AldrokMotoserra::DesativaSom() {
-    co_await Seconds(3.5f);
-    todosSons->SetActive(false);
+void AldrokMotoserra::Marcar(Prazos& p, float segundos) {
+    p.Marcar(static_cast<double>(Time::time()) + segundos);
+    if (relogioQuadro < Time::frameCount() - 1) {
+        relogioQuadro = Time::frameCount();
+        StartRoutine(Relogio());
+    }
 }
 
-Routine AldrokMotoserra::DesativarAnimacao() {
-    co_await EndOfFrame();
-    co_await Seconds(2.0f);
-    animator->SetBool("Ataque", false);
-    animator->SetBool("Andando", false);
-    animator->SetBool("Parado", true);
+Routine AldrokMotoserra::Relogio() {
+    for (;;) {
+        co_await NextFrame();
+        relogioQuadro = Time::frameCount();
+        const double agora = Time::time();
+        if (desativaAnimLigarMoto.Vencer(agora)) DesativaAnimLigarMoto();
+        if (desativaSom.Vencer(agora)) todosSons->SetActive(false);
+        if (desativarAnimacao.Vencer(agora)) {
+            animator->SetBool("Ataque", false);
+            animator->SetBool("Andando", false);
+            animator->SetBool("Parado", true);
+        }
+        if (tempoGN2.Vencer(agora)) efeitoGN2->SetActive(false);
+        if (tempoChute.Vencer(agora)) animator->SetBool("Chute", false);
+        if (desativaAnimLigarMoto.vazio() && desativaSom.vazio() && desativarAnimacao.vazio() && tempoGN2.vazio() &&
+            tempoChute.vazio()) {
+            relogioQuadro = -2;
+            co_return;
+        }
+    }
 }
 
 void AldrokMotoserra::MorteVida() {
@@ -188,7 +205,7 @@ void AldrokMotoserra::MorteVida() {
 void AldrokMotoserra::Colisores() {
     if (colisorChute && colisorAreaChute && inimigoDistancia <= kChute) {
         animator->SetBool("Chute", true);
-        StartRoutine(TempoChute());
+        Marcar(tempoChute, 1.0f);
     }
     if (colisorGN1) {
         vidaAldrok -= 100;
@@ -201,24 +218,12 @@ void AldrokMotoserra::Colisores() {
         if (vidaAldrok <= 0)
             for (auto& m : materiais)
                 if (Renderer* r = m.get()) r->material().color = kQueimado;
-        StartRoutine(TempoGN2());
+        Marcar(tempoGN2, 3.5f);
     } else if (colisorGN3) {
         animator->SetBool("GN3", true);
         StartRoutine(TempoGN3());
         colisorGN3 = false;
     }
-}
-
-Routine AldrokMotoserra::TempoChute() {
-    co_await EndOfFrame();
-    co_await Seconds(1.0f);
-    animator->SetBool("Chute", false);
-}
-
-Routine AldrokMotoserra::TempoGN2() {
-    co_await EndOfFrame();
-    co_await Seconds(3.5f);
-    efeitoGN2->SetActive(false);
 }
 
 Routine AldrokMotoserra::TempoGN3() {
@@ -245,7 +250,7 @@ void AldrokMotoserra::OnTriggerExit(Collider& other) {
 
 void AldrokMotoserra::DanoDoze() {
     animator->SetBool("Chute", true);
-    StartRoutine(TempoChute());
+    Marcar(tempoChute, 1.0f);
     vidaAldrok -= Aldroks::DanoDozePorDistancia(inimigoDistancia);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/Navigation.h"
 #include "platform/Rendering.h"
 #include "platform/UI.h"
+#include "enemies/Prazos.h"
 
 class VidaJogador;
 class Motoserra;
@@ -84,10 +85,13 @@ public:
 private:
     void MorteVida();
     void Colisores();
-    Routine DesativaSom();
-    Routine DesativarAnimacao();
-    Routine TempoChute();
-    Routine TempoGN2();
+    // The per-frame waits (see Prazos): the start-up pose off 3 s after each chasing frame, the
+    // sounds off 3.5 s and the idle pose 2 s after each frame of the player's death, the fire and
+    // the kick stagger.
+    void Marcar(Prazos& p, float segundos);
+    Routine Relogio();
+    Prazos desativaAnimLigarMoto, desativaSom, desativarAnimacao, tempoGN2, tempoChute;
+    long long relogioQuadro = -2;
     Routine TempoGN3();
     Routine DesativaChute();
     Routine DesativaChuteGN3();

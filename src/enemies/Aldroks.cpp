@@ -212,29 +212,40 @@ void Aldroks::Ataque() {
         targetRotation = Quaternion::LookRotation(olhar);
         transform().SetRotation(Quaternion::Nlerp(transform().rotation(), targetRotation,
                                                   Mathf::Clamp01(rotationSpeed * Time::deltaTime())));
-        StartRoutine(DesativarAnimacaoAtaque());
+        Marcar(desativarAnimacaoAtaque, 3.17f);  // a new reset every frame in range
     }
     if (vidaJogador->vidaAtual <= 0.0f) {
-        StartRoutine(DesativaSom());
-        StartRoutine(DesativarAnimacao2());
+        Marcar(desativaSom, 3.5f);
+        Marcar(desativarAnimacao2, 2.0f);
     }
 }
 
-Routine Aldroks::DesativarAnimacaoAtaque() {
-    co_await EndOfFrame();
-    co_await Seconds(3.17f);
-    animator->SetBool("Ataque", false);
+void Aldroks::Marcar(Prazos& p, float segundos) {
+    // The clock does not move within a frame: the end of this frame is now.
+    p.Marcar(static_cast<double>(Time::time()) + segundos);
+    // A sequence that ran last frame is alive; one ended (its object switched off) is not.
+    if (relogioQuadro < Time::frameCount() - 1) {
+        relogioQuadro = Time::frameCount();
+        StartRoutine(Relogio());
+    }
 }
 
-Routine Aldroks::DesativaSom() {
-    co_await Seconds(3.5f);
-    todosSons->SetActive(false);
-}
-
-Routine Aldroks::DesativarAnimacao2() {
-    co_await EndOfFrame();
-    co_await Seconds(2.0f);
-    animator->SetEnabled(false);
+Routine Aldroks::Relogio() {
+    for (;;) {
+        co_await NextFrame();
+        relogioQuadro = Time::frameCount();
+        const double agora = Time::time();
+        if (desativarAnimacaoAtaque.Vencer(agora)) animator->SetBool("Ataque", false);
+        if (desativaSom.Vencer(agora)) todosSons->SetActive(false);
+        if (desativarAnimacao2.Vencer(agora)) animator->SetEnabled(false);
+        if (tempoGN2.Vencer(agora)) efeitoGN2->SetActive(false);
+        if (tempoChute.Vencer(agora)) animator->SetBool("Chute", false);
+        if (desativarAnimacaoAtaque.vazio() && desativaSom.vazio() && desativarAnimacao2.vazio() && tempoGN2.vazio() &&
+            tempoChute.vazio()) {
+            relogioQuadro = -2;
+            co_return;
+        }
+    }
 }
 
 void Aldroks::Morte() {
@@ -267,7 +278,7 @@ void Aldroks::Morte() {
 void Aldroks::Colisores() {
     if (colisorChute && colisorAreaChute && inimigoDistancia <= kChute) {
         animator->SetBool("Chute", true);
-        StartRoutine(TempoChute());
+        Marcar(tempoChute, 1.0f);
     }
     // Grenade flags of the first two kinds stay set: the damage repeats until removal.
     if (colisorGN1) {
@@ -279,24 +290,12 @@ void Aldroks::Colisores() {
         efeitoGN2->SetActive(true);
         for (auto& m : materiais)
             if (Renderer* r = m.get()) r->material().color = kQueimado;
-        StartRoutine(TempoGN2());
+        Marcar(tempoGN2, 3.5f);
     } else if (colisorGN3) {
         animator->SetBool("GN3", true);
         StartRoutine(TempoGN3());
         colisorGN3 = false;
     }
-}
-
-Routine Aldroks::TempoChute() {
-    co_await EndOfFrame();
-    co_await Seconds(1.0f);
-    animator->SetBool("Chute", false);
-}
-
-Routine Aldroks::TempoGN2() {
-    co_await EndOfFrame();
-    co_await Seconds(3.5f);
-    efeitoGN2->SetActive(false);
 }
 
 Routine Aldroks::TempoGN3() {
@@ -414,7 +413,7 @@ int Aldroks::DanoDozePorDistancia(float distancia) {
 
 void Aldroks::DanoDoze() {
     animator->SetBool("Chute", true);
-    StartRoutine(TempoChute());
+    Marcar(tempoChute, 1.0f);
     vidaAldrok -= DanoDozePorDistancia(inimigoDistancia);
 }
 

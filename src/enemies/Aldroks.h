@@ -10,6 +10,7 @@
 #include "platform/Behaviour.h"
 #include "platform/Navigation.h"
 #include "platform/Rendering.h"
+#include "enemies/Prazos.h"
 
 class Laser;
 class VidaJogador;
@@ -148,13 +149,16 @@ private:
     void Colisores();
     void MostrarArma();
 
-    Routine DesativarAnimacaoAtaque();
-    Routine DesativaSom();
-    Routine DesativarAnimacao2();
+    // The per-frame waits: "Ataque" off 3.17 s after each frame in range, the sounds off 3.5 s and
+    // the animator off 2 s after each frame of the player's death, the fire off 3.5 s after each
+    // burning frame, "Chute" off 1 s after each kick or blast.
+    void Marcar(Prazos& p, float segundos);
+    Routine Relogio();
+    Prazos desativarAnimacaoAtaque, desativaSom, desativarAnimacao2, tempoGN2, tempoChute;
+    long long relogioQuadro = -2;  // frame the deadline sequence last ran
+
     Routine DesativaDelayAtaque();
     Routine DesativarAnimacao();
-    Routine TempoChute();
-    Routine TempoGN2();
     Routine TempoGN3();
     Routine DesativaChute();
     Routine DesativaChuteGN3();
