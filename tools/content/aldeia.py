@@ -13,6 +13,7 @@ import houses  # noqa: E402
 import items  # noqa: E402
 import hud  # noqa: E402
 import player  # noqa: E402
+import enemies  # noqa: E402
 
 
 def systems():
@@ -30,7 +31,7 @@ def systems():
         obj("SomMenu", comps=[comp("AudioSource", playOnAwake=False, ignoreListenerPause=True)]),
         obj("Vento", comps=[comp("AudioSource", clip="vento", loop=True, volume=0.35)]),
         obj("Musica", comps=[comp("AudioSource", clip="drone_combate", loop=True, volume=0.25)]),
-    ])
+    ] + (enemies.systems() if WITH_ENEMIES else []))
 
 
 def placed_items():
@@ -54,12 +55,16 @@ def placed_items():
     ]
 
 
+ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "content")
+# The villagers need their template in the content.
+WITH_ENEMIES = os.path.exists(os.path.join(ROOT, "templates", "aldrok.json"))
+
+
 def build():
     return (village.build() + [houses.house_a(), houses.house_b(), systems()] + player.build() + [hud.build()]
-            + placed_items())
+            + placed_items() + (enemies.build() if WITH_ENEMIES else []))
 
 
 if __name__ == "__main__":
-    root = os.path.join(os.path.dirname(__file__), "..", "..", "content")
-    write(os.path.join(root, "scenes", "aldeia.scene.json"), build())
-    items.write_templates(os.path.join(root, "templates"))
+    write(os.path.join(ROOT, "scenes", "aldeia.scene.json"), build())
+    items.write_templates(os.path.join(ROOT, "templates"))

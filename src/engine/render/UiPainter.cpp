@@ -368,9 +368,24 @@ void UiPainter::Draw(World& world, int width, int height) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
+    std::vector<VideoPlayer*> playing;
+    if (auto* video = world.GetSystem<VideoSystem>()) playing = video->Playing();
+    // A canvas on a playing video's object (or below it) belongs to the cut-scene, its skip
+    // button say: it is drawn over the video; every other canvas lies under it.
+    auto onVideo = [&](const Graphic& g) {
+        const Canvas* c = g.canvas();
+        if (!c) return false;
+        for (const VideoPlayer* p : playing)
+            if (c->transform().IsChildOf(p->transform())) return true;
+        return false;
+    };
     std::vector<Dropdown*> open;
-    if (auto* ui = world.GetSystem<UISystem>()) {
+    auto widgets = [&](bool videoCanvases) {
+        auto* ui = world.GetSystem<UISystem>();
+        if (!ui) return;
+        open.clear();
         for (Graphic* g : ui->DrawList()) {
+            if (onVideo(*g) != videoCanvases) continue;
             Canvas* c = g->canvas();
             scale_ = c ? c->scaleFactor() : 1.0f;
             Widget(*g);
@@ -381,9 +396,10 @@ void UiPainter::Draw(World& world, int width, int height) {
             scale_ = c ? c->scaleFactor() : 1.0f;
             DropdownList(*d);
         }
-    }
-    if (auto* video = world.GetSystem<VideoSystem>())
-        for (VideoPlayer* p : video->Playing()) Video(*p, width, height);
+    };
+    widgets(false);
+    for (VideoPlayer* p : playing) Video(*p, width, height);
+    widgets(true);
     Flush(width, height);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);

@@ -1,0 +1,90 @@
+"""The villagers: the first group in the square and streets, two reinforcement waves opened by the
+kill count, the chainsaw enemy's scripted arrival, the kill counter and the nearest-enemy search."""
+from scene import obj, comp, ref, instance, box
+import names as N
+
+# Weapon and hand of each villager, in turn: the four weapons in either hand.
+WEAPONS = [("machado", "R"), ("faca", "L"), ("foice", "R"), ("tridente", "R"), ("machado", "L"),
+           ("faca", "R"), ("foice", "L"), ("machado", "R"), ("faca", "R"), ("foice", "R"),
+           ("tridente", "R"), ("machado", "L"), ("faca", "L"), ("foice", "R"), ("machado", "R")]
+
+
+def villager(name, pos, yaw, k, persegui=False):
+    weapon, hand = WEAPONS[k % len(WEAPONS)]
+    if weapon == "tridente":
+        hand = "R"  # the trident is held in the right hand only
+    fields = {weapon: True, f"ativaBraco{hand}": True, "_persegui": persegui,
+              "inimgosMortos": ref("Sistemas/Mortos", "InimigosMortos"), "somCombateOBJ": ref("Sistemas/Musica")}
+    for other in ("machado", "faca", "foice", "tridente"):
+        fields.setdefault(other, False)
+    fields.setdefault("ativaBracoR", False)
+    fields.setdefault("ativaBracoL", False)
+    return instance("aldrok", name, pos=pos, rot=(0, yaw, 0), comps=[comp("Aldroks", **fields)])
+
+
+FIRST_GROUP = [((-3, 0, 4), 180), ((5, 0, 3), 200), ((-6, 0, -6), 30), ((7, 0, -7), 300), ((0, 0, 12), 180)]
+WAVE1 = [((-2, 0, -40), 0), ((2, 0, -41), 0), ((0, 0, -43), 0), ((-3, 0, -44), 0), ((3, 0, -45), 0)]
+WAVE2 = [((26, 0, 4), 270), ((26, 0, 8), 270), ((28, 0, 6), 270), ((28, 0, 2), 270), ((30, 0, 8), 270)]
+
+
+def all_names():
+    names = [f"Aldroks/Grupo/Aldrok{i}" for i in range(len(FIRST_GROUP))]
+    names += [f"Aldroks/Onda1/Aldrok{i}" for i in range(len(WAVE1))]
+    names += [f"Aldroks/Onda2/Aldrok{i}" for i in range(len(WAVE2))]
+    return names
+
+
+def chainsaw_scene():
+    """At the barn door of House C after the first wave: the brute arrives behind a door."""
+    base = "Aldroks/CenaMotosserra"
+    return obj("CenaMotosserra", active=False, children=[
+        instance("aldrok_motoserra", "Motosserra", pos=(-16, 0, -16), rot=(0, 0, 0)),
+        obj("MarcaMotosserra", pos=(-16, 0, -13.5)),
+        obj("MarcaJogador", pos=(-16, 0, -8.5)),
+        obj("PortaCena", active=False, pos=(-16, 1.1, -13), scale=(1.4, 2.2, 0.15),
+            comps=[comp("MeshRenderer", mesh="Cube", color=[0.3, 0.2, 0.12, 1], texture="planks")]),
+        obj("PortaPrincipal2", pos=(-16, 1.1, -13), scale=(1.4, 2.2, 0.12),
+            comps=[comp("MeshRenderer", mesh="Cube", color=[0.25, 0.17, 0.1, 1], texture="planks")]),
+        obj("AnimacaoPorta", active=False, pos=(-16, 0.1, -12), rot=(80, 0, 0), scale=(1.4, 2.2, 0.12),
+            comps=[comp("MeshRenderer", mesh="Cube", color=[0.25, 0.17, 0.1, 1], texture="planks")]),
+        obj("PularJanela", active=False),
+        obj("Gatilho", pos=(-16, 1, -9.5), layer=2, comps=[
+            box(size=(4, 2, 2), trigger=True),
+            comp("AudioSource", clip="motoserra", loop=True, spatialBlend=1, maxDistance=40),
+            comp("AtivarCenaMotoss", aldrokMotoss=ref(f"{base}/Motosserra"),
+                 PontoLocalAldrokMot=ref(f"{base}/MarcaMotosserra"), PortaCena=ref(f"{base}/PortaCena"),
+                 PortaPrincip2=ref(f"{base}/PortaPrincipal2"), tolvoObj=ref(N.PLAYER),
+                 PontoTolvo=ref(f"{base}/MarcaJogador"), RotacTolvo=[0, 1, 0, 0],
+                 PularJanela=ref(f"{base}/PularJanela"), animacPorta=ref(f"{base}/AnimacaoPorta")),
+        ]),
+    ])
+
+
+def closing_trigger():
+    """Opened at 15 kills: the closing scene."""
+    return obj("CenaFinal", active=False, comps=[
+        comp("GlobalEventTrigger", _onStart=True, _changeScene=True, _nextSceneName="Fim")])
+
+
+def build():
+    group = obj("Grupo", children=[villager(f"Aldrok{i}", p, y, i, persegui=(i == 4))
+                                   for i, (p, y) in enumerate(FIRST_GROUP)])
+    wave1 = obj("Onda1", active=False, children=[villager(f"Aldrok{i}", p, y, 5 + i)
+                                                 for i, (p, y) in enumerate(WAVE1)])
+    wave2 = obj("Onda2", active=False, children=[villager(f"Aldrok{i}", p, y, 10 + i)
+                                                 for i, (p, y) in enumerate(WAVE2)])
+    return [obj("Aldroks", children=[group, wave1, wave2, chainsaw_scene(), closing_trigger()])]
+
+
+def systems():
+    """The kill counter and the nearest-enemy search, under "Sistemas"."""
+    return [
+        obj("Mortos", comps=[comp(
+            "InimigosMortos", ativaSpawn=ref("Aldroks/Onda1"), ativaSpawn2=ref("Aldroks/Onda2"),
+            ativaCenaSpawn=ref("Aldroks/CenaMotosserra"), ativaCenaSino=ref("Aldroks/CenaFinal"),
+            somCombateOBJ=ref("Sistemas/Musica"), inimigosMortos=ref(f"{N.ALL_UI}/Mortos", "Text"),
+            aldroksRestantes=[ref(n) for n in all_names()])]),
+        obj("DistanciaInimigos", comps=[comp(
+            "DistanciaInimigos", jogador=ref(N.PLAYER), mascaraInimigos=1 << 9,
+            chuteButton=ref(f"{N.ALL_UI}/BotaoChute", "Button"))]),
+    ]
