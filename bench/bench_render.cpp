@@ -4,6 +4,7 @@
 // (with no display it uses SDL's offscreen driver, the same Mesa renderer). The village is the
 // build list's "Aldeia" scene, or ALDEIA_BENCH_SCENE; until the village exists, a generated one of
 // the same size and make-up stands in (80 x 80 units, houses, props, torches, villagers, HUD).
+// ALDEIA_BENCH_SHADOWS=1 or 0 turns the moon's shadows on or off.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "engine/Host.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/sdl/SdlWindow.h"
+#include "platform/Rendering.h"
 #include "platform/World.h"
 
 namespace {
@@ -144,7 +146,12 @@ Rig& TheRig() {
         } else {
             r.world->AddObjectsFromText(GeneratedVillage(), "<generated village>");
         }
-        for (int i = 0; i < 5; ++i) r.world->Step(1.0f / 60.0f);  // load, wake, start, first textures
+        for (int i = 0; i < 3; ++i) r.world->Step(1.0f / 60.0f);  // the load takes effect, wakes, starts
+        // ALDEIA_BENCH_SHADOWS=1 or 0: the moon casts shadows or not, whatever the scene says.
+        if (const char* sh = std::getenv("ALDEIA_BENCH_SHADOWS"))
+            for (Light* l : r.world->FindObjectsOfType<Light>())
+                if (l->lightType == LightType::Directional) l->shadows = std::string(sh) != "0";
+        for (int i = 0; i < 3; ++i) r.world->Step(1.0f / 60.0f);  // first textures and meshes
         return r;
     }();
     return rig;
@@ -176,6 +183,7 @@ void BM_VillageFrame1280x720(benchmark::State& state) {
     state.counters["draw_calls"] = s.drawCalls;
     state.counters["triangles"] = static_cast<double>(s.triangles);
     state.counters["visible"] = s.visibleRenderers;
+    state.counters["shadows"] = render && render->scene() && render->scene()->shadowsDrawn() ? 1 : 0;
     if (render && render->scene() && s.visibleRenderers > 0)
         state.counters["pixel_lights_each"] = static_cast<double>(render->scene()->pixelLightsDrawn()) / s.visibleRenderers;
     state.counters["culled"] = s.culledRenderers;

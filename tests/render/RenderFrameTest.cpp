@@ -146,6 +146,40 @@ TEST_F(RenderFrameTest, TextureOffsetSlidesTheTextureAcrossTheSurface) {
     EXPECT_LE(differ(before, column(Frame())), 3);
 }
 
+TEST_F(RenderFrameTest, TheMoonCastsShadowsWhenItsLightAsks) {
+    world_->AddObjects(R"({"objects": [
+      {"name": "Cam", "position": [0, 7, -5], "rotation": [50, 0, 0], "components": [{"type": "Camera"}]},
+      {"name": "Look", "components": [{"type": "RenderSettings", "fog": false, "ambientLight": [0.1, 0.1, 0.1, 1]}]},
+      {"name": "Moon", "rotation": [60, 90, 0], "components": [{"type": "Light", "lightType": 0, "intensity": 1}]},
+      {"name": "Ground", "components": [{"type": "MeshRenderer", "mesh": "Plane"}]},
+      {"name": "Box", "position": [0, 1.5, 0], "components": [{"type": "MeshRenderer"}]}]})");
+    world_->Step();
+    TexturePixels off = Frame();
+    EXPECT_FALSE(render_->scene()->shadowsDrawn());
+    auto* moon = world_->Find("Moon")->GetComponent<Light>();
+    moon->shadows = true;
+    TexturePixels on = Frame();
+    EXPECT_TRUE(render_->scene()->shadowsDrawn());
+    int darker = 0, lighter = 0;
+    for (size_t i = 0; i < on.rgba.size(); i += 4) {
+        int d = static_cast<int>(off.rgba[i]) - static_cast<int>(on.rgba[i]);
+        darker += d > 40;
+        lighter += d < -3;
+    }
+    EXPECT_GT(darker, 1000);  // the box's shadow on the ground
+    EXPECT_EQ(lighter, 0);
+    // Lit faces do not shadow themselves: the box's top and the open ground keep their light.
+    Camera* cam = world_->Find("Cam")->GetComponent<Camera>();
+    for (Vector3 p : {Vector3{0, 2.0f, 0}, Vector3{-3, 0, -1}, Vector3{3, 0, 3}}) {
+        Vector3 sp = cam->WorldToScreenPoint(p);
+        int x = static_cast<int>(sp.x), y = static_cast<int>(sp.y);
+        EXPECT_NEAR(At(on, x, y).r, At(off, x, y).r, 0.03f) << p.ToString();
+    }
+    // In the shadow, beside the box away from the moon.
+    Vector3 sp = cam->WorldToScreenPoint({1.0f, 0, 0});
+    EXPECT_LT(At(on, static_cast<int>(sp.x), static_cast<int>(sp.y)).r, At(off, static_cast<int>(sp.x), static_cast<int>(sp.y)).r - 0.2f);
+}
+
 TEST_F(RenderFrameTest, FogTurnsFarThingsToTheFogColour) {
     world_->AddObjects(R"({"objects": [
       {"name": "Cam", "components": [{"type": "Camera", "backgroundColor": [0, 0, 0, 1]}]},

@@ -36,6 +36,11 @@ uniform vec4 uVertexPosRange[4];
 uniform vec3 uVertexColor[4];
 uniform vec3 uFog;  // start, end, on
 uniform vec3 uCamPos;
+#ifdef SHADOWS
+uniform mat4 uShadowMatrix;
+out vec4 vShadow;
+out vec3 vSun;
+#endif
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec2 vUv;
@@ -59,7 +64,14 @@ void main() {
     vUv = aUv * iUvST.xy + iUvST.zw;
     vColor = iColor;
     vEmission = iEmission;
-    vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0);
+    vec3 sun = uSunColor * max(dot(n, -uSunDir), 0.0);
+#ifdef SHADOWS
+    vec3 light = uAmbient;
+    vSun = sun;  // put out per pixel, where the shadow map says
+    vShadow = uShadowMatrix * wp;
+#else
+    vec3 light = uAmbient + sun;
+#endif
     light += PointLight(uVertexPosRange[0], uVertexColor[0], wp.xyz, n);
     light += PointLight(uVertexPosRange[1], uVertexColor[1], wp.xyz, n);
     light += PointLight(uVertexPosRange[2], uVertexColor[2], wp.xyz, n);
@@ -75,6 +87,11 @@ uniform sampler2D uTex;
 uniform vec4 uPointPosRange[4];
 uniform vec3 uPointColor[4];
 uniform vec3 uFogColor;
+#ifdef SHADOWS
+uniform highp sampler2DShadow uShadow;
+in vec4 vShadow;
+in vec3 vSun;
+#endif
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec2 vUv;
@@ -92,6 +109,9 @@ vec3 PointLight(vec4 pr, vec3 col, vec3 n) {
 void main() {
     vec4 base = texture(uTex, vUv) * vColor;
     vec3 light = vLightFog.rgb;
+#ifdef SHADOWS
+    light += vSun * texture(uShadow, vec3(vShadow.xy, min(vShadow.z, 1.0)));
+#endif
 #if PIXEL_LIGHTS > 0
     vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
     light += PointLight(uPointPosRange[0], uPointColor[0], n);
@@ -145,6 +165,21 @@ void main() {
     c.rgb = uAdditive > 0.5 ? c.rgb * (1.0 - f) : mix(c.rgb, uFogColor, f);
     fragColor = c;
 }
+)";
+
+const char* kDepthVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0)); }
+)";
+
+const char* kDepthFragment = R"(
+layout(location = 0) out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
 )";
 
 struct Plane {
@@ -217,8 +252,12 @@ void SetFogUniforms(ShaderProgram& p, const Look& look, Vector3 camPos) {
 }  // namespace
 
 SceneRenderer::SceneRenderer() {
-    for (int i = 0; i <= kPixelLights; ++i)
-        lit_[i].Build("lit", kLitVertex, "#define PIXEL_LIGHTS " + std::to_string(i) + "\n" + kLitFragment);
+    for (int sh = 0; sh < 2; ++sh)
+        for (int i = 0; i <= kPixelLights; ++i) {
+            std::string defs = sh ? "#define SHADOWS 1\n" : "";
+            lit_[sh][i].Build("lit", defs + kLitVertex, defs + "#define PIXEL_LIGHTS " + std::to_string(i) + "\n" + kLitFragment);
+        }
+    depth_.Build("shadow depth", kDepthVertex, kDepthFragment);
     fx_.Build("effects", kFxVertex, kFxFragment);
     glGenBuffers(1, &instanceVbo_);
 
@@ -267,6 +306,10 @@ SceneRenderer::~SceneRenderer() {
     glDeleteBuffers(1, &fxVbo_);
     glDeleteBuffers(1, &fxIbo_);
     glDeleteTextures(1, &softDisc_);
+    if (shadowFbo_) {
+        glDeleteFramebuffers(1, &shadowFbo_);
+        glDeleteTextures(1, &shadowTex_);
+    }
     if (msaaFbo_) {
         glDeleteFramebuffers(1, &msaaFbo_);
         glDeleteRenderbuffers(1, &msaaColor_);
@@ -427,7 +470,8 @@ void SceneRenderer::SetupLights(World& world, Vector3 camPos) {
     std::sort(lights_.begin(), lights_.end(), [](const PointSlot& a, const PointSlot& b) { return a.key < b.key; });
     if (lights_.size() > static_cast<size_t>(kMaxPointLights)) lights_.resize(kMaxPointLights);
     lightsInUse_ = static_cast<int>(lights_.size());
-    for (ShaderProgram& p : lit_) {
+    for (auto& variants : lit_)
+        for (ShaderProgram& p : variants) {
         p.Use();
         glUniform3f(p.Uniform("uAmbient"), look.ambient.r, look.ambient.g, look.ambient.b);
         glUniform3f(p.Uniform("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
@@ -451,7 +495,7 @@ int SceneRenderer::UseLightsFor(const Bounds& box) {
         pr[0] = l.pos.x, pr[1] = l.pos.y, pr[2] = l.pos.z, pr[3] = l.range;
         pc[0] = l.c.r, pc[1] = l.c.g, pc[2] = l.c.b;
     }
-    ShaderProgram& p = lit_[np];
+    ShaderProgram& p = lit_[shadowsOn_ ? 1 : 0][np];
     p.Use();
     glUniform4fv(p.Uniform("uPointPosRange"), kPixelLights, pixel);
     glUniform3fv(p.Uniform("uPointColor"), kPixelLights, pixelColor);
@@ -464,6 +508,7 @@ void SceneRenderer::DrawCamera(World& world, Camera& cam, int width, int height)
     RenderRegistry& reg = *world.GetSystem<RenderRegistry>();
     const Look look = LookOf(reg);
     ++stats_.cameras;
+    DrawShadowMap(world, cam);
     const int vx = static_cast<int>(cam.viewport.x * static_cast<float>(width));
     const int vy = static_cast<int>(cam.viewport.y * static_cast<float>(height));
     const int vw = std::max(1, static_cast<int>(cam.viewport.width * static_cast<float>(width)));
@@ -543,13 +588,19 @@ void SceneRenderer::DrawCamera(World& world, Camera& cam, int width, int height)
         return a.depth > b.depth;
     });
 
-    for (ShaderProgram& p : lit_) {
-        p.Use();
-        glUniformMatrix4fv(p.Uniform("uViewProj"), 1, GL_FALSE, viewProj.m);
-        glUniform1i(p.Uniform("uTex"), 0);
-        SetFogUniforms(p, look, camPos);
-    }
+    for (auto& variants : lit_)
+        for (ShaderProgram& p : variants) {
+            p.Use();
+            glUniformMatrix4fv(p.Uniform("uViewProj"), 1, GL_FALSE, viewProj.m);
+            glUniform1i(p.Uniform("uTex"), 0);
+            glUniform1i(p.Uniform("uShadow"), 1);
+            glUniformMatrix4fv(p.Uniform("uShadowMatrix"), 1, GL_FALSE, shadowMatrix_.m);
+            SetFogUniforms(p, look, camPos);
+        }
     SetupLights(world, camPos);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowsOn_ ? shadowTex_ : 0);
+    glActiveTexture(GL_TEXTURE0);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -570,6 +621,133 @@ void SceneRenderer::DrawCamera(World& world, Camera& cam, int width, int height)
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
+}
+
+void SceneRenderer::BindInstances(const GpuMesh& mesh, size_t first) {
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const auto base = static_cast<uintptr_t>(first * sizeof(Instance));
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(base + offsetof(Instance, model) + c * 4 * sizeof(float)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, color)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, emission)));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, uvST)));
+}
+
+void SceneRenderer::DrawShadowMap(World& world, const Camera& cam) {
+    shadowsOn_ = false;
+    RenderRegistry& reg = *world.GetSystem<RenderRegistry>();
+    const Light* sun = nullptr;
+    for (const Light* l : reg.lights())
+        if (l->lightType == LightType::Directional && l->gameObject().activeInHierarchy()) {
+            sun = l;
+            break;
+        }
+    if (!sun || !sun->shadows || sun->intensity <= 0) return;
+    const Look look = LookOf(reg);
+
+    // An ortho box along the moon over the part of the scene in front of the camera, moved in
+    // whole texels so the shadows' edges do not crawl as the camera moves.
+    const Transform& ct = cam.transform();
+    const float reach = look.fog ? std::min(cam.farClipPlane, look.fogEnd) : cam.farClipPlane;
+    const float radius = std::min(reach, kShadowDistance) * 0.5f;
+    const Vector3 dir = sun->transform().forward().normalized();
+    const Quaternion q = Quaternion::LookRotation(dir, std::fabs(dir.y) > 0.99f ? Vector3::forward() : Vector3::up());
+    const Vector3 r = q * Vector3::right(), u = q * Vector3::up();
+    Vector3 centre = ct.position() + ct.forward() * radius;
+    const float texel = 2.0f * radius / kShadowSize;
+    const float cr = Vector3::Dot(centre, r), cu = Vector3::Dot(centre, u);
+    centre += r * (std::round(cr / texel) * texel - cr) + u * (std::round(cu / texel) * texel - cu);
+    const float depthRange = 200.0f;
+    const Vector3 eye = centre - dir * (depthRange * 0.5f);
+    Matrix4 view;
+    view.m[0] = r.x, view.m[4] = r.y, view.m[8] = r.z, view.m[12] = -Vector3::Dot(r, eye);
+    view.m[1] = u.x, view.m[5] = u.y, view.m[9] = u.z, view.m[13] = -Vector3::Dot(u, eye);
+    view.m[2] = -dir.x, view.m[6] = -dir.y, view.m[10] = -dir.z, view.m[14] = Vector3::Dot(dir, eye);
+    Matrix4 ortho;
+    ortho.m[0] = 1.0f / radius, ortho.m[5] = 1.0f / radius;
+    ortho.m[10] = -2.0f / depthRange, ortho.m[14] = -1.0f;
+    const Matrix4 lightViewProj = ortho * view;
+    Matrix4 bias;
+    bias.m[0] = bias.m[5] = bias.m[10] = 0.5f;
+    bias.m[12] = bias.m[13] = bias.m[14] = 0.5f;
+    shadowMatrix_ = bias * lightViewProj;
+
+    // Casters: opaque meshes near the box, grouped by mesh.
+    casters_.clear();
+    for (Renderer* rr : reg.renderers()) {
+        auto* mr = dynamic_cast<MeshRenderer*>(rr);
+        if (!mr || !mr->castShadows || mr->material().renderMode != RenderMode::Opaque) continue;
+        // Ground planes shadow nothing above them, and would fill the whole map.
+        if (mr->kind() == PrimitiveType::Plane || mr->kind() == PrimitiveType::Quad) continue;
+        const SceneObject& o = rr->gameObject();
+        if (!(cam.cullingMask & (1 << o.layer())) || !o.activeInHierarchy()) continue;
+        const Matrix4 m = rr->transform().localToWorldMatrix();
+        const Bounds wb = Transformed(mr->localBounds(), m);
+        if (DistanceToBox(centre, wb) > radius * 1.5f) continue;
+        const GpuMesh* mesh = MeshFor(*mr);
+        if (!mesh) continue;
+        DrawItem d{};
+        d.mesh = mesh;
+        std::copy(std::begin(m.m), std::end(m.m), d.inst.model);
+        casters_.push_back(d);
+    }
+    std::sort(casters_.begin(), casters_.end(), [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+
+    // The frame's own target, to go back to (read before making the shadow target).
+    GLint drawFbo = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFbo);
+    if (!shadowFbo_) {
+        glGenTextures(1, &shadowTex_);
+        glBindTexture(GL_TEXTURE_2D, shadowTex_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 4.0f);  // keeps lit faces from shadowing themselves
+    depth_.Use();
+    glUniformMatrix4fv(depth_.Uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
+    instances_.clear();
+    for (const DrawItem& d : casters_) instances_.push_back(d.inst);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data(),
+                 GL_STREAM_DRAW);
+    for (size_t i = 0; i < casters_.size();) {
+        size_t j = i + 1;
+        while (j < casters_.size() && casters_[j].mesh == casters_[i].mesh) ++j;
+        BindInstances(*casters_[i].mesh, i);
+        glDrawElementsInstanced(GL_TRIANGLES, casters_[i].mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(j - i));
+        ++stats_.drawCalls;
+        stats_.triangles += static_cast<long long>(casters_[i].mesh->indexCount / 3) * static_cast<long long>(j - i);
+        i = j;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindVertexArray(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(drawFbo));
+    shadowsOn_ = true;
 }
 
 void SceneRenderer::DrawItems(std::vector<DrawItem>& items, size_t begin, size_t end) {
@@ -604,15 +782,7 @@ void SceneRenderer::DrawItems(std::vector<DrawItem>& items, size_t begin, size_t
                 break;
         }
         glBindTexture(GL_TEXTURE_2D, d.texture);
-        glBindVertexArray(d.mesh->vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        const auto base = static_cast<uintptr_t>(i * sizeof(Instance));
-        for (GLuint c = 0; c < 4; ++c)
-            glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                  reinterpret_cast<void*>(base + offsetof(Instance, model) + c * 4 * sizeof(float)));
-        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, color)));
-        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, emission)));
-        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, uvST)));
+        BindInstances(*d.mesh, i);
         const auto count = static_cast<GLsizei>(j - i);
         glDrawElementsInstanced(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
         ++stats_.drawCalls;

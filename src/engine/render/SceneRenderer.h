@@ -44,6 +44,11 @@ public:
     static constexpr int kMaxPointLights = 8;
     static constexpr int kPixelLights = 4;
     [[nodiscard]] int lightsInUse() const { return lightsInUse_; }
+    // Whether the last frame drew the main light's shadows (its light's `shadows` is on).
+    [[nodiscard]] bool shadowsDrawn() const { return shadowsOn_; }
+    // Texels across the shadow map, and how far from the camera shadows reach (units).
+    static constexpr int kShadowSize = 512;
+    static constexpr float kShadowDistance = 40.0f;
     // Instances drawn times the pixel lights each got, over the last frame.
     [[nodiscard]] int pixelLightsDrawn() const { return pixelLightsDrawn_; }
 
@@ -79,6 +84,9 @@ private:
     }
     void DrawCamera(World& world, Camera& cam, int width, int height);
     void SetupLights(World& world, Vector3 camPos);
+    // The moon's depth from above, when its light asks for shadows.
+    void DrawShadowMap(World& world, const Camera& cam);
+    void BindInstances(const GpuMesh& mesh, size_t firstInstance);
     // Sets the lights reaching `box` and makes the matching program current; returns how many
     // light it per pixel.
     int UseLightsFor(const Bounds& box);
@@ -96,7 +104,12 @@ private:
         Color c;
     };
     std::vector<PointSlot> lights_;  // this camera's point lights, nearest first
-    ShaderProgram lit_[kPixelLights + 1];  // by the number of pixel lights
+    ShaderProgram lit_[2][kPixelLights + 1];  // without and with shadows, by the number of pixel lights
+    ShaderProgram depth_;                     // the shadow map's pass
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    Matrix4 shadowMatrix_;
+    bool shadowsOn_ = false;
+    std::vector<DrawItem> casters_;
     ShaderProgram fx_;
     TextureCache textures_;
     GLuint instanceVbo_ = 0;
