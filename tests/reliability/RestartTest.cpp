@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "combat/Laser.h"
+#include "enemies/AldrokMotoserra.h"
+#include "enemies/Aldroks.h"
 #include "enemies/Motoserra.h"
 #include "menus/PausarTempo.h"
 #include "menus/TelaGameOver.h"
@@ -32,6 +34,8 @@ struct ClassWide {
     bool paraMovimento, mira, miraF, ataque, ataqueF, recarga, correr, interagir, chute, rotaciona;
     float horizontalMove, verticalMove, xInput, yInput, distancia;
     bool colidindo, tempoScala;
+    bool somForasteiro, somCombate, perseguirTodos, paraAtaqueTodos, todosAldroksPerseguir;
+    float proximoSomAtras;
     const TempDataManager* holder;
 
     static ClassWide Now() {
@@ -39,7 +43,9 @@ struct ClassWide {
         return {P::paraMovimento, P::mira,      P::miraF,          P::ataque,        P::ataqueF,  P::recarga,
                 P::correr,        P::interagir, P::chute,          P::rotaciona,     P::horizontalMove,
                 P::verticalMove,  Cam::_xInput, Cam::_yInput,      Laser::distancia, Motoserra::colidindo,
-                PausarTempo::TempoScala,        TempDataManager::instance.get()};
+                PausarTempo::TempoScala,        Aldroks::ativaSomForasteiro, Aldroks::ativaSomCombate,
+                Aldroks::ativaPerseguirTodos,   Aldroks::paraAtaqueTodos, AldrokMotoserra::todosAldroksPerseguir,
+                Aldroks::proximoSomAtras,       TempDataManager::instance.get()};
     }
     // Values no frame of the game would leave, different each restart.
     static void Mark(int i) {
@@ -61,6 +67,12 @@ struct ClassWide {
         Laser::distancia = 7.25f + static_cast<float>(i);
         Motoserra::colidindo = i % 2 == 1;
         PausarTempo::TempoScala = i % 4 == 3;
+        Aldroks::ativaSomForasteiro = i % 2 == 0;
+        Aldroks::ativaSomCombate = i % 3 == 0;
+        Aldroks::ativaPerseguirTodos = i % 2 == 1;
+        Aldroks::paraAtaqueTodos = i % 5 == 4;
+        AldrokMotoserra::todosAldroksPerseguir = i % 3 == 2;
+        Aldroks::proximoSomAtras = 1000.0f + static_cast<float>(i);
     }
     static void Neutral() {
         using P = PlayerController;
@@ -70,6 +82,9 @@ struct ClassWide {
         Cam::_xInput = Cam::_yInput = 0.0f;
         Laser::distancia = 0.0f;
         Motoserra::colidindo = PausarTempo::TempoScala = false;
+        Aldroks::ativaSomForasteiro = Aldroks::ativaSomCombate = true;
+        Aldroks::ativaPerseguirTodos = Aldroks::paraAtaqueTodos = AldrokMotoserra::todosAldroksPerseguir = false;
+        Aldroks::proximoSomAtras = 0.0f;
     }
     bool operator==(const ClassWide&) const = default;
 };

@@ -28,9 +28,9 @@ VillagePlay::VillagePlay(int villagers, std::string prefsPath) : w({}, std::move
     const auto dir = TestWorld::SourceDir() / "content" / "templates";
     for (const auto& e : std::filesystem::directory_iterator(dir)) {
         const std::string name = e.path().stem().string();
-        if (name.rfind("aldrok", 0) == 0) villagerTemplates_.push_back(name);
+        if (name == "aldrok" || name == "aldrok_motoserra") villagerTemplates_.push_back(name);
     }
-    std::sort(villagerTemplates_.begin(), villagerTemplates_.end());
+    std::sort(villagerTemplates_.begin(), villagerTemplates_.end());  // the village enemy first
     w->LoadScene(w->BuildIndexOf("Aldeia"));
     w.StepFrames(2);
 }
@@ -174,8 +174,12 @@ void VillagePlay::KeepVillagers() {
         // Round the player at 14 to 22 m, a new bearing each time.
         const float a = 0.9f * static_cast<float>(spawned_);
         const float r = 14.0f + static_cast<float>(spawned_ % 5) * 2.0f;
-        const Vector3 at{centre.x + r * std::sin(a), 0.0f, centre.z + r * std::cos(a)};
-        const std::string& name = villagerTemplates_[spawned_ % villagerTemplates_.size()];
+        // Inside the village's bounds.
+        const Vector3 at{std::clamp(centre.x + r * std::sin(a), -40.0f, 40.0f), 0.0f,
+                         std::clamp(centre.z + r * std::cos(a), -40.0f, 40.0f)};
+        // A chainsaw enemy every tenth, when there is one.
+        const bool heavy = spawned_ % 10 == 9 && villagerTemplates_.size() > 1;
+        const std::string& name = villagerTemplates_[heavy ? 1 : 0];
         live_.emplace_back(&w->Instantiate(w->LoadTemplate(name), at, Quaternion::identity()));
         ++spawned_;
     }

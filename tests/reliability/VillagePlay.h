@@ -1,8 +1,9 @@
 #pragma once
 // The village played by a fixed script in scaled time: walking, running, the handgun, the three
 // grenades, the knife, kicks, quick turns, herbs, pick-ups confirmed in the dialog, and the restart
-// after a game over; villagers kept at a head count when their templates exist. The same script
-// at any frame rate presses the same buttons at the same game times.
+// after a game over; villagers ("aldrok", every tenth a chainsaw enemy "aldrok_motoserra") kept at a
+// head count once their templates exist. The same script at any frame rate presses the same
+// buttons at the same game times.
 #include <string>
 #include <vector>
 

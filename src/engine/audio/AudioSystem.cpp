@@ -47,9 +47,12 @@ ClipRecipe AudioSystem::ParseRecipe(std::string_view text, const std::string& la
         if (!L.is_object()) throw SceneDataError(where + ": expected an object");
         static const char* known[] = {"wave", "start", "duration", "freq", "freqEnd", "gain", "attack",
                                       "release", "decay", "lowpass", "tremolo", "tremoloDepth", "duty"};
-        for (auto& [k, _] : L.items())
+        for (const auto& item : L.items()) {
+            // A plain reference: clang 14 cannot capture a structured binding in a lambda.
+            const std::string& k = item.key();
             if (std::none_of(std::begin(known), std::end(known), [&](const char* n) { return k == n; }))
                 throw SceneDataError(where + ": unknown key '" + k + "'");
+        }
         SynthLayer s;
         std::string wave = L.value("wave", std::string("sine"));
         if (wave == "sine") s.wave = SynthLayer::Wave::Sine;
