@@ -1,6 +1,8 @@
 // Enemy weapons, the chainsaw enemy's rules, the kill counter, the kick-button search, footsteps.
 #include "EnemyFixture.h"
 #include "enemies/AldrokAudio.h"
+#include "enemies/DebugInimigo.h"
+#include "enemies/ZombAudAleator.h"
 #include "enemies/DistanciaInimigos.h"
 #include "enemies/Machado.h"
 #include "platform/UI.h"
@@ -171,6 +173,39 @@ TEST_F(ArmasContadorTest, FootstepsComeFromTheSurfaceBelowAndAnEmptyListPlaysNot
     w.Step();
     passos->AldrokStep();
     EXPECT_FALSE(som->isPlaying());
+}
+
+TEST_F(ArmasContadorTest, ChasingEnemySaysALineInItsWindowOfTheTwentySecondCycle) {
+    Aldroks& a = Aldrok("A", {0, 0, 30});
+    w.Step();
+    auto* voz = w.Find("A/Sons/Voz")->GetComponent<ZombAudAleator>();
+    auto* fonte = w.Find("A/Sons/Voz")->GetComponent<AudioSource>();
+    voz->TimerAudAleat = 0.47f;
+    w.StepFor(0.4f);  // into the window, but not chasing
+    EXPECT_FALSE(fonte->isPlaying());
+    a.AtivaPerseguir();
+    voz->TimerAudAleat = 0.47f;
+    w.StepFor(0.4f);
+    EXPECT_TRUE(fonte->isPlaying());
+    EXPECT_TRUE(fonte->clip == AudioClip("aldeao_fala") || fonte->clip == AudioClip("aldeao_grito"));
+    voz->TimerAudAleat = 0.9995f;
+    w.Step();
+    EXPECT_LT(voz->TimerAudAleat, 0.01f);  // the cycle wraps to 0
+}
+
+TEST_F(ArmasContadorTest, HealthLabelFacesTheWayTheCameraLooksAndShowsTheChosenEnemy) {
+    Aldroks& a = Aldrok("A", {0, 0, 30});
+    w.AddObjects(R"({"objects": [{"name": "Camera", "rotation": [0, 90, 0]},
+        {"name": "Rotulo", "position": [0, 2, 30], "components": [{"type": "Text"}]}]})");
+    auto& d = w.Add<DebugInimigo>(a.gameObject());
+    d.cameraTransform = &w.Find("Camera")->transform();
+    d.vidaInimigoText = w.Find("Rotulo")->GetComponent<Text>();
+    w.Step();
+    a.vidaAldrok = 65;
+    w.Step();
+    EXPECT_EQ(d.vidaInimigoText->text, "vida: 65");
+    const Vector3 frente = w.Find("Rotulo")->transform().forward();
+    EXPECT_NEAR(frente.x, 1.0f, 1e-4f);
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ TEST_F(CenaInimigoTest, ChainsawEnemyComesRoundTheWallAndBeheadsThePlayer) {
     EXPECT_TRUE(Bool(m, "Cortando"));
     EXPECT_FALSE(m.perseguirPlayer);
     EXPECT_EQ(w.Log().CountLevel(LogLevel::Error), 0);
+    EXPECT_EQ(w.Log().CountLevel(LogLevel::Warning), 0);
 }
 
 }  // namespace
