@@ -20,7 +20,8 @@ std::string ReadFile(const std::filesystem::path& p) {
 json ParseJson(const std::string& text, const std::string& file) {
     try {
         return json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // Not only parse errors: a number too big for a double is an out_of_range error.
         std::string what = e.what();
         // nlohmann's message starts with "[json.exception.parse_error.101] "
         if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
