@@ -508,24 +508,10 @@ void SceneRenderer::DrawCamera(World& world, Camera& cam, int width, int height)
     RenderRegistry& reg = *world.GetSystem<RenderRegistry>();
     const Look look = LookOf(reg);
     ++stats_.cameras;
-    DrawShadowMap(world, cam);
     const int vx = static_cast<int>(cam.viewport.x * static_cast<float>(width));
     const int vy = static_cast<int>(cam.viewport.y * static_cast<float>(height));
     const int vw = std::max(1, static_cast<int>(cam.viewport.width * static_cast<float>(width)));
     const int vh = std::max(1, static_cast<int>(cam.viewport.height * static_cast<float>(height)));
-    glViewport(vx, vy, vw, vh);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(vx, vy, vw, vh);
-    glDepthMask(GL_TRUE);
-    if (cam.clearDepthOnly) {
-        glClear(GL_DEPTH_BUFFER_BIT);
-    } else {
-        Color bg = cam.backgroundColor;
-        glClearColor(bg.r, bg.g, bg.b, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
-    glDisable(GL_SCISSOR_TEST);
-
     const Transform& ct = cam.transform();
     const Vector3 camPos = ct.position();
     const Matrix4 view = cam.viewMatrix();
@@ -588,6 +574,31 @@ void SceneRenderer::DrawCamera(World& world, Camera& cam, int width, int height)
         return a.depth > b.depth;
     });
 
+    // The moon's shadow map covers what this camera sees of the opaque scene (a close-up like
+    // the case gets sharp shadows), at most kShadowDistance across.
+    Bounds seen{camPos, camPos};
+    bool any = false;
+    for (const DrawItem& d : items_)
+        if (d.mode == RenderMode::Opaque) {
+            seen = any ? Bounds{{std::min(seen.min.x, d.box.min.x), std::min(seen.min.y, d.box.min.y), std::min(seen.min.z, d.box.min.z)},
+                                {std::max(seen.max.x, d.box.max.x), std::max(seen.max.y, d.box.max.y), std::max(seen.max.z, d.box.max.z)}}
+                       : d.box;
+            any = true;
+        }
+    DrawShadowMap(world, cam, seen);
+    glViewport(vx, vy, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vx, vy, vw, vh);
+    glDepthMask(GL_TRUE);
+    if (cam.clearDepthOnly) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    } else {
+        Color bg = cam.backgroundColor;
+        glClearColor(bg.r, bg.g, bg.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+
     for (auto& variants : lit_)
         for (ShaderProgram& p : variants) {
             p.Use();
@@ -617,7 +628,9 @@ void SceneRenderer::DrawCamera(World& world, Camera& cam, int width, int height)
     DrawItems(items_, 0, items_.size());
 
     glDisable(GL_CULL_FACE);
-    DrawEffects(world, camPos, ct.right(), ct.up(), viewProj, cam.cullingMask);
+    // World units one pixel spans at unit distance: lines never get thinner than that.
+    const float pixel = 2.0f * std::tan(cam.fieldOfView * Mathf::Deg2Rad * 0.5f) / static_cast<float>(vh);
+    DrawEffects(world, camPos, ct.right(), ct.up(), viewProj, cam.cullingMask, pixel);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
@@ -635,7 +648,7 @@ void SceneRenderer::BindInstances(const GpuMesh& mesh, size_t first) {
     glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, uvST)));
 }
 
-void SceneRenderer::DrawShadowMap(World& world, const Camera& cam) {
+void SceneRenderer::DrawShadowMap(World& world, const Camera& cam, const Bounds& seen) {
     shadowsOn_ = false;
     RenderRegistry& reg = *world.GetSystem<RenderRegistry>();
     const Light* sun = nullptr;
@@ -651,11 +664,13 @@ void SceneRenderer::DrawShadowMap(World& world, const Camera& cam) {
     // whole texels so the shadows' edges do not crawl as the camera moves.
     const Transform& ct = cam.transform();
     const float reach = look.fog ? std::min(cam.farClipPlane, look.fogEnd) : cam.farClipPlane;
-    const float radius = std::min(reach, kShadowDistance) * 0.5f;
+    const float seenRadius = std::max(0.5f, seen.size().magnitude() * 0.5f);
+    const bool close = seenRadius < std::min(reach, kShadowDistance) * 0.5f;
+    const float radius = close ? seenRadius : std::min(reach, kShadowDistance) * 0.5f;
     const Vector3 dir = sun->transform().forward().normalized();
     const Quaternion q = Quaternion::LookRotation(dir, std::fabs(dir.y) > 0.99f ? Vector3::forward() : Vector3::up());
     const Vector3 r = q * Vector3::right(), u = q * Vector3::up();
-    Vector3 centre = ct.position() + ct.forward() * radius;
+    Vector3 centre = close ? seen.center() : ct.position() + ct.forward() * radius;
     const float texel = 2.0f * radius / kShadowSize;
     const float cr = Vector3::Dot(centre, r), cu = Vector3::Dot(centre, u);
     centre += r * (std::round(cr / texel) * texel - cr) + u * (std::round(cu / texel) * texel - cu);
@@ -792,7 +807,7 @@ void SceneRenderer::DrawItems(std::vector<DrawItem>& items, size_t begin, size_t
 }
 
 void SceneRenderer::DrawEffects(World& world, Vector3 camPos, Vector3 camRight, Vector3 camUp,
-                                const Matrix4& viewProj, int mask) {
+                                const Matrix4& viewProj, int mask, float pixel) {
     RenderRegistry& reg = *world.GetSystem<RenderRegistry>();
     const Look look = LookOf(reg);
     fxVerts_.clear();
@@ -816,8 +831,9 @@ void SceneRenderer::DrawEffects(World& world, Vector3 camPos, Vector3 camRight, 
             Vector3 along = p1 - p0;
             Vector3 side = Vector3::Cross(along, camPos - p0).normalized();
             if (side.sqrMagnitude() < 0.5f) side = camRight;
-            float w0 = Mathf::Lerp(line->startWidth, line->endWidth, t0) * 0.5f;
-            float w1 = Mathf::Lerp(line->startWidth, line->endWidth, t1) * 0.5f;
+            // A laser far away stays a line of a pixel and a half rather than breaking up.
+            float w0 = std::max(Mathf::Lerp(line->startWidth, line->endWidth, t0) * 0.5f, 0.75f * pixel * Vector3::Distance(p0, camPos));
+            float w1 = std::max(Mathf::Lerp(line->startWidth, line->endWidth, t1) * 0.5f, 0.75f * pixel * Vector3::Distance(p1, camPos));
             Color c0 = mul(Color::Lerp(line->startColor, line->endColor, t0), line->material().color);
             Color c1 = mul(Color::Lerp(line->startColor, line->endColor, t1), line->material().color);
             quad(p0 - side * w0, p0 + side * w0, p1 + side * w1, p1 - side * w1, c0, c1);

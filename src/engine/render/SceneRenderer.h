@@ -85,13 +85,13 @@ private:
     void DrawCamera(World& world, Camera& cam, int width, int height);
     void SetupLights(World& world, Vector3 camPos);
     // The moon's depth from above, when its light asks for shadows.
-    void DrawShadowMap(World& world, const Camera& cam);
+    void DrawShadowMap(World& world, const Camera& cam, const Bounds& seen);
     void BindInstances(const GpuMesh& mesh, size_t firstInstance);
     // Sets the lights reaching `box` and makes the matching program current; returns how many
     // light it per pixel.
     int UseLightsFor(const Bounds& box);
     void DrawItems(std::vector<DrawItem>& items, size_t begin, size_t end);
-    void DrawEffects(World& world, Vector3 camPos, Vector3 camRight, Vector3 camUp, const Matrix4& viewProj, int mask);
+    void DrawEffects(World& world, Vector3 camPos, Vector3 camRight, Vector3 camUp, const Matrix4& viewProj, int mask, float pixel);
     const GpuMesh* MeshFor(const MeshRenderer& r);
     const GpuMesh* Upload(std::shared_ptr<const MeshData> data);
     void PrepareTarget(int width, int height, int samples);
