@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -522,6 +523,7 @@ void SceneRenderer::DrawCamera(World& world, Camera& cam, int width, int height)
     // Past the fog's end everything is the fog's colour: not worth drawing.
     const float reach = look.fog ? std::min(cam.farClipPlane, look.fogEnd) : cam.farClipPlane;
 
+    const auto buildStart = std::chrono::steady_clock::now();
     items_.clear();
     for (Renderer* r : reg.renderers()) {
         const SceneObject& o = r->gameObject();
@@ -573,6 +575,10 @@ void SceneRenderer::DrawCamera(World& world, Camera& cam, int width, int height)
         }
         return a.depth > b.depth;
     });
+    instances_.clear();
+    instances_.reserve(items_.size());
+    for (const DrawItem& d : items_) instances_.push_back(d.inst);
+    stats_.buildMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - buildStart).count();
 
     // The moon's shadow map covers what this camera sees of the opaque scene (a close-up like
     // the case gets sharp shadows), at most kShadowDistance across.
@@ -619,9 +625,6 @@ void SceneRenderer::DrawCamera(World& world, Camera& cam, int width, int height)
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // our meshes wind clockwise as seen from the front
 
-    instances_.clear();
-    instances_.reserve(items_.size());
-    for (const DrawItem& d : items_) instances_.push_back(d.inst);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data(),
                  GL_STREAM_DRAW);

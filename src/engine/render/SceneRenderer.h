@@ -24,6 +24,9 @@ struct RenderStats {
     int visibleRenderers = 0;  // passed culling
     int culledRenderers = 0;
     int cameras = 0;
+    // CPU milliseconds spent collecting, culling and sorting the draw lists (no GL calls but
+    // the first uploads of a mesh or texture).
+    double buildMs = 0;
 };
 
 class SceneRenderer final {

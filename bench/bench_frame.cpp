@@ -1,0 +1,427 @@
+// The cost of one frame of the village with a crowd of villagers chasing the player while the
+// player aims, fires, throws grenades and sweeps the laser across them.
+//
+//   build/bench_frame                      headless: 10, 50, 200 and 800 villagers
+//   build/bench_frame --villagers 50       one case
+//   build/bench_frame --render             the renderer on too (run under Xvfb; see
+//                                          scripts/bench_frame.sh), with the CPU time spent
+//                                          building draw lists apart from the GL's part
+//   options: --frames N (measured, default 1200) --warmup N (default 180) --verbose
+//
+// Each case runs in a child process of its own, so its resident memory is its own. One line a
+// case, `key=value` pairs a script can read:
+//   case=headless villagers=50 frames=1200 median_ms=... p99_ms=... mean_ms=... max_ms=...
+//   allocs_median=0 allocs_mean=... allocs_max=... alloc_frames=... rss_mb=... peak_rss_mb=...
+// Allocations count every operator new of the program plus Bullet's and Detour's own
+// allocator calls, inside World::Step only. A frame's time is the wall-clock time of
+// World::Step (everything but the swap); the scripted player's presses happen between frames.
+#include <LinearMath/btAlignedAllocator.h>
+#include <execinfo.h>
+#include <recastnavigation/DetourAlloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <epoxy/gl.h>
+
+#include "combat/Laser.h"
+#include "combat/MunicaoGN.h"
+#include "combat/SistemaMunicao.h"
+#include "engine/Host.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/sdl/SdlWindow.h"
+#include "enemies/Aldroks.h"
+#include "platform/Navigation.h"
+#include "platform/UI.h"
+#include "platform/World.h"
+#include "player/Cam.h"
+#include "player/PlayerController.h"
+#include "player/VidaJogador.h"
+
+// ------------------------------------------------------------------ counted allocations
+
+namespace {
+bool g_counting = false;
+bool g_tracing = false;  // --trace-frame: where each allocation of that frame comes from
+long long g_allocs = 0;
+
+void Trace() {
+    if (!g_tracing) return;
+    g_tracing = false;  // backtrace() may allocate the first time
+    void* frames[24];
+    const int n = backtrace(frames, 24);
+    std::fprintf(stderr, "---- allocation\n");
+    backtrace_symbols_fd(frames, n, 2);
+    g_tracing = true;
+}
+
+void* Counted(std::size_t n) {
+    if (g_counting) ++g_allocs, Trace();
+    void* p = std::malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+void* CountedAligned(std::size_t n, std::size_t align) {
+    if (g_counting) ++g_allocs, Trace();
+    if (align < sizeof(void*)) align = sizeof(void*);
+    void* p = nullptr;
+    if (posix_memalign(&p, align, n ? n : 1) != 0) throw std::bad_alloc();
+    return p;
+}
+void* BulletAlloc(size_t n) { return Counted(n); }
+void BulletFree(void* p) { std::free(p); }
+void* DetourAlloc(size_t n, dtAllocHint) { return Counted(n); }
+void DetourFree(void* p) { std::free(p); }
+}  // namespace
+
+void* operator new(std::size_t n) { return Counted(n); }
+void* operator new[](std::size_t n) { return Counted(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return Counted(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return Counted(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new(std::size_t n, std::align_val_t a) { return CountedAligned(n, static_cast<std::size_t>(a)); }
+void* operator new[](std::size_t n, std::align_val_t a) { return CountedAligned(n, static_cast<std::size_t>(a)); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+// ------------------------------------------------------------------ the case
+
+namespace {
+constexpr float kDelta = 1.0f / 60.0f;
+
+struct Options {
+    std::vector<int> villagers{10, 50, 200, 800};
+    int frames = 1200;
+    int warmup = 180;
+    bool render = false;
+    bool verbose = false;
+    int traceFrame = -1;  // measured frame whose allocations are traced
+};
+
+struct Sample {
+    double ms;        // World::Step
+    double buildMs;   // of it, building the draw lists (renderer on)
+    double swapMs;    // swap and finish: the GL's part (renderer on)
+    long long allocs;
+};
+
+double MemoryMb(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(key);
+    while (std::getline(in, line))
+        if (line.compare(0, n, key) == 0) return std::atof(line.c_str() + n + 1) / 1024.0;
+    return 0;
+}
+
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+double Percentile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())));
+    return v[i];
+}
+
+// Ground points of the navigation mesh on a grid over the village, in a fixed shuffled order,
+// none close to the player (who would be struck before the first measured frame).
+std::vector<Vector3> SpawnPoints(Vector3 player) {
+    std::vector<std::pair<uint32_t, Vector3>> found;
+    uint32_t i = 0;
+    for (float x = -46; x <= 46; x += 1.5f)
+        for (float z = -46; z <= 46; z += 1.5f) {
+            ++i;
+            const Vector3 want{x, 0, z};
+            Vector3 hit;
+            if (!NavMesh::SamplePosition(want, 0.5f, hit)) continue;
+            if (std::fabs(hit.x - x) > 0.05f || std::fabs(hit.z - z) > 0.05f || std::fabs(hit.y) > 0.3f) continue;
+            if (Vector3::Distance(hit, player) < 12.0f) continue;
+            found.push_back({i * 2654435761u, hit});
+        }
+    std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::vector<Vector3> out;
+    for (auto& f : found) out.push_back(f.second);
+    return out;
+}
+
+template <class T>
+T* Get(World& w, const char* path) {
+    // Some buttons show only while aiming: look below the root, inactive parts too.
+    const std::string p = path;
+    const size_t slash = p.find('/');
+    SceneObject* root = w.Find(p.substr(0, slash));
+    Transform* t = root ? root->transform().Find(p.substr(slash + 1)) : nullptr;
+    T* c = t ? t->gameObject().GetComponent<T>() : nullptr;
+    if (!c) {
+        std::fprintf(stderr, "bench_frame: %s not found in the village\n", path);
+        std::exit(1);
+    }
+    return c;
+}
+
+// Presses the player's buttons between frames, as a thumb would: aim, fire every 0.6 s, every
+// 5 s a grenade of the next kind, the camera swinging the laser across the crowd.
+class ScriptedPlayer final {
+public:
+    explicit ScriptedPlayer(World& w)
+        : mira_(Get<Button>(w, "HUD/Todas/BotaoMira")),
+          fogo_(Get<Button>(w, "HUD/Todas/BotaoFogo")),
+          pistola_(Get<Button>(w, "HUD/Todas/Armas/BotaoPistola")),
+          granada_{Get<Button>(w, "HUD/Todas/Armas/BotaoGranada1"), Get<Button>(w, "HUD/Todas/Armas/BotaoGranada2"),
+                   Get<Button>(w, "HUD/Todas/Armas/BotaoGranada3")},
+          gn_{Get<MunicaoGN>(w, "Sistemas/Granadas1"), Get<MunicaoGN>(w, "Sistemas/Granadas2"),
+              Get<MunicaoGN>(w, "Sistemas/Granadas3")},
+          pistolaBalas_(Get<SistemaMunicao>(w, "Sistemas/MunicaoPistola")),
+          vida_(w.FindObjectOfType<VidaJogador>()) {}
+
+    void BeforeFrame(int f) {
+        // The player must live through the run: the crowd's blows are taken, then healed.
+        if (vida_) vida_->vidaAtual = vida_->vidaMaxima;
+        pistolaBalas_->balasReserva = 1000;
+        const float t = static_cast<float>(f) * kDelta;
+        Cam::_xInput = 40.0f * std::sin(t * 0.9f);
+        const int phase = f % 300;
+        if (phase == 0) {
+            const int kind = (f / 300) % 3;
+            gn_[kind]->granadas = 3;
+            granada_[kind]->Click();
+            ++grenades_;
+        } else if (phase == 20) {
+            if (!PlayerController::mira) mira_->Click();
+        } else if (phase == 40) {
+            fogo_->Click();
+        } else if (phase == 100) {
+            pistola_->Click();
+        } else if (phase > 110 && phase % 36 == 0) {
+            if (!PlayerController::mira) mira_->Click();
+            else fogo_->Click();
+            ++presses_;
+        }
+    }
+    [[nodiscard]] int grenades() const { return grenades_; }
+    [[nodiscard]] int presses() const { return presses_; }
+
+private:
+    Button* mira_;
+    Button* fogo_;
+    Button* pistola_;
+    Button* granada_[3];
+    MunicaoGN* gn_[3];
+    SistemaMunicao* pistolaBalas_;
+    VidaJogador* vida_;
+    int grenades_ = 0;
+    int presses_ = 0;
+};
+
+int RunCase(const Options& opt, int villagers) {
+    if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::unique_ptr<SdlWindow> window;
+    if (opt.render) {
+        if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        window = std::make_unique<SdlWindow>(WindowOptions{});
+        window->SetSwapInterval(0);
+    }
+    WorldConfig cfg;
+    cfg.contentDir = DefaultContentDir();
+    cfg.withWindowSystems = opt.render;
+    World w(cfg);
+    w.log().echo = opt.verbose;
+    w.log().keep = false;
+    int dw = 1280, dh = 720;
+    if (window) window->DrawableSize(dw, dh);
+    w.input().SetScreenSize(dw, dh);
+
+    const int index = w.BuildIndexOf("Aldeia");
+    if (index < 0) {
+        std::fprintf(stderr, "bench_frame: the build list has no \"Aldeia\"\n");
+        return 1;
+    }
+    w.LoadScene(index);
+    w.Step(kDelta);  // the load is asked: it takes effect in the next frame
+    w.Step(kDelta);
+    SceneObject* player = w.FindWithTag("Player");
+    if (!player) {
+        std::fprintf(stderr, "bench_frame: the village has no player\n");
+        return 1;
+    }
+    const std::vector<Vector3> spots = SpawnPoints(player->transform().position());
+    if (static_cast<int>(spots.size()) < villagers) {
+        std::fprintf(stderr, "bench_frame: only %zu places for %d villagers\n", spots.size(), villagers);
+        return 1;
+    }
+    Template aldrok = w.LoadTemplate("aldrok");
+    std::vector<Aldroks*> crowd;
+    for (int i = 0; i < villagers; ++i) {
+        const Vector3 p = spots[static_cast<size_t>(i)];
+        const Vector3 toPlayer = player->transform().position() - p;
+        const float yaw = std::atan2(toPlayer.x, toPlayer.z) * 57.29578f;
+        SceneObject& v = w.Instantiate(aldrok, p, Quaternion::Euler(0, yaw, 0));
+        crowd.push_back(v.GetComponent<Aldroks>());
+    }
+    // Everyone after the player at once.
+    Aldroks::ativaPerseguirTodos = true;
+    ScriptedPlayer thumb(w);
+    RenderSystem* render = w.GetSystem<RenderSystem>();
+
+    std::vector<Sample> samples;
+    samples.reserve(static_cast<size_t>(opt.frames));
+    int laserOnEnemy = 0, chasing = 0;
+    int shots = 0, lastMagazine = -1;
+    Laser* laser = w.FindObjectOfType<Laser>(true);
+    SistemaMunicao* magazine = Get<SistemaMunicao>(w, "Sistemas/MunicaoPistola");
+    double cpuMeasuredStart = 0;
+    for (int f = 0; f < opt.warmup + opt.frames; ++f) {
+        thumb.BeforeFrame(f);
+        if (f == 1)
+            for (Aldroks* a : crowd) a->vidaAldrok = 1000000;  // alive for the whole run (Start set 100)
+        if (f == opt.warmup) cpuMeasuredStart = CpuSeconds();
+        g_allocs = 0;
+        g_counting = true;
+        g_tracing = f - opt.warmup == opt.traceFrame;
+        const auto t0 = std::chrono::steady_clock::now();
+        w.Step(kDelta);
+        const auto t1 = std::chrono::steady_clock::now();
+        g_counting = false;
+        g_tracing = false;
+        Sample s{std::chrono::duration<double, std::milli>(t1 - t0).count(), 0, 0, g_allocs};
+        if (window) {
+            s.buildMs = render ? render->stats().buildMs : 0;
+            const auto s0 = std::chrono::steady_clock::now();
+            window->Swap();
+            glFinish();  // the software renderer works in threads: the frame is done here
+            s.swapMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s0).count();
+        }
+        if (f < opt.warmup) continue;
+        samples.push_back(s);
+        if (laser && laser->colidiuInimigo) ++laserOnEnemy;
+        const int mag = magazine->balasNoPente;
+        if (lastMagazine >= 0 && mag == lastMagazine - 1) ++shots;
+        lastMagazine = mag;
+    }
+    for (Aldroks* a : crowd)
+        if (a->perseguirPlayer) ++chasing;
+    const double cpuMs = (CpuSeconds() - cpuMeasuredStart) * 1000.0 / std::max(1, opt.frames);
+
+    std::vector<double> ms, build, swap, allocs;
+    double sum = 0, allocSum = 0, buildSum = 0;
+    int allocFrames = 0;
+    for (const Sample& s : samples) {
+        ms.push_back(s.ms);
+        build.push_back(s.buildMs);
+        swap.push_back(s.swapMs);
+        allocs.push_back(static_cast<double>(s.allocs));
+        sum += s.ms;
+        buildSum += s.buildMs;
+        allocSum += static_cast<double>(s.allocs);
+        if (s.allocs > 0) ++allocFrames;
+    }
+    const double n = static_cast<double>(std::max<size_t>(1, samples.size()));
+    const World::Counts c = w.counts();
+    std::printf("case=%s villagers=%d frames=%zu median_ms=%.4f p99_ms=%.4f mean_ms=%.4f max_ms=%.4f "
+                "allocs_median=%.0f allocs_mean=%.2f allocs_max=%.0f alloc_frames=%d rss_mb=%.1f peak_rss_mb=%.1f "
+                "objects=%zu behaviours=%zu routines=%zu chasing=%d shots=%d grenades=%d laser_on_enemy_frames=%d",
+                opt.render ? "render" : "headless", villagers, samples.size(), Percentile(ms, 0.5),
+                Percentile(ms, 0.99), sum / n, Percentile(ms, 1.0), Percentile(allocs, 0.5), allocSum / n,
+                Percentile(allocs, 1.0), allocFrames, MemoryMb("VmRSS:"), MemoryMb("VmHWM:"), c.objects,
+                c.behaviours, c.routines, chasing, shots, thumb.grenades(), laserOnEnemy);
+    if (opt.render) {
+        const RenderStats rs = render ? render->stats() : RenderStats{};
+        std::printf(" build_median_ms=%.4f build_p99_ms=%.4f build_mean_ms=%.4f swap_median_ms=%.4f "
+                    "cpu_all_threads_ms=%.3f draw_calls=%d triangles=%lld visible=%d culled=%d",
+                    Percentile(build, 0.5), Percentile(build, 0.99), buildSum / n, Percentile(swap, 0.5), cpuMs,
+                    rs.drawCalls, rs.triangles, rs.visibleRenderers, rs.culledRenderers);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+std::vector<int> ParseList(const char* s) {
+    std::vector<int> out;
+    for (const char* p = s; *p;) {
+        out.push_back(std::atoi(p));
+        while (*p && *p != ',') ++p;
+        if (*p == ',') ++p;
+    }
+    return out;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    btAlignedAllocSetCustom(BulletAlloc, BulletFree);
+    dtAllocSetCustom(DetourAlloc, DetourFree);
+    Options opt;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "bench_frame: %s needs a value\n", a.c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--villagers") opt.villagers = ParseList(next());
+        else if (a == "--frames") opt.frames = std::max(1, std::atoi(next()));
+        else if (a == "--warmup") opt.warmup = std::max(2, std::atoi(next()));
+        else if (a == "--render") opt.render = true;
+        else if (a == "--verbose") opt.verbose = true;
+        else if (a == "--trace-frame") opt.traceFrame = std::atoi(next());
+        else {
+            std::fprintf(stderr,
+                         "usage: bench_frame [--villagers 10,50,200,800] [--frames N] [--warmup N] [--render] "
+                         "[--verbose]\n");
+            return 2;
+        }
+    }
+    int status = 0;
+    for (int v : opt.villagers) {
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child < 0) {
+            std::perror("fork");
+            return 1;
+        }
+        if (child == 0) _exit(RunCase(opt, v));
+        int ws = 0;
+        waitpid(child, &ws, 0);
+        if (!WIFEXITED(ws) || WEXITSTATUS(ws) != 0) {
+            std::fprintf(stderr, "bench_frame: the case of %d villagers failed\n", v);
+            status = 1;
+        }
+    }
+    return status;
+}
