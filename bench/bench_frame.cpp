@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <new>
@@ -128,7 +129,8 @@ struct Options {
 };
 
 struct Sample {
-    double ms;        // World::Step
+    double ms;        // World::Step, wall clock
+    double cpuMs;     // World::Step, this thread's CPU time (steadier on a busy machine)
     double buildMs;   // of it, building the draw lists (renderer on)
     double swapMs;    // swap and finish: the GL's part (renderer on)
     long long allocs;
@@ -141,6 +143,12 @@ double MemoryMb(const char* key) {
     while (std::getline(in, line))
         if (line.compare(0, n, key) == 0) return std::atof(line.c_str() + n + 1) / 1024.0;
     return 0;
+}
+
+double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
 }
 
 double CpuSeconds() {
@@ -311,13 +319,15 @@ int RunCase(const Options& opt, int villagers) {
         if (f == opt.warmup) cpuMeasuredStart = CpuSeconds();
         g_allocs = 0;
         g_counting = true;
-        g_tracing = f - opt.warmup == opt.traceFrame;
+        g_tracing = opt.traceFrame >= 0 && f - opt.warmup == opt.traceFrame;
+        const double c0 = ThreadCpuMs();
         const auto t0 = std::chrono::steady_clock::now();
         w.Step(kDelta);
         const auto t1 = std::chrono::steady_clock::now();
+        const double c1 = ThreadCpuMs();
         g_counting = false;
         g_tracing = false;
-        Sample s{std::chrono::duration<double, std::milli>(t1 - t0).count(), 0, 0, g_allocs};
+        Sample s{std::chrono::duration<double, std::milli>(t1 - t0).count(), c1 - c0, 0, 0, g_allocs};
         if (window) {
             s.buildMs = render ? render->stats().buildMs : 0;
             const auto s0 = std::chrono::steady_clock::now();
@@ -336,11 +346,12 @@ int RunCase(const Options& opt, int villagers) {
         if (a->perseguirPlayer) ++chasing;
     const double cpuMs = (CpuSeconds() - cpuMeasuredStart) * 1000.0 / std::max(1, opt.frames);
 
-    std::vector<double> ms, build, swap, allocs;
+    std::vector<double> ms, cpu, build, swap, allocs;
     double sum = 0, allocSum = 0, buildSum = 0;
     int allocFrames = 0;
     for (const Sample& s : samples) {
         ms.push_back(s.ms);
+        cpu.push_back(s.cpuMs);
         build.push_back(s.buildMs);
         swap.push_back(s.swapMs);
         allocs.push_back(static_cast<double>(s.allocs));
@@ -351,11 +362,12 @@ int RunCase(const Options& opt, int villagers) {
     }
     const double n = static_cast<double>(std::max<size_t>(1, samples.size()));
     const World::Counts c = w.counts();
-    std::printf("case=%s villagers=%d frames=%zu median_ms=%.4f p99_ms=%.4f mean_ms=%.4f max_ms=%.4f "
+    std::printf("case=%s villagers=%d frames=%zu median_ms=%.4f p99_ms=%.4f mean_ms=%.4f max_ms=%.4f cpu_median_ms=%.4f cpu_p99_ms=%.4f "
                 "allocs_median=%.0f allocs_mean=%.2f allocs_max=%.0f alloc_frames=%d rss_mb=%.1f peak_rss_mb=%.1f "
                 "objects=%zu behaviours=%zu routines=%zu chasing=%d shots=%d grenades=%d laser_on_enemy_frames=%d",
                 opt.render ? "render" : "headless", villagers, samples.size(), Percentile(ms, 0.5),
-                Percentile(ms, 0.99), sum / n, Percentile(ms, 1.0), Percentile(allocs, 0.5), allocSum / n,
+                Percentile(ms, 0.99), sum / n, Percentile(ms, 1.0), Percentile(cpu, 0.5), Percentile(cpu, 0.99),
+                Percentile(allocs, 0.5), allocSum / n,
                 Percentile(allocs, 1.0), allocFrames, MemoryMb("VmRSS:"), MemoryMb("VmHWM:"), c.objects,
                 c.behaviours, c.routines, chasing, shots, thumb.grenades(), laserOnEnemy);
     if (opt.render) {

@@ -26,9 +26,11 @@ void RefBase::FailUnset() const {
 
 namespace {
 uint64_t g_transformCounter = 1;
-}
+uint64_t g_hierarchyCounter = 1;
+}  // namespace
 
 uint64_t Transform::changeCount() { return g_transformCounter; }
+uint64_t Transform::hierarchyChangeCount() { return g_hierarchyCounter; }
 
 void Transform::Touch() {
     // Everything below moves with us.
@@ -132,6 +134,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
+    ++g_hierarchyCounter;
     if (worldPositionStays) {
         localPosition_ = parent_ ? parent_->InverseTransformPoint(wp) : wp;
         Quaternion pr = parent_ ? parent_->rotation() : Quaternion::identity();

@@ -75,6 +75,9 @@ public:
     [[nodiscard]] uint64_t version() const { return version_; }
     // Bumped whenever any transform changes; lets a system skip work when nothing moved.
     [[nodiscard]] static uint64_t changeCount();
+    // Bumped whenever any transform changes parent; lets a system skip re-checking which
+    // ancestor owns what when only poses changed.
+    [[nodiscard]] static uint64_t hierarchyChangeCount();
 
 private:
     friend class World;

@@ -29,6 +29,7 @@ struct BodyProxy;
 struct ColliderProxy {
     Collider* collider = nullptr;
     uint32_t id = 0;  // fresh each time the collider joins: pairs of an earlier stay are gone
+    int kind = -1;    // ShapeKey::kind of its class, found once: syncs then need no casts
     ShapeKey key;
     std::unique_ptr<btCollisionShape> shape;
     // Mesh data the triangle shape points into.
@@ -95,6 +96,7 @@ struct PhysicsSystem::Impl {
     uint32_t nextId = 1;
     bool structureDirty = true;
     uint64_t syncedChange = 0;  // Transform::changeCount() at the last sync
+    uint64_t syncedHierarchy = 0;  // Transform::hierarchyChangeCount() at the last sync
 
     // Contact pairs of the last step: (smaller id << 32 | larger id).
     std::vector<uint64_t> triggerPairs;
@@ -114,9 +116,10 @@ struct PhysicsSystem::Impl {
     void AddBodyToWorld(BodyProxy& b);
     void WriteBackBodies();
     void DeliverContacts();
-    [[nodiscard]] ShapeKey KeyOf(const Collider& c) const;
+    [[nodiscard]] static int KindOf(const Collider& c);
+    [[nodiscard]] ShapeKey KeyOf(const Collider& c, int kind) const;
     void BuildShape(ColliderProxy& p);
-    [[nodiscard]] btTransform WorldFrameOf(const Collider& c) const;
+    [[nodiscard]] btTransform WorldFrameOf(const ColliderProxy& p) const;
 
     // ---- lookups for queries and contacts
     // The collider behind a hit on `obj` (`childIndex` names the part of a compound).

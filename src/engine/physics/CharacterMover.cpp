@@ -192,7 +192,7 @@ CollisionFlags PhysicsSystem::Move(CharacterController& cc, Vector3 displacement
     const Vector3 moved = FromBt(pos - start);
     Transform& t = cc.transform();
     t.SetPosition(t.position() + moved);
-    self.worldTransform = impl_->WorldFrameOf(cc);
+    self.worldTransform = impl_->WorldFrameOf(self);
     if (self.object && self.inWorld) {
         self.object->setWorldTransform(self.worldTransform);
         self.object->setInterpolationWorldTransform(self.worldTransform);

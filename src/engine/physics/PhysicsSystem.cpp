@@ -100,27 +100,50 @@ PhysicsSystem::Impl::~Impl() {
         if (p->inWorld && p->object) world.removeCollisionObject(p->object.get());
 }
 
-ShapeKey PhysicsSystem::Impl::KeyOf(const Collider& c) const {
+int PhysicsSystem::Impl::KindOf(const Collider& c) {
+    if (dynamic_cast<const BoxCollider*>(&c)) return 0;
+    if (dynamic_cast<const SphereCollider*>(&c)) return 1;
+    if (dynamic_cast<const CapsuleCollider*>(&c)) return 2;
+    if (dynamic_cast<const MeshCollider*>(&c)) return 3;
+    if (dynamic_cast<const CharacterController*>(&c)) return 4;
+    return -1;
+}
+
+ShapeKey PhysicsSystem::Impl::KeyOf(const Collider& c, int kind) const {
     ShapeKey k;
     k.trigger = c.isTrigger;
     k.center = c.center;
     k.scale = Abs(c.transform().lossyScale());
-    if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
-        k.kind = 0;
-        k.dims = box->size;
-    } else if (auto* s = dynamic_cast<const SphereCollider*>(&c)) {
-        k.kind = 1;
-        k.dims = {s->radius, 0, 0};
-    } else if (auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) {
-        k.kind = 2;
-        k.dims = {cap->radius, cap->height, static_cast<float>(cap->direction)};
-    } else if (auto* m = dynamic_cast<const MeshCollider*>(&c)) {
-        k.kind = 3;
-        k.meshRevision = m->vertices.size() * 1000003u + m->indices.size();
-    } else if (auto* cc = dynamic_cast<const CharacterController*>(&c)) {
-        k.kind = 4;
-        k.trigger = false;  // a mover is always solid
-        k.dims = {cc->radius, cc->height, 1};
+    switch (kind) {
+        case 0:
+            k.kind = 0;
+            k.dims = static_cast<const BoxCollider&>(c).size;
+            break;
+        case 1:
+            k.kind = 1;
+            k.dims = {static_cast<const SphereCollider&>(c).radius, 0, 0};
+            break;
+        case 2: {
+            auto& cap = static_cast<const CapsuleCollider&>(c);
+            k.kind = 2;
+            k.dims = {cap.radius, cap.height, static_cast<float>(cap.direction)};
+            break;
+        }
+        case 3: {
+            auto& m = static_cast<const MeshCollider&>(c);
+            k.kind = 3;
+            k.meshRevision = m.vertices.size() * 1000003u + m.indices.size();
+            break;
+        }
+        case 4: {
+            auto& cc = static_cast<const CharacterController&>(c);
+            k.kind = 4;
+            k.trigger = false;  // a mover is always solid
+            k.dims = {cc.radius, cc.height, 1};
+            break;
+        }
+        default:
+            break;
     }
     return k;
 }
@@ -193,15 +216,13 @@ void PhysicsSystem::Impl::BuildShape(ColliderProxy& p) {
     }
 }
 
-btTransform PhysicsSystem::Impl::WorldFrameOf(const Collider& c) const {
+btTransform PhysicsSystem::Impl::WorldFrameOf(const ColliderProxy& p) const {
+    const Collider& c = *p.collider;
     const Transform& t = c.transform();
     btTransform tr;
     tr.setOrigin(ToBt(t.TransformPoint(c.center)));
     // The mover's capsule stays upright whatever way its object faces.
-    if (dynamic_cast<const CharacterController*>(&c))
-        tr.setRotation(btQuaternion::getIdentity());
-    else
-        tr.setRotation(ToBt(t.rotation()));
+    tr.setRotation(p.kind == 4 ? btQuaternion::getIdentity() : ToBt(t.rotation()));
     return tr;
 }
 
@@ -231,7 +252,7 @@ void PhysicsSystem::Impl::AddOwnObject(ColliderProxy& p) {
     flags |= p.hasOwner() ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     o.setCollisionFlags(flags);
     o.forceActivationState(DISABLE_DEACTIVATION);
-    p.worldTransform = WorldFrameOf(*p.collider);
+    p.worldTransform = WorldFrameOf(p);
     o.setWorldTransform(p.worldTransform);
     o.setInterpolationWorldTransform(p.worldTransform);
     p.filterStamp = (p.trigger() ? 1 : 0) | (SideOf(&o).passThrough ? 2 : 0);
@@ -314,7 +335,7 @@ void PhysicsSystem::Impl::RebuildCompound(BodyProxy& b) {
     for (size_t i = 0; i < b.children.size(); ++i) {
         ColliderProxy& c = *b.children[i];
         c.childIndex = static_cast<int>(i);
-        c.worldTransform = WorldFrameOf(*c.collider);
+        c.worldTransform = WorldFrameOf(c);
         b.compound->addChildShape(inv * c.worldTransform, c.shape.get());
     }
     b.body->setCollisionShape(b.compound.get());
@@ -388,8 +409,8 @@ void PhysicsSystem::Impl::UpdateCollider(ColliderProxy& p, bool full) {
     const bool moved = v != p.seenVersion;
     if (!moved && !full && !p.fresh) return;
     p.fresh = false;
-    ShapeKey k = KeyOf(*p.collider);
-    if (dynamic_cast<MeshCollider*>(p.collider)) k.meshRevision += p.meshRevision * 7919u;
+    ShapeKey k = KeyOf(*p.collider, p.kind);
+    if (p.kind == 3) k.meshRevision += p.meshRevision * 7919u;
     if (!(k == p.key)) {
         const bool placementMayChange = k.trigger != p.key.trigger;
         p.key = k;
@@ -413,21 +434,10 @@ void PhysicsSystem::Impl::UpdateCollider(ColliderProxy& p, bool full) {
         }
     }
     if (moved) {
+        // Whether it moved under another body or mover is settled by RebuildOwnership, which
+        // Sync runs whenever a parent changed anywhere.
         p.seenVersion = v;
-        // Moved under another body or mover?
-        for (Transform* t = &p.collider->transform(); t; t = t->parent()) {
-            SceneObject& o = t->gameObject();
-            auto* cc = o.GetComponent<CharacterController>();
-            auto* rb = o.GetComponent<Rigidbody>();
-            const bool hasMover = cc && ProxyOf(*cc);
-            if (hasMover || (rb && ProxyOf(*rb))) {
-                if ((hasMover ? static_cast<const void*>(cc) : static_cast<const void*>(rb)) != p.ownerTag())
-                    structureDirty = true;
-                break;
-            }
-            if (!t->parent() && p.hasOwner()) structureDirty = true;
-        }
-        p.worldTransform = WorldFrameOf(*p.collider);
+        p.worldTransform = WorldFrameOf(p);
         if (p.compoundOf && p.compoundOf->inWorld) {
             BodyProxy& b = *p.compoundOf;
             btTransform local = b.body->getWorldTransform().inverse() * p.worldTransform;
@@ -449,6 +459,11 @@ void PhysicsSystem::Impl::UpdateCollider(ColliderProxy& p, bool full) {
 }
 
 void PhysicsSystem::Impl::Sync(bool full) {
+    // A parent changed: colliders may belong to another body or mover now.
+    if (syncedHierarchy != Transform::hierarchyChangeCount()) {
+        syncedHierarchy = Transform::hierarchyChangeCount();
+        structureDirty = true;
+    }
     for (auto& b : bodies) UpdateBody(*b);
     for (auto& p : colliders) UpdateCollider(*p, full);
     if (structureDirty) {
@@ -617,7 +632,9 @@ void PhysicsSystem::FixedStep(float dt) {
 }
 
 void PhysicsSystem::SyncIfMoved() {
-    if (impl_->structureDirty || impl_->syncedChange != Transform::changeCount()) impl_->Sync(false);
+    if (impl_->structureDirty || impl_->syncedChange != Transform::changeCount() ||
+        impl_->syncedHierarchy != Transform::hierarchyChangeCount())
+        impl_->Sync(false);
 }
 
 void PhysicsSystem::SyncTransforms() { impl_->Sync(true); }
@@ -632,7 +649,8 @@ void PhysicsSystem::AddCollider(Collider& c) {
     auto p = std::make_unique<ColliderProxy>();
     p->collider = &c;
     p->id = impl_->nextId++;
-    p->key = impl_->KeyOf(c);
+    p->kind = Impl::KindOf(c);
+    p->key = impl_->KeyOf(c, p->kind);
     impl_->BuildShape(*p);
     p->seenVersion = c.transform().version();
     c.proxy_ = p.get();
