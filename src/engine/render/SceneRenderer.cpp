@@ -575,9 +575,6 @@ void SceneRenderer::DrawCamera(World& world, Camera& cam, int width, int height)
         }
         return a.depth > b.depth;
     });
-    instances_.clear();
-    instances_.reserve(items_.size());
-    for (const DrawItem& d : items_) instances_.push_back(d.inst);
     stats_.buildMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - buildStart).count();
 
     // The moon's shadow map covers what this camera sees of the opaque scene (a close-up like
@@ -625,6 +622,11 @@ void SceneRenderer::DrawCamera(World& world, Camera& cam, int width, int height)
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // our meshes wind clockwise as seen from the front
 
+    const auto packStart = std::chrono::steady_clock::now();
+    instances_.clear();
+    instances_.reserve(items_.size());
+    for (const DrawItem& d : items_) instances_.push_back(d.inst);
+    stats_.buildMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - packStart).count();
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data(),
                  GL_STREAM_DRAW);
