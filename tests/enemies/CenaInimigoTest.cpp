@@ -5,6 +5,7 @@
 
 #include "EnemyFixture.h"
 #include "platform/Navigation.h"
+#include "world/PortaExit.h"
 
 namespace {
 
@@ -34,12 +35,18 @@ protected:
 };
 
 TEST_F(CenaInimigoTest, VillagerNoticesAtTenGoesRoundTheWallAndHurtsThePlayer) {
+    // A door's exit zone where the enemy starts: the enemy's door marker is heard leaving it.
+    w.AddObjects(R"({"objects": [{"name": "Porta", "position": [0, 1, 10],
+        "components": [{"type": "BoxCollider", "isTrigger": true, "size": [1.5, 2, 1.5]}, {"type": "PortaExit"}]}]})");
+    auto* porta = w.Find("Porta")->GetComponent<PortaExit>();
     Aldroks& a = Aldrok("Aldeao", {0, 0, 10}, "", "aldrok");
-    w.Step(1.0f / 30.0f);
+    w.StepFrames(3, 1.0f / 30.0f);
+    EXPECT_FALSE(porta->saiuDaPortaZombie);
     EXPECT_TRUE(a.perseguirPlayer);  // exactly 10 away
     EXPECT_TRUE(Bool(a, "Andar"));
     Seguir(a.transform(), 20.0f, [&] { return vida->vidaAtual < 100.0f; });
     EXPECT_GT(lado, 3.0f);  // round the wall's end, not through it
+    EXPECT_TRUE(porta->saiuDaPortaZombie);
     EXPECT_LE(perto, 1.3f);
     EXPECT_LT(vida->vidaAtual, 100.0f);
     EXPECT_GE(vida->vidaAtual, 91.0f);  // one hit: 1 to 9
