@@ -19,7 +19,6 @@ import enemies  # noqa: E402
 def systems():
     return obj("Sistemas", children=[
         obj("Input", comps=[comp("GlobalPlayerInput")]),
-        obj("Dados", comps=[comp("TempDataManager", _sensiGeral=0.2, _balasNoPente=10, _balaReserva=30)]),
         obj("MunicaoPistola", comps=[comp("SistemaMunicao", balasPorPente=10, balasNoPente=10, balasReservaInicial=30, ativado=True)]),
         obj("MunicaoEscopeta", comps=[comp("SistemaMunicao", balasPorPente=6, balasNoPente=6, balasReservaInicial=6)]),
         obj("Granadas1", comps=[comp("MunicaoGN", granadas=1)]),
@@ -32,6 +31,13 @@ def systems():
         obj("Vento", comps=[comp("AudioSource", clip="vento", loop=True, volume=0.35)]),
         obj("Musica", comps=[comp("AudioSource", clip="drone_combate", loop=True, volume=0.25)]),
     ] + (enemies.systems() if WITH_ENEMIES else []))
+
+
+def holder():
+    """The carried-data holder for a game started in the village; a root object, because it is
+    kept across scene loads with everything below it. Coming from the menu, the menu's holder
+    is the first one and this one gives way."""
+    return obj("TempDataManager", comps=[comp("TempDataManager", _sensiGeral=0.2, _balasNoPente=10, _balaReserva=30)])
 
 
 def placed_items():
@@ -61,7 +67,7 @@ WITH_ENEMIES = os.path.exists(os.path.join(ROOT, "templates", "aldrok.json"))
 
 
 def build():
-    return (village.build() + [houses.house_a(), houses.house_b(), systems()] + player.build() + [hud.build()]
+    return (village.build() + [houses.house_a(), houses.house_b(), holder(), systems()] + player.build() + [hud.build()]
             + placed_items() + (enemies.build() if WITH_ENEMIES else []))
 
 
