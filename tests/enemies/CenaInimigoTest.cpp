@@ -73,4 +73,22 @@ TEST_F(CenaInimigoTest, ChainsawEnemyComesRoundTheWallAndBeheadsThePlayer) {
     EXPECT_EQ(w.Log().CountLevel(LogLevel::Warning), 0);
 }
 
+TEST_F(CenaInimigoTest, TheLaserMeetsAHitZoneFirstSoAShotJustPastItLands) {
+    // The laser stops at the first collider on the default layers and a handgun ray reaches 0.1
+    // past it: the body capsule (the kick search's layer) must lie inside the body parts.
+    Aldrok("Aldeao", {0, 0, 4}, R"("ativaBracoR": false)");
+    Moto("Moto", {3, 0, 4});
+    w.Step();
+    // Legs, hips, belly, chest and head of each.
+    const Vector3 mira[] = {{0.1f, 0.5f, 0}, {0, 0.95f, 0}, {0, 1.1f, 0}, {0, 1.35f, 0}, {0, 1.65f, 0}};
+    for (float x : {0.0f, 3.0f})
+        for (const Vector3& m : mira) {
+            const Vector3 de{x + m.x * (x > 0 ? 1.35f : 1.0f), m.y * (x > 0 ? 2.05f / 1.75f : 1.0f), 0};
+            SCOPED_TRACE(std::to_string(de.x) + " " + std::to_string(de.y));
+            RaycastHit hit;
+            ASSERT_TRUE(Physics::Raycast(de, Vector3::forward(), hit, 10.0f));
+            EXPECT_NE(hit.collider->GetComponent<LocalDano>(), nullptr) << hit.collider->gameObject().path();
+        }
+}
+
 }  // namespace

@@ -120,4 +120,20 @@ TEST_F(LocalDanoTest, HitOnTheFallenEnemyInItsWindowMakesItGetUpHalfASecondLater
     EXPECT_FALSE(a.caido);
 }
 
+TEST_F(LocalDanoTest, ThePlayersKnifeVolumeReachesAZoneThroughThePhysics) {
+    Aldroks& a = Aldrok("A", {0, 0, 1});
+    w.Step();
+    GlobalPlayerInput::OnMiraFChanged.Raise(true);
+    // The knife's volume on the player's body, switched on by the swing at the top of the enemy's head.
+    SceneObject& faca = w->CreateObject("Faca", &jogador->transform());
+    faca.SetTag("FacaTolvo");
+    faca.SetLayer(2);
+    faca.transform().SetLocalPosition(Zona("A", "Head").transform().position() + Vector3{0, 0.2f, 0});
+    auto& volume = w.Add<BoxCollider>(faca);
+    volume.isTrigger = true;
+    volume.size = {0.1f, 0.1f, 0.1f};
+    w.StepFrames(3);
+    EXPECT_EQ(a.vidaAldrok, 90);  // one contact, one knife hit
+}
+
 }  // namespace
