@@ -6,6 +6,7 @@
 
 #include "combat/MunicaoGN.h"
 #include "combat/SistemaMunicao.h"
+#include "player/Cam.h"
 #include "player/GlobalPlayerInput.h"
 #include "player/PlayerController.h"
 #include "player/VidaJogador.h"
@@ -33,6 +34,7 @@ VillagePlay::VillagePlay(int villagers, std::string prefsPath) : w({}, std::move
     std::sort(villagerTemplates_.begin(), villagerTemplates_.end());  // the village enemy first
     w->LoadScene(w->BuildIndexOf("Aldeia"));
     w.StepFrames(2);
+    KeepVillagers();
 }
 
 size_t VillagePlay::Subscribers() {
@@ -67,6 +69,11 @@ void VillagePlay::Frame(float dt) {
         } else {
             ++it;
         }
+    if (keepPlayerAlive)
+        if (SceneObject* player = w.Find("Tolvo")) {
+            auto* vida = player->GetComponent<VidaJogador>();
+            if (vida->vidaAtual > 25.0f) vida->vidaAtual = vida->vidaMaxima;
+        }
     SceneObject* restart = Find("HUD/GameOver/Reiniciar");
     if (restart && restart->activeInHierarchy()) {
         Click("HUD/GameOver/Reiniciar");
@@ -74,6 +81,7 @@ void VillagePlay::Frame(float dt) {
         live_.clear();
         w.Step(dt);  // the scene comes back at the start of this frame
         t_ += dt;
+        KeepVillagers();
     }
 }
 
@@ -107,14 +115,17 @@ void VillagePlay::Act(int cycle, int action) {
         Click("HUD/Todas/BotaoCorrer");
     } else if (at == 4.0) {
         stick->PushFromKeys({0, 0});
+        FaceNearest();
         Click("HUD/Todas/BotaoPistola");
         Click("HUD/Todas/BotaoMira");
     } else if (at > 4.0 && at < 8.0) {
+        FaceNearest();
         Click("HUD/Todas/BotaoFogo");
     } else if (at == 8.0) {
         Click("HUD/Todas/BotaoMira");
         Click("HUD/Todas/BotaoGranada" + std::to_string(cycle % 3 + 1));
     } else if (at == 8.3) {
+        FaceNearest();
         Click("HUD/Todas/BotaoMira");
     } else if (at == 9.0) {
         const char* stores[] = {"Sistemas/Granadas1", "Sistemas/Granadas2", "Sistemas/Granadas3"};
@@ -157,6 +168,22 @@ void VillagePlay::Act(int cycle, int action) {
         Refill();
         // Every fifteenth cycle the player dies: the game over repeats each frame until the restart.
         if (cycle % 15 == 14) player->GetComponent<VidaJogador>()->DiminuirVida(1000.0f);
+    }
+}
+
+void VillagePlay::FaceNearest() {
+    // The camera's yaw, which the player's body turns to, toward the nearest villager.
+    SceneObject* player = w.Find("Tolvo");
+    const Vector3 p = player->transform().position();
+    float best = 1e9f;
+    for (const Ref<SceneObject>& v : live_) {
+        if (!v) continue;
+        const Vector3 d = v->transform().position() - p;
+        const float dist = d.x * d.x + d.z * d.z;
+        if (dist < best) {
+            best = dist;
+            Cam::_xInput = std::atan2(d.x, d.z) * 57.29578f;
+        }
     }
 }
 

@@ -31,6 +31,10 @@ public:
     // Live subscribers of the input hub's nine notifications.
     [[nodiscard]] static size_t Subscribers();
 
+    // Health put back each frame: the villagers' blows draw random damage, and how many draws a
+    // run makes depends on its frame count, so deaths would differ between frame rates.
+    bool keepPlayerAlive = false;
+
     TestWorld w;
 
 private:
@@ -39,6 +43,7 @@ private:
     SceneObject* Find(const std::string& path);
     void Click(const std::string& path);
     void KeepVillagers();
+    void FaceNearest();
     void Refill();
 
     int villagers_;
