@@ -312,11 +312,15 @@ int RunCase(const Options& opt, int villagers) {
     Laser* laser = w.FindObjectOfType<Laser>(true);
     SistemaMunicao* magazine = Get<SistemaMunicao>(w, "Sistemas/MunicaoPistola");
     double cpuMeasuredStart = 0;
+    uint64_t reparentsBefore = 0;
     for (int f = 0; f < opt.warmup + opt.frames; ++f) {
         thumb.BeforeFrame(f);
         if (f == 1)
             for (Aldroks* a : crowd) a->vidaAldrok = 1000000;  // alive for the whole run (Start set 100)
-        if (f == opt.warmup) cpuMeasuredStart = CpuSeconds();
+        if (f == opt.warmup) {
+            cpuMeasuredStart = CpuSeconds();
+            reparentsBefore = Transform::hierarchyChangeCount();
+        }
         g_allocs = 0;
         g_counting = true;
         g_tracing = opt.traceFrame >= 0 && f - opt.warmup == opt.traceFrame;
@@ -364,12 +368,13 @@ int RunCase(const Options& opt, int villagers) {
     const World::Counts c = w.counts();
     std::printf("case=%s villagers=%d frames=%zu median_ms=%.4f p99_ms=%.4f mean_ms=%.4f max_ms=%.4f cpu_median_ms=%.4f cpu_p99_ms=%.4f "
                 "allocs_median=%.0f allocs_mean=%.2f allocs_max=%.0f alloc_frames=%d rss_mb=%.1f peak_rss_mb=%.1f "
-                "objects=%zu behaviours=%zu routines=%zu chasing=%d shots=%d grenades=%d laser_on_enemy_frames=%d",
+                "objects=%zu behaviours=%zu routines=%zu chasing=%d shots=%d grenades=%d laser_on_enemy_frames=%d reparents=%llu",
                 opt.render ? "render" : "headless", villagers, samples.size(), Percentile(ms, 0.5),
                 Percentile(ms, 0.99), sum / n, Percentile(ms, 1.0), Percentile(cpu, 0.5), Percentile(cpu, 0.99),
                 Percentile(allocs, 0.5), allocSum / n,
                 Percentile(allocs, 1.0), allocFrames, MemoryMb("VmRSS:"), MemoryMb("VmHWM:"), c.objects,
-                c.behaviours, c.routines, chasing, shots, thumb.grenades(), laserOnEnemy);
+                c.behaviours, c.routines, chasing, shots, thumb.grenades(), laserOnEnemy,
+                static_cast<unsigned long long>(Transform::hierarchyChangeCount() - reparentsBefore));
     if (opt.render) {
         const RenderStats rs = render ? render->stats() : RenderStats{};
         std::printf(" build_median_ms=%.4f build_p99_ms=%.4f build_mean_ms=%.4f swap_median_ms=%.4f "

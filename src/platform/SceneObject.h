@@ -173,6 +173,9 @@ public:
     [[nodiscard]] T* GetComponent() const;
     template <class T>
     [[nodiscard]] std::vector<T*> GetComponents() const;
+    // Into a list the caller keeps, so asking every frame allocates nothing once it has grown.
+    template <class T>
+    void GetComponents(std::vector<T*>& out) const;
     template <class T>
     [[nodiscard]] T* GetComponentInParent() const;
     template <class T>
@@ -221,6 +224,14 @@ std::vector<T*> SceneObject::GetComponents() const {
         if (!c->destroyed_)
             if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
     return out;
+}
+
+template <class T>
+void SceneObject::GetComponents(std::vector<T*>& out) const {
+    out.clear();
+    for (auto& c : components_)
+        if (!c->destroyed_)
+            if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
 }
 
 template <class T>

@@ -26,6 +26,43 @@ enum class ObjectKind : int { Collider = 1, Body = 2 };
 
 struct BodyProxy;
 
+// Lists reused from query to query, so the queries of a steady frame allocate nothing once
+// the lists have grown. A list taken while another is still held (a call-back that queries
+// again) is a different one.
+template <class T>
+class ScratchPool {
+public:
+    class Lease {
+    public:
+        explicit Lease(ScratchPool& pool) : pool_(&pool), list_(&pool.Take()) {}
+        Lease(Lease&& o) noexcept : pool_(o.pool_), list_(o.list_) { o.pool_ = nullptr; }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        Lease& operator=(Lease&&) = delete;
+        ~Lease() {
+            if (pool_) --pool_->inUse_;
+        }
+        [[nodiscard]] std::vector<T>& list() { return *list_; }
+        auto begin() { return list_->begin(); }
+        auto end() { return list_->end(); }
+
+    private:
+        ScratchPool* pool_;
+        std::vector<T>* list_;
+    };
+    [[nodiscard]] Lease Get() { return Lease(*this); }
+
+private:
+    std::vector<T>& Take() {
+        if (inUse_ == lists_.size()) lists_.push_back(std::make_unique<std::vector<T>>());
+        std::vector<T>& l = *lists_[inUse_++];
+        l.clear();
+        return l;
+    }
+    std::vector<std::unique_ptr<std::vector<T>>> lists_;
+    size_t inUse_ = 0;
+};
+
 struct ColliderProxy {
     Collider* collider = nullptr;
     uint32_t id = 0;  // fresh each time the collider joins: pairs of an earlier stay are gone
@@ -126,10 +163,13 @@ struct PhysicsSystem::Impl {
     [[nodiscard]] ColliderProxy* ProxyAt(const btCollisionObject* obj, int childIndex) const;
     // Colliders on the mask's layers whose boxes a box of `halfExtents` meets moving from
     // `from` to `to`, or whose boxes touch a box (bodies give each of their parts).
-    [[nodiscard]] std::vector<ColliderProxy*> CandidatesAlong(const btVector3& from, const btVector3& to,
-                                                              const btVector3& halfExtents, int mask);
-    [[nodiscard]] std::vector<ColliderProxy*> CandidatesIn(const btVector3& aabbMin, const btVector3& aabbMax,
-                                                           int mask);
+    using CandidateList = ScratchPool<ColliderProxy*>::Lease;
+    [[nodiscard]] CandidateList CandidatesAlong(const btVector3& from, const btVector3& to,
+                                                const btVector3& halfExtents, int mask);
+    [[nodiscard]] CandidateList CandidatesIn(const btVector3& aabbMin, const btVector3& aabbMax, int mask);
+    ScratchPool<ColliderProxy*> candidateLists;
+    ScratchPool<RaycastHit> hitLists;
+    ScratchPool<Ref<Behaviour>> behaviourLists;  // call-back targets
     [[nodiscard]] static int LayerBit(const ColliderProxy& p) { return 1 << p.collider->gameObject().layer(); }
 };
 

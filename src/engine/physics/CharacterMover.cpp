@@ -8,6 +8,11 @@
 
 namespace {
 
+struct MoverTouch {
+    Ref<Collider> collider;
+    btVector3 point, normal;
+};
+
 struct SweepHit {
     bool hit = false;
     ColliderProxy* proxy = nullptr;
@@ -63,13 +68,12 @@ CollisionFlags PhysicsSystem::Move(CharacterController& cc, Vector3 displacement
     const float cosSlope = std::cos(std::clamp(cc.slopeLimit, 0.0f, 90.0f) * Mathf::Deg2Rad);
     CollisionFlags flags = CollisionFlags::None;
 
-    struct Touch {
-        Ref<Collider> collider;
-        btVector3 point, normal;
-    };
-    std::vector<Touch> touched;
+    // What it touched: the player's mover touches the ground every frame, so the lists are kept.
+    thread_local ScratchPool<MoverTouch> touchLists;
+    auto touchLease = touchLists.Get();
+    std::vector<MoverTouch>& touched = touchLease.list();
     auto note = [&](const SweepHit& h) {
-        for (const Touch& t : touched)
+        for (const MoverTouch& t : touched)
             if (t.collider.get() == h.proxy->collider) return;
         touched.push_back({Ref<Collider>(h.proxy->collider), h.point, h.normal});
     };
@@ -207,7 +211,7 @@ CollisionFlags PhysicsSystem::Move(CharacterController& cc, Vector3 displacement
     const Vector3 moveDir = displacement.normalized();
     const float moveLength = moved.magnitude();
     Ref<CharacterController> mover(&cc);
-    for (const Touch& touch : touched) {
+    for (const MoverTouch& touch : touched) {
         Collider* c = touch.collider.get();
         if (!c || !mover) continue;
         ControllerColliderHit hit;
@@ -220,8 +224,10 @@ CollisionFlags PhysicsSystem::Move(CharacterController& cc, Vector3 displacement
         hit.moveLength = moveLength;
         SceneObject& obj = cc.gameObject();
         if (!obj.activeInHierarchy()) break;
-        std::vector<Ref<Behaviour>> targets;
-        for (Behaviour* b : obj.GetComponents<Behaviour>()) targets.emplace_back(b);
+        thread_local std::vector<Behaviour*> found;
+        obj.GetComponents(found);
+        auto targets = impl_->behaviourLists.Get();
+        for (Behaviour* b : found) targets.list().emplace_back(b);
         for (auto& r : targets)
             if (Behaviour* b = r.get(); b && hit.collider && touch.collider) b->OnControllerColliderHit(hit);
     }

@@ -23,13 +23,19 @@ void KeepNearest(std::vector<RaycastHit>& hits, const RaycastHit& h) {
 }
 
 void SortNearestFirst(std::vector<RaycastHit>& hits) {
-    std::stable_sort(hits.begin(), hits.end(),
-                     [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    // Insertion sort: stable like std::stable_sort, and it needs no buffer from the heap for a
+    // query's few hits.
+    for (size_t i = 1; i < hits.size(); ++i) {
+        const RaycastHit h = hits[i];
+        size_t j = i;
+        for (; j > 0 && h.distance < hits[j - 1].distance; --j) hits[j] = hits[j - 1];
+        hits[j] = h;
+    }
 }
 
 class Candidates final : public btBroadphaseRayCallback {
 public:
-    explicit Candidates(int mask) : mask_(mask) {}
+    Candidates(int mask, std::vector<ColliderProxy*>& out) : found(out), mask_(mask) {}
     bool process(const btBroadphaseProxy* proxy) override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (o->getUserIndex() == static_cast<int>(ObjectKind::Collider)) {
@@ -41,7 +47,7 @@ public:
         }
         return true;
     }
-    std::vector<ColliderProxy*> found;
+    std::vector<ColliderProxy*>& found;
 
 private:
     int mask_;
@@ -54,13 +60,14 @@ float QueryLength(float maxDistance) {
 
 }  // namespace
 
-std::vector<ColliderProxy*> PhysicsSystem::Impl::CandidatesAlong(const btVector3& from, const btVector3& to,
-                                                                 const btVector3& halfExtents, int mask) {
-    Candidates c(mask);
+Impl::CandidateList PhysicsSystem::Impl::CandidatesAlong(const btVector3& from, const btVector3& to,
+                                                        const btVector3& halfExtents, int mask) {
+    CandidateList out = candidateLists.Get();
+    Candidates c(mask, out.list());
     btVector3 d = to - from;
     if (d.fuzzyZero()) {
         world.getBroadphase()->aabbTest(from - halfExtents, from + halfExtents, c);
-        return std::move(c.found);
+        return out;
     }
     d.normalize();
     for (int i = 0; i < 3; ++i) {
@@ -69,20 +76,27 @@ std::vector<ColliderProxy*> PhysicsSystem::Impl::CandidatesAlong(const btVector3
     }
     c.m_lambda_max = d.dot(to - from);
     world.getBroadphase()->rayTest(from, to, c, -halfExtents, halfExtents);
-    return std::move(c.found);
+    return out;
 }
 
-std::vector<ColliderProxy*> PhysicsSystem::Impl::CandidatesIn(const btVector3& aabbMin, const btVector3& aabbMax,
-                                                              int mask) {
-    Candidates c(mask);
+Impl::CandidateList PhysicsSystem::Impl::CandidatesIn(const btVector3& aabbMin, const btVector3& aabbMax, int mask) {
+    CandidateList out = candidateLists.Get();
+    Candidates c(mask, out.list());
     world.getBroadphase()->aabbTest(aabbMin, aabbMax, c);
-    return std::move(c.found);
+    return out;
 }
 
 std::vector<RaycastHit> PhysicsSystem::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance, int layerMask) {
     std::vector<RaycastHit> hits;
+    RaycastInto(origin, direction, maxDistance, layerMask, hits);
+    return hits;
+}
+
+void PhysicsSystem::RaycastInto(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
+                                std::vector<RaycastHit>& hits) {
+    hits.clear();
     const float length = QueryLength(maxDistance);
-    if (direction.sqrMagnitude() < 1e-12f || length <= 0) return hits;
+    if (direction.sqrMagnitude() < 1e-12f || length <= 0) return;
     SyncIfMoved();
     const btVector3 from = ToBt(origin);
     const btVector3 dir = ToBt(direction.normalized());
@@ -100,11 +114,13 @@ std::vector<RaycastHit> PhysicsSystem::RaycastAll(Vector3 origin, Vector3 direct
         KeepNearest(hits, h);
     }
     SortNearestFirst(hits);
-    return hits;
 }
 
 bool PhysicsSystem::Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance, int layerMask) {
-    std::vector<RaycastHit> hits = RaycastAll(origin, direction, maxDistance, layerMask);
+    // Every ray of a frame (footsteps, the laser) comes here: the hits go in a reused list.
+    auto lease = impl_->hitLists.Get();
+    std::vector<RaycastHit>& hits = lease.list();
+    RaycastInto(origin, direction, maxDistance, layerMask, hits);
     if (hits.empty()) return false;
     if (hit) *hit = hits.front();
     return true;
@@ -147,7 +163,7 @@ std::vector<RaycastHit> PhysicsSystem::SphereCastAll(Vector3 origin, float radiu
     const btVector3 dir = ToBt(dirV);
     const btVector3 to = from + dir * length;
     const btVector3 e(radius, radius, radius);
-    std::vector<ColliderProxy*> cands = impl_->CandidatesAlong(from, to, e, layerMask);
+    Impl::CandidateList cands = impl_->CandidatesAlong(from, to, e, layerMask);
     btVector3 boxMin = from, boxMax = from;
     boxMin.setMin(to);
     boxMax.setMax(to);

@@ -68,8 +68,12 @@ void EraseOne(std::vector<T>& v, const typename T::pointer p) {
 template <class F>
 void CallBehaviours(SceneObject* obj, F&& f) {
     if (!obj || !obj->alive() || !obj->activeInHierarchy()) return;
-    std::vector<Ref<Behaviour>> targets;
-    for (Behaviour* b : obj->GetComponents<Behaviour>()) targets.emplace_back(b);
+    // Reused lists: contacts that stay are delivered every step.
+    thread_local ScratchPool<Ref<Behaviour>> lists;
+    thread_local std::vector<Behaviour*> found;
+    obj->GetComponents(found);
+    auto targets = lists.Get();
+    for (Behaviour* b : found) targets.list().emplace_back(b);
     for (auto& r : targets) {
         Behaviour* b = r.get();
         if (!b || !obj->alive() || !obj->activeInHierarchy()) continue;
