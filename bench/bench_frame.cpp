@@ -281,6 +281,11 @@ int RunCase(const Options& opt, int villagers) {
     w.LoadScene(index);
     w.Step(kDelta);  // the load is asked: it takes effect in the next frame
     w.Step(kDelta);
+    // The village's own villagers, waves and chainsaw scene go: the case has exactly its count.
+    if (SceneObject* own = w.Find("Aldroks")) {
+        w.Destroy(*own);
+        w.Step(kDelta);
+    }
     SceneObject* player = w.FindWithTag("Player");
     if (!player) {
         std::fprintf(stderr, "bench_frame: the village has no player\n");

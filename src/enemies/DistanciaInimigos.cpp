@@ -32,7 +32,8 @@ void DistanciaInimigos::Update() {
 
 void DistanciaInimigos::CalcularDistanciaMaisProxima() {
     float melhor = std::numeric_limits<float>::infinity();
-    for (Collider* c : Physics::OverlapSphere(transform().position(), distanciaMaxima, mascaraInimigos)) {
+    Physics::OverlapSphere(transform().position(), distanciaMaxima, perto_, mascaraInimigos);
+    for (Collider* c : perto_) {
         const float d = Vector3::Distance(jogador->position(), c->transform().position());
         if (d < melhor) {
             melhor = d;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/Behaviour.h"
+#include "platform/Physics.h"
 #include "platform/UI.h"
 
 class DistanciaInimigos final : public Behaviour {
@@ -22,4 +23,5 @@ public:
 
 private:
     Ref<Transform> inimigoMaisProximo;
+    std::vector<Collider*> perto_;  // kept: the search runs every frame
 };

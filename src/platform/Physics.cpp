@@ -356,6 +356,11 @@ std::vector<Collider*> OverlapSphere(Vector3 center, float radius, int layerMask
     return ps ? ps->OverlapSphere(center, radius, layerMask) : std::vector<Collider*>{};
 }
 
+void OverlapSphere(Vector3 center, float radius, std::vector<Collider*>& results, int layerMask) {
+    results.clear();
+    if (PhysicsSystem* ps = CurrentSystem()) ps->OverlapSphere(center, radius, layerMask, results);
+}
+
 bool CheckSphere(Vector3 center, float radius, int layerMask) {
     return !OverlapSphere(center, radius, layerMask).empty();
 }

@@ -243,6 +243,8 @@ bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit
                 int layerMask = DefaultRaycastLayers);
 // Colliders touching the sphere, in the order the world finds them.
 [[nodiscard]] std::vector<Collider*> OverlapSphere(Vector3 center, float radius, int layerMask = AllLayers);
+// The same into a list the caller keeps (cleared first), for searches made every frame.
+void OverlapSphere(Vector3 center, float radius, std::vector<Collider*>& results, int layerMask = AllLayers);
 [[nodiscard]] bool CheckSphere(Vector3 center, float radius, int layerMask = DefaultRaycastLayers);
 
 [[nodiscard]] Vector3 gravity();

@@ -128,7 +128,13 @@ bool PhysicsSystem::Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, 
 
 std::vector<Collider*> PhysicsSystem::OverlapSphere(Vector3 center, float radius, int layerMask) {
     std::vector<Collider*> found;
-    if (!(radius >= 0)) return found;
+    OverlapSphere(center, radius, layerMask, found);
+    return found;
+}
+
+void PhysicsSystem::OverlapSphere(Vector3 center, float radius, int layerMask, std::vector<Collider*>& found) {
+    found.clear();
+    if (!(radius >= 0)) return;
     SyncIfMoved();
     const btVector3 c = ToBt(center);
     const btVector3 e(radius, radius, radius);
@@ -139,7 +145,6 @@ std::vector<Collider*> PhysicsSystem::OverlapSphere(Vector3 center, float radius
             std::find(found.begin(), found.end(), p->collider) == found.end())
             found.push_back(p->collider);
     }
-    return found;
 }
 
 std::vector<RaycastHit> PhysicsSystem::SphereCastAll(Vector3 origin, float radius, Vector3 direction, float maxDistance,

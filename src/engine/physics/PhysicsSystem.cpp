@@ -495,8 +495,12 @@ void PhysicsSystem::Impl::DeliverContacts() {
         Vector3 point, normal;
         float separation;
     };
-    std::vector<uint64_t> nowT, nowS;
-    std::unordered_map<uint64_t, SolidContact> contactOf;
+    // Kept from step to step: pairs that stay are found again every step.
+    thread_local std::vector<uint64_t> nowT, nowS;
+    thread_local std::vector<std::pair<uint64_t, SolidContact>> contacts;  // by key, first found first
+    nowT.clear();
+    nowS.clear();
+    contacts.clear();
     const int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -513,8 +517,7 @@ void PhysicsSystem::Impl::DeliverContacts() {
                 nowT.push_back(key);
             } else {
                 nowS.push_back(key);
-                contactOf.try_emplace(
-                    key, SolidContact{a->id, FromBt(pt.m_positionWorldOnB), FromBt(pt.m_normalWorldOnB), d});
+                contacts.push_back({key, SolidContact{a->id, FromBt(pt.m_positionWorldOnB), FromBt(pt.m_normalWorldOnB), d}});
             }
         }
     }
@@ -524,6 +527,18 @@ void PhysicsSystem::Impl::DeliverContacts() {
     };
     tidy(nowT);
     tidy(nowS);
+    // The first contact found of each pair speaks for it (std::stable_sort would want a buffer).
+    for (size_t i = 1; i < contacts.size(); ++i) {
+        const auto c = contacts[i];
+        size_t j = i;
+        for (; j > 0 && c.first < contacts[j - 1].first; --j) contacts[j] = contacts[j - 1];
+        contacts[j] = c;
+    }
+    auto contactOf = [](uint64_t key) {
+        auto it = std::lower_bound(contacts.begin(), contacts.end(), key,
+                                   [](const auto& c, uint64_t k) { return c.first < k; });
+        return it != contacts.end() && it->first == key ? it->second : SolidContact{};
+    };
 
     enum class Kind { Enter, Stay, Exit, Collide };
     struct Event {
@@ -532,7 +547,9 @@ void PhysicsSystem::Impl::DeliverContacts() {
         Ref<SceneObject> ownerA, ownerB;  // body or mover objects, when not the collider's own
         SolidContact contact{};
     };
-    std::vector<Event> events;
+    thread_local std::vector<Event> events, exits;
+    events.clear();
+    exits.clear();
     auto make = [&](Kind k, uint64_t key) {
         auto ia = byId.find(static_cast<uint32_t>(key >> 32));
         auto ib = byId.find(static_cast<uint32_t>(key & 0xffffffffu));
@@ -544,8 +561,8 @@ void PhysicsSystem::Impl::DeliverContacts() {
         Event e{k, Ref<Collider>(pa.collider), Ref<Collider>(pb.collider), {}, {}, {}};
         if (&pa.ownerObject() != &pa.collider->gameObject()) e.ownerA = &pa.ownerObject();
         if (&pb.ownerObject() != &pb.collider->gameObject()) e.ownerB = &pb.ownerObject();
-        if (k == Kind::Collide) e.contact = contactOf[key];
-        events.push_back(std::move(e));
+        if (k == Kind::Collide) e.contact = contactOf(key);
+        (k == Kind::Exit ? exits : events).push_back(std::move(e));
     };
     // Trigger enter and stay in pair order, then exits, then collisions.
     {
@@ -561,11 +578,12 @@ void PhysicsSystem::Impl::DeliverContacts() {
             }
         }
     }
-    std::stable_partition(events.begin(), events.end(), [](const Event& e) { return e.kind != Kind::Exit; });
+    for (Event& e : exits) events.push_back(std::move(e));
+    exits.clear();
     for (uint64_t key : nowS)
         if (!std::binary_search(solidPairs.begin(), solidPairs.end(), key)) make(Kind::Collide, key);
-    triggerPairs = std::move(nowT);
-    solidPairs = std::move(nowS);
+    triggerPairs.swap(nowT);
+    solidPairs.swap(nowS);
 
     auto velocityOf = [](Collider* c) {
         Rigidbody* rb = c->attachedRigidbody();
@@ -619,6 +637,7 @@ void PhysicsSystem::Impl::DeliverContacts() {
         if (!a || !b) continue;
         send(*b, *a, e.ownerB.get());
     }
+    events.clear();  // let go of the links
 }
 
 // ------------------------------------------------------------------ system

@@ -48,6 +48,7 @@ public:
     [[nodiscard]] std::vector<RaycastHit> SphereCastAll(Vector3 origin, float radius, Vector3 direction,
                                                         float maxDistance, int layerMask);
     [[nodiscard]] std::vector<Collider*> OverlapSphere(Vector3 center, float radius, int layerMask);
+    void OverlapSphere(Vector3 center, float radius, int layerMask, std::vector<Collider*>& found);
 
     [[nodiscard]] Vector3 gravity() const { return gravity_; }
     void SetGravity(Vector3 g);
