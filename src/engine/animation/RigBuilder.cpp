@@ -170,10 +170,10 @@ void Cow(SceneObject& root, const Rig& r) {
 
 }  // namespace
 
-void RigBuilder::Build(SceneObject& root, const Rig& spec) {
-    if (spec.kind == "humanoid") Humanoid(root, spec);
-    else if (spec.kind == "cow") Cow(root, spec);
-    else throw SceneDataError(root.path() + ": Rig.kind: unknown kind \"" + spec.kind + "\" (humanoid or cow)");
+void RigBuilder::Build(SceneObject& root, const Rig& rig) {
+    if (rig.kind == "humanoid") Humanoid(root, rig);
+    else if (rig.kind == "cow") Cow(root, rig);
+    else throw SceneDataError(root.path() + ": Rig.kind: unknown kind \"" + rig.kind + "\" (humanoid or cow)");
 }
 
 const std::vector<std::string>& RigBuilder::Joints(const std::string& kind) {

@@ -7,9 +7,9 @@
 
 class RigBuilder final {
 public:
-    // Builds or completes the figure below `root` as `spec` describes; throws SceneDataError
+    // Builds or completes the figure below `root` as `rig` describes; throws SceneDataError
     // naming the object for an unknown kind or weapon.
-    static void Build(SceneObject& root, const Rig& spec);
+    static void Build(SceneObject& root, const Rig& rig);
     // The joints a kind has, parents before children.
     [[nodiscard]] static const std::vector<std::string>& Joints(const std::string& kind);
 };
