@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "combat/Laser.h"
+#include "combat/MunicaoGN.h"
+#include "combat/TrocaArmas.h"
 #include "combat/SistemaMunicao.h"
 #include "enemies/AldrokMotoserra.h"
 #include "enemies/Aldroks.h"
@@ -74,7 +76,7 @@ void Autoplay::OnSceneLoaded() {
     dead_.clear();
     villageScripted_ = false;
     playerDead_ = false;
-    shotgunSelected_ = false;
+    grenadeMode_ = false;
     fingers_.ReleaseAll();
 }
 
@@ -393,28 +395,106 @@ SceneObject* Autoplay::NearestVillager(Vector3 from, int* groupSize) const {
     return best;
 }
 
+bool Autoplay::SelectWeapon(const std::string& button) {
+    // Weapons change outside the aim; a press that did not take is tried again a little later.
+    if (!StopAiming()) return false;
+    const double now = world_.time().unscaledTime;
+    if (now - weaponTapAt_ < 0.6 || fingers_.tapping()) return false;
+    if (TapButton(std::string(kHud) + "Armas/" + button)) weaponTapAt_ = now;
+    return false;
+}
+
 bool Autoplay::Fight() {
     SceneObject* p = player();
     if (!p) return false;
+    const Vector3 me = p->transform().position();
     int group = 0;
-    SceneObject* target = NearestVillager(p->transform().position(), &group);
+    SceneObject* target = NearestVillager(me, &group);
     if (!target) {
-        // Nobody in sight yet: wait in the square, where the villagers come.
-        StopAiming();
-        WalkTo({0, 0, -5}, 1.5f);
+        // Nobody about: wait in the square, where the villagers come.
+        if (StopAiming()) WalkTo({0, 0, -5}, 1.5f);
         return false;
     }
+    const Vector3 at = target->transform().position();
+    const float dist = Flat(at - me).magnitude();
+
+    // A herb when hurt.
+    if (auto* vida = p->GetComponent<VidaJogador>(); vida && vida->vidaAtual < 50.0f && vida->ervaVerde > 0 &&
+                                                      !fingers_.tapping() && TapButton(std::string(kHud) + "Vida/BotaoErva"))
+        Info("used a herb");
+
+    TrocaArmas* armas = p->GetComponent<TrocaArmas>();
+    auto store = [&](const char* path) {
+        SceneObject* o = world_.Find(path);
+        return o ? o->GetComponent<SistemaMunicao>() : nullptr;
+    };
+    auto* grenades = world_.Find("Sistemas/Granadas1");
+    MunicaoGN* gn = grenades ? grenades->GetComponent<MunicaoGN>() : nullptr;
+
+    // One grenade at a group of three or more, from a safe distance.
+    if (!grenadeThrown_ && gn && gn->granadas > 0 && group >= 3 && dist > 7.0f && dist < 16.0f &&
+        ShownButton(std::string(kHud) + "Armas/BotaoGranada1")) {
+        grenadeMode_ = true;
+    }
+    if (grenadeMode_) {
+        if (!armas || !armas->granada1) {
+            SelectWeapon("BotaoGranada1");
+            return false;
+        }
+        if (!aiming()) {
+            StartAiming();
+            return false;
+        }
+        SceneObject* mouth = world_.Find("Tolvo/CamPivot/MiraGN/PontoGN");
+        if (!mouth) return false;
+        // A lob that lands at the group: the 45-degree range formula solved for the angle.
+        const float v = 12.0f;
+        const float lob = 0.5f * std::asin(Clamp(9.81f * dist / (v * v), 0.0f, 1.0f)) * Mathf::Rad2Deg;
+        const Vector3 f = mouth->transform().forward();
+        const float yawErr = Mathf::DeltaAngle(YawOf(f), YawOf(at - me));
+        const float pitchErr = -lob - PitchOf(f);
+        const float sens = sensitivity();
+        fingers_.Look({Clamp(yawErr * 0.5f / sens, -30.0f, 30.0f), Clamp(-pitchErr * 0.5f / sens, -30.0f, 30.0f)});
+        if (std::fabs(yawErr) < 2.0f && std::fabs(pitchErr) < 3.0f && !PlayerController::ataque && !fingers_.tapping() &&
+            TapButton(kFire)) {
+            grenadeThrown_ = true;
+            grenadeMode_ = false;
+            Info("threw a grenade at " + std::to_string(group) + " villagers");
+        }
+        return false;
+    }
+
+    // The shotgun once held and loaded, else the handgun.
+    SistemaMunicao* doze = store("Sistemas/MunicaoEscopeta");
+    const bool shotgun = ShownButton(std::string(kHud) + "Armas/BotaoEscopeta") && doze &&
+                         doze->balasNoPente + doze->balasReserva > 0;
+    if (armas && shotgun && !armas->arma2) {
+        SelectWeapon("BotaoEscopeta");
+        return false;
+    }
+    if (armas && !shotgun && !armas->arma1) {
+        SelectWeapon("BotaoPistola");
+        return false;
+    }
+
+    // Out of reach: walk up to him first.
+    const float reach = armas && armas->arma2 ? 9.0f : 18.0f;
+    if (dist > reach) {
+        if (StopAiming()) WalkTo(at, reach * 0.8f);
+        return false;
+    }
+    fingers_.ReleaseStick();
     if (!aiming()) {
         StartAiming();
         return false;
     }
     // Chest height; the laser dot shows when it lies on him.
-    const Vector3 chest = target->transform().position() + Vector3{0, 1.2f, 0};
-    const bool onTarget = AimAt(chest, 2.0f);
+    const Vector3 chest = at + Vector3{0, 1.2f, 0};
+    const bool onTarget = AimAt(chest, armas && armas->arma2 ? 4.0f : 1.5f);
     auto* laser = world_.FindObjectOfType<Laser>();
     const bool dot = laser && laser->colidiuInimigo && Shown("Tolvo/PontoLaser");
-    if ((onTarget || dot) && !fingers_.tapping()) TapButton(kFire);
-    (void)group;
+    if ((dot || (onTarget && armas && armas->arma2)) && !PlayerController::ataque && !fingers_.tapping())
+        TapButton(kFire);
     return false;
 }
 

@@ -88,6 +88,8 @@ private:
 
     // The fight: nearest villager, aim, fire; the shotgun once held; a grenade at a group.
     bool Fight();
+    // Taps a weapon button (leaving the aim first); the caller watches the switcher's state.
+    bool SelectWeapon(const std::string& button);
     [[nodiscard]] SceneObject* NearestVillager(Vector3 from, int* groupSize) const;
 
     World& world_;
@@ -109,7 +111,8 @@ private:
     bool newGameTapped_ = false;
     bool restartPending_ = false;
     bool playerDead_ = false;
-    bool shotgunSelected_ = false;
+    double weaponTapAt_ = -10;
+    bool grenadeMode_ = false;
     bool grenadeThrown_ = false;
     int doorsAtStart_ = 0;
     double pausedAt_ = 0;
