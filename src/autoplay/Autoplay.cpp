@@ -74,9 +74,13 @@ void Autoplay::OnSceneLoaded() {
     broken_.clear();
     opened_.clear();
     dead_.clear();
+    health_.clear();
     villageScripted_ = false;
     playerDead_ = false;
+    awaitingReload_ = false;
+    fighting_ = false;
     grenadeMode_ = false;
+    target_ = nullptr;
     fingers_.ReleaseAll();
 }
 
@@ -133,7 +137,12 @@ void Autoplay::CountStats() {
         }
         was = open;
     }
-    auto countKill = [&](const void* key, bool deadNow, const std::string& name) {
+    auto countKill = [&](const void* key, int vida, const std::string& name) {
+        const bool deadNow = vida <= 0;
+        auto seen = health_.find(key);
+        if (seen != health_.end() && vida < seen->second && vida > 0)
+            Info("hit " + name + " (health " + std::to_string(vida) + ")");
+        health_[key] = vida;
         bool& was = dead_[key];
         if (deadNow && !was) {
             ++stats_.kills;
@@ -141,9 +150,9 @@ void Autoplay::CountStats() {
         }
         was = deadNow;
     };
-    for (Aldroks* a : world_.FindObjectsOfType<Aldroks>(true)) countKill(a, a->vidaAldrok <= 0, a->gameObject().name());
+    for (Aldroks* a : world_.FindObjectsOfType<Aldroks>(true)) countKill(a, a->vidaAldrok, a->gameObject().name());
     for (AldrokMotoserra* a : world_.FindObjectsOfType<AldrokMotoserra>(true))
-        countKill(a, a->vidaAldrok <= 0, a->gameObject().name());
+        countKill(a, a->vidaAldrok, a->gameObject().name());
 
     if (SceneObject* p = player())
         if (auto* vida = p->GetComponent<VidaJogador>(); vida && vida->vidaAtual <= 0.0f && !playerDead_ &&
@@ -167,6 +176,7 @@ bool Autoplay::TapButton(const std::string& path) {
 bool Autoplay::WalkTo(Vector3 target, float radius) {
     SceneObject* p = player();
     if (!p) return false;
+    if (!StopAiming()) return false;
     const Vector3 to = Flat(target - p->transform().position());
     if (to.magnitude() <= radius) {
         fingers_.ReleaseStick();
@@ -373,6 +383,13 @@ bool Autoplay::UseCase() {
 
 // ------------------------------------------------------------------ the fight
 
+bool Autoplay::Alive(SceneObject& o) const {
+    if (!o.activeInHierarchy()) return false;
+    if (auto* a = o.GetComponent<Aldroks>()) return a->vidaAldrok > 0;
+    if (auto* a = o.GetComponent<AldrokMotoserra>()) return a->vidaAldrok > 0;
+    return false;
+}
+
 SceneObject* Autoplay::NearestVillager(Vector3 from, int* groupSize) const {
     SceneObject* best = nullptr;
     float bestDist = 1e9f;
@@ -409,7 +426,15 @@ bool Autoplay::Fight() {
     if (!p) return false;
     const Vector3 me = p->transform().position();
     int group = 0;
-    SceneObject* target = NearestVillager(me, &group);
+    SceneObject* nearest = NearestVillager(me, &group);
+    // Keep to one villager until he is down, unless another comes much closer.
+    SceneObject* target = target_.get();
+    if (target && !Alive(*target)) target = nullptr;
+    if (!target || (nearest && (nearest->transform().position() - me).magnitude() + 3.0f <
+                                   (target->transform().position() - me).magnitude()))
+        target = nearest;
+    if (target != target_.get() && target) Info("target " + target->name());
+    target_ = target;
     if (!target) {
         // Nobody about: wait in the square, where the villagers come.
         if (StopAiming()) WalkTo({0, 0, -5}, 1.5f);
@@ -491,8 +516,15 @@ bool Autoplay::Fight() {
     // Chest height; the laser dot shows when it lies on him.
     const Vector3 chest = at + Vector3{0, 1.2f, 0};
     const bool onTarget = AimAt(chest, armas && armas->arma2 ? 4.0f : 1.5f);
-    auto* laser = world_.FindObjectOfType<Laser>();
-    const bool dot = laser && laser->colidiuInimigo && Shown("Tolvo/PontoLaser");
+    // Fire when the laser's dot is on him: the beam's first hit is one of his parts.
+    bool dot = false;
+    if (SceneObject* laser = LaserShown()) {
+        RaycastHit hit;
+        if (Physics::Raycast(laser->transform().position(), laser->transform().forward(), hit, 60.0f)) {
+            for (Transform* t = &hit.collider->transform(); t; t = t->parent())
+                if (&t->gameObject() == target) dot = true;
+        }
+    }
     if ((dot || (onTarget && armas && armas->arma2)) && !PlayerController::ataque && !fingers_.tapping())
         TapButton(kFire);
     return false;
@@ -538,10 +570,34 @@ void Autoplay::BuildVillageScript(bool afterRestart) {
     tasks_.push_back({"fight", 1e9f, true, [this]() { return Fight(); }});
 }
 
+bool Autoplay::UnderThreat() const {
+    SceneObject* p = player();
+    if (!p || Shown(kPickUpScreen) || Shown("HUD/TelaMenu") || Shown("HUD/TelaMaleta")) return false;
+    SceneObject* v = NearestVillager(p->transform().position(), nullptr);
+    return v && Flat(v->transform().position() - p->transform().position()).magnitude() < kThreatDistance;
+}
+
 void Autoplay::RunScript() {
     if (task_ >= tasks_.size()) return;
     Task& t = tasks_[task_];
     const double now = world_.time().unscaledTime;
+    // A villager close by comes first; the errand waits (and its clock with it).
+    if (sub_ == 0 && t.name != "fight" && UnderThreat()) {
+        if (!fighting_) Info("a villager is close: fighting before '" + t.name + "'");
+        fighting_ = true;
+        taskStart_ += world_.time().unscaledDeltaTime;
+        Fight();
+        return;
+    }
+    if (fighting_) {
+        fighting_ = false;
+        path_ = 0;
+        if (!StopAiming()) {
+            fighting_ = true;
+            return;
+        }
+        Info("back to '" + t.name + "'");
+    }
     if (t.run()) {
         Info("done: " + t.name);
     } else if (now - taskStart_ > t.timeout) {
@@ -595,6 +651,7 @@ void Autoplay::InputStep() {
     }
     if (scene != "Aldeia") return;
 
+    if (awaitingReload_) return;
     if (playerDead_) {
         fingers_.ReleaseAll();
         if (stats_.restarts >= 1) {
@@ -604,6 +661,7 @@ void Autoplay::InputStep() {
         if (!fingers_.tapping() && TapButton(kRestart)) {
             ++stats_.restarts;
             restartPending_ = true;
+            awaitingReload_ = true;
             Info("restart");
         }
         return;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "autoplay/ScriptedFingers.h"
+#include "platform/Object.h"
 #include "platform/World.h"
 
 class Button;
@@ -88,8 +89,12 @@ private:
 
     // The fight: nearest villager, aim, fire; the shotgun once held; a grenade at a group.
     bool Fight();
+    // A living villager within kThreatDistance of the player, with no screen over the HUD.
+    [[nodiscard]] bool UnderThreat() const;
+    static constexpr float kThreatDistance = 12.0f;
     // Taps a weapon button (leaving the aim first); the caller watches the switcher's state.
     bool SelectWeapon(const std::string& button);
+    [[nodiscard]] bool Alive(SceneObject& villager) const;
     [[nodiscard]] SceneObject* NearestVillager(Vector3 from, int* groupSize) const;
 
     World& world_;
@@ -110,8 +115,11 @@ private:
     bool villageScripted_ = false;
     bool newGameTapped_ = false;
     bool restartPending_ = false;
+    bool awaitingReload_ = false;
+    bool fighting_ = false;
     bool playerDead_ = false;
     double weaponTapAt_ = -10;
+    Ref<SceneObject> target_;
     bool grenadeMode_ = false;
     bool grenadeThrown_ = false;
     int doorsAtStart_ = 0;
@@ -124,4 +132,5 @@ private:
     std::map<const void*, bool> broken_;
     std::map<const void*, bool> opened_;
     std::map<const void*, bool> dead_;
+    std::map<const void*, int> health_;
 };
