@@ -10,6 +10,7 @@
 #include "combat/SistemaMunicao.h"
 #include "enemies/AldrokMotoserra.h"
 #include "enemies/Aldroks.h"
+#include "enemies/LocalDano.h"
 #include "inventory/mover_item.h"
 #include "menus/TempDataManager.h"
 #include "platform/Camera.h"
@@ -215,8 +216,16 @@ bool Autoplay::AimAt(Vector3 point, float tolerance) {
     const float yawErr = Mathf::DeltaAngle(YawOf(f), YawOf(d));
     const float pitchErr = PitchOf(d) - PitchOf(f);
     const float s = sensitivity();
-    // Half the error a frame: the spine and the gun follow the camera a frame later.
-    fingers_.Look({Clamp(yawErr * 0.5f / s, -30.0f, 30.0f), Clamp(-pitchErr * 0.5f / s, -30.0f, 30.0f)});
+    // The body turns after the camera, and the gun with it: the camera is led to the body's
+    // yaw plus the laser's error, not pushed on by the error each frame, or the aim swings.
+    float yawDrag = yawErr * 0.3f;
+    SceneObject* p = player();
+    SceneObject* pivot = world_.Find("Tolvo/CamPivot");
+    if (p && pivot) {
+        const float want = YawOf(p->transform().forward()) + yawErr;
+        yawDrag = Mathf::DeltaAngle(YawOf(pivot->transform().forward()), want) * 0.6f;
+    }
+    fingers_.Look({Clamp(yawDrag / s, -30.0f, 30.0f), Clamp(-pitchErr * 0.4f / s, -30.0f, 30.0f)});
     return std::fabs(yawErr) < tolerance && std::fabs(pitchErr) < tolerance;
 }
 
@@ -513,16 +522,24 @@ bool Autoplay::Fight() {
         StartAiming();
         return false;
     }
-    // Chest height; the laser dot shows when it lies on him.
-    const Vector3 chest = at + Vector3{0, 1.2f, 0};
+    // The chest's hit zone (chest height when it has none); the laser dot shows on him.
+    Vector3 chest = at + Vector3{0, 1.2f, 0};
+    if (Transform* model = target->transform().Find("Modelo"))
+        if (Transform* zone = model->Find("Chest")) chest = zone->position();
     const bool onTarget = AimAt(chest, armas && armas->arma2 ? 4.0f : 1.5f);
-    // Fire when the laser's dot is on him: the beam's first hit is one of his parts.
+    // Fire when the beam reaches one of his hit zones before anything else (his own body
+    // capsule, round the zones, does not count as a hit).
     bool dot = false;
     if (SceneObject* laser = LaserShown()) {
-        RaycastHit hit;
-        if (Physics::Raycast(laser->transform().position(), laser->transform().forward(), hit, 60.0f)) {
-            for (Transform* t = &hit.collider->transform(); t; t = t->parent())
-                if (&t->gameObject() == target) dot = true;
+        for (const RaycastHit& hit :
+             Physics::RaycastAll(laser->transform().position(), laser->transform().forward(), 60.0f)) {
+            bool his = false;
+            for (Transform* t = &hit.collider->transform(); t && !his; t = t->parent()) his = &t->gameObject() == target;
+            if (!his) break;
+            if (hit.collider->gameObject().GetComponent<LocalDano>()) {
+                dot = true;
+                break;
+            }
         }
     }
     if ((dot || (onTarget && armas && armas->arma2)) && !PlayerController::ataque && !fingers_.tapping())
@@ -548,7 +565,8 @@ void Autoplay::BuildVillageScript(bool afterRestart) {
             return TakeItem(label);
         };
     };
-    if (!afterRestart) {
+    {
+        (void)afterRestart;  // a second life runs the errands again: what is taken there counts too
         tasks_.push_back({"take the first ammunition box", 60, true,
                           walkThenTake({{1, 0, -30}, {2, 0, -24.6f}}, "the handgun ammunition")});
         tasks_.push_back({"break a crate", 60, true, [this]() { return BreakCrate("Caixote2", {{5, 0, -17}, {6, 0, -13.5f}}); }});

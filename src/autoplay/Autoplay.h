@@ -91,7 +91,7 @@ private:
     bool Fight();
     // A living villager within kThreatDistance of the player, with no screen over the HUD.
     [[nodiscard]] bool UnderThreat() const;
-    static constexpr float kThreatDistance = 12.0f;
+    static constexpr float kThreatDistance = 6.0f;
     // Taps a weapon button (leaving the aim first); the caller watches the switcher's state.
     bool SelectWeapon(const std::string& button);
     [[nodiscard]] bool Alive(SceneObject& villager) const;

@@ -23,12 +23,14 @@ AutoplayStats Play(double seconds, float dt, std::string* log) {
 
 TEST(Autoplay, PlaysFromTheMenuThroughTheVillage) {
     std::string log;
-    const AutoplayStats s = Play(240, 1.0f / 60.0f, &log);
+    const AutoplayStats s = Play(600, 1.0f / 60.0f, &log);
     SCOPED_TRACE(log);
     EXPECT_EQ(s.scene, "Aldeia");
     EXPECT_GE(s.pickups, 2);
     EXPECT_GE(s.crates, 1);
     EXPECT_GE(s.doors, 1);
     EXPECT_GE(s.shots, 1);
+    EXPECT_GE(s.kills, 1);
+    EXPECT_GE(s.restarts, 1);
     EXPECT_EQ(s.errors, 0);
 }
