@@ -144,8 +144,20 @@ void World::WakeTree(const std::vector<SceneObject*>& roots) {
 
 void World::ActivationChanged(SceneObject& root, bool nowActive) {
     // Only the subtree whose effective activity changed: children inactive by themselves stay out.
-    std::vector<SceneObject*> order;
-    std::vector<SceneObject*> stack{&root};
+    // The lists are kept between calls (the laser's dot and the weapons switch on and off every
+    // frame); a call made from an OnEnable or OnDisable below gets an order list of its own.
+    thread_local std::vector<std::unique_ptr<std::vector<SceneObject*>>> orders;
+    thread_local size_t depth = 0;
+    if (depth == orders.size()) orders.push_back(std::make_unique<std::vector<SceneObject*>>());
+    std::vector<SceneObject*>& order = *orders[depth++];
+    struct Leave {
+        size_t& d;
+        ~Leave() { --d; }
+    } leave{depth};
+    order.clear();
+    thread_local std::vector<SceneObject*> stack;
+    stack.clear();
+    stack.push_back(&root);
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();

@@ -54,7 +54,8 @@ void FollowCamera::Snap() {
 float FollowCamera::ClearDistance(Vector3 from, Vector3 dir, float maxDistance) const {
     if (maxDistance <= 0.0f) return 0.0f;
     // Nearest first; triggers and the character's own colliders never block the view.
-    for (const RaycastHit& hit : Physics::SphereCastAll(from, cameraRadius, dir, maxDistance, collisionMask)) {
+    Physics::SphereCastAll(from, cameraRadius, dir, hits_, maxDistance, collisionMask);
+    for (const RaycastHit& hit : hits_) {
         if (hit.collider->isTrigger) continue;
         if (HasTagUp(hit.collider->gameObject(), ignoreTag)) continue;
         return std::max(0.0f, hit.distance);

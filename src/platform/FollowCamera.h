@@ -7,8 +7,10 @@
 // "Main Camera", "component": "Camera"}, "shoulderOffset": [0.5, -0.3, 0], "cameraDistance": 2.5}
 // Place the object after the pivot's driver so the camera uses this frame's pivot.
 #include <string>
+#include <vector>
 
 #include "platform/Behaviour.h"
+#include "platform/Physics.h"
 
 class Camera;
 
@@ -51,4 +53,5 @@ private:
     Quaternion camRot_{};
     float pulledDistance_ = -1.0f;  // distance in use behind the hand; < 0 before the first step
     bool placed_ = false;
+    mutable std::vector<RaycastHit> hits_;  // kept: the view is cleared twice a frame
 };

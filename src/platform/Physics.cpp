@@ -344,6 +344,12 @@ std::vector<RaycastHit> SphereCastAll(Vector3 origin, float radius, Vector3 dire
     return ps ? ps->SphereCastAll(origin, radius, direction, maxDistance, layerMask) : std::vector<RaycastHit>{};
 }
 
+void SphereCastAll(Vector3 origin, float radius, Vector3 direction, std::vector<RaycastHit>& hits, float maxDistance,
+                   int layerMask) {
+    hits.clear();
+    if (PhysicsSystem* ps = CurrentSystem()) ps->SphereCastAll(origin, radius, direction, maxDistance, layerMask, hits);
+}
+
 bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask) {
     std::vector<RaycastHit> hits = SphereCastAll(origin, radius, direction, maxDistance, layerMask);
     if (hits.empty()) return false;

@@ -238,6 +238,9 @@ bool Raycast(const Ray& ray, float maxDistance = Infinity, int layerMask = Defau
 [[nodiscard]] std::vector<RaycastHit> SphereCastAll(Vector3 origin, float radius, Vector3 direction,
                                                     float maxDistance = Infinity,
                                                     int layerMask = DefaultRaycastLayers);
+// The same into a list the caller keeps (cleared first), for casts made every frame.
+void SphereCastAll(Vector3 origin, float radius, Vector3 direction, std::vector<RaycastHit>& hits, float maxDistance,
+                   int layerMask = DefaultRaycastLayers);
 // First thing the swept sphere touches (what it overlaps at the start counts, at 0).
 bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit, float maxDistance = Infinity,
                 int layerMask = DefaultRaycastLayers);

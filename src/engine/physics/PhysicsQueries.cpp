@@ -150,10 +150,20 @@ void PhysicsSystem::OverlapSphere(Vector3 center, float radius, int layerMask, s
 std::vector<RaycastHit> PhysicsSystem::SphereCastAll(Vector3 origin, float radius, Vector3 direction, float maxDistance,
                                                      int layerMask) {
     std::vector<RaycastHit> hits;
-    if (!(radius >= 0)) return hits;
+    SphereCastAll(origin, radius, direction, maxDistance, layerMask, hits);
+    return hits;
+}
+
+void PhysicsSystem::SphereCastAll(Vector3 origin, float radius, Vector3 direction, float maxDistance, int layerMask,
+                                  std::vector<RaycastHit>& hits) {
+    hits.clear();
+    if (!(radius >= 0)) return;
     const Vector3 dirV = direction.normalized();
     // What the sphere already touches at its start is hit at distance 0 (a point-blank blast).
-    std::vector<Collider*> atStart = OverlapSphere(origin, radius, layerMask);
+    thread_local ScratchPool<Collider*> startLists;
+    auto startLease = startLists.Get();
+    std::vector<Collider*>& atStart = startLease.list();
+    OverlapSphere(origin, radius, layerMask, atStart);
     for (Collider* c : atStart) {
         RaycastHit h;
         h.collider = c;
@@ -163,7 +173,7 @@ std::vector<RaycastHit> PhysicsSystem::SphereCastAll(Vector3 origin, float radiu
         hits.push_back(h);
     }
     const float length = QueryLength(maxDistance);
-    if (direction.sqrMagnitude() < 1e-12f || length <= 0) return hits;
+    if (direction.sqrMagnitude() < 1e-12f || length <= 0) return;
     const btVector3 from = ToBt(origin);
     const btVector3 dir = ToBt(dirV);
     const btVector3 to = from + dir * length;
@@ -186,5 +196,4 @@ std::vector<RaycastHit> PhysicsSystem::SphereCastAll(Vector3 origin, float radiu
         KeepNearest(hits, h);
     }
     SortNearestFirst(hits);
-    return hits;
 }

@@ -47,6 +47,8 @@ public:
                                                      int layerMask);
     [[nodiscard]] std::vector<RaycastHit> SphereCastAll(Vector3 origin, float radius, Vector3 direction,
                                                         float maxDistance, int layerMask);
+    void SphereCastAll(Vector3 origin, float radius, Vector3 direction, float maxDistance, int layerMask,
+                       std::vector<RaycastHit>& hits);
     [[nodiscard]] std::vector<Collider*> OverlapSphere(Vector3 center, float radius, int layerMask);
     void OverlapSphere(Vector3 center, float radius, int layerMask, std::vector<Collider*>& found);
 
