@@ -511,9 +511,12 @@ bool Autoplay::Fight() {
         return false;
     }
 
-    // Out of reach: walk up to him first.
+    // Out of reach: let him come (they chase whoever they see), and go to him only when
+    // nobody has come for a while.
     const float reach = armas && armas->arma2 ? 9.0f : 18.0f;
-    if (dist > reach) {
+    const double now = world_.time().unscaledTime;
+    if (dist <= reach) lastInReach_ = now;
+    if (dist > reach && now - lastInReach_ > 15.0) {
         if (StopAiming()) WalkTo(at, reach * 0.8f);
         return false;
     }
@@ -565,10 +568,10 @@ void Autoplay::BuildVillageScript(bool afterRestart) {
             return TakeItem(label);
         };
     };
-    {
-        (void)afterRestart;  // a second life runs the errands again: what is taken there counts too
-        tasks_.push_back({"take the first ammunition box", 60, true,
-                          walkThenTake({{1, 0, -30}, {2, 0, -24.6f}}, "the handgun ammunition")});
+    // The box by the road is taken in every life; the rest of the errands in the first.
+    tasks_.push_back({"take the first ammunition box", 60, true,
+                      walkThenTake({{1, 0, -30}, {2, 0, -24.6f}}, "the handgun ammunition")});
+    if (!afterRestart) {
         tasks_.push_back({"break a crate", 60, true, [this]() { return BreakCrate("Caixote2", {{5, 0, -17}, {6, 0, -13.5f}}); }});
         tasks_.push_back({"kick House A's door", 60, true,
                           [this]() { return KickDoor({{0, 0, -8}, {-6, 0, 1.5f}, {-8.9f, 0, 6}}); }});

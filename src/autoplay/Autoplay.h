@@ -120,6 +120,7 @@ private:
     bool playerDead_ = false;
     double weaponTapAt_ = -10;
     Ref<SceneObject> target_;
+    double lastInReach_ = 0;
     bool grenadeMode_ = false;
     bool grenadeThrown_ = false;
     int doorsAtStart_ = 0;

@@ -30,7 +30,7 @@ TEST(Autoplay, PlaysFromTheMenuThroughTheVillage) {
     EXPECT_GE(s.crates, 1);
     EXPECT_GE(s.doors, 1);
     EXPECT_GE(s.shots, 1);
-    EXPECT_GE(s.kills, 1);
+    EXPECT_GE(s.kills, 5);
     EXPECT_GE(s.restarts, 1);
     EXPECT_EQ(s.errors, 0);
 }
