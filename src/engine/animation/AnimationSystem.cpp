@@ -113,7 +113,18 @@ void AnimationSystem::Advance(Animator& a, float dt) {
         // An event may disable or destroy the animator: the rest of the frame's events go with it.
         if (!life->alive || !a.isActiveAndEnabled()) break;
         bool called = false;
-        for (Component* c : obj.GetComponents<Component>())
+        // A snapshot of the components (an event may add some), in lists kept from event to
+        // event; an event that makes another animator fire gets a list of its own.
+        thread_local std::vector<std::unique_ptr<std::vector<Component*>>> snapshots;
+        thread_local size_t depth = 0;
+        if (depth == snapshots.size()) snapshots.push_back(std::make_unique<std::vector<Component*>>());
+        std::vector<Component*>& targets = *snapshots[depth++];
+        struct Leave {
+            size_t& d;
+            ~Leave() { --d; }
+        } leave{depth};
+        obj.GetComponents(targets);
+        for (Component* c : targets)
             if (CallMethod(*c, f.event->method, f.event->arg)) called = true;
         if (!called && life->alive && a.runtime()->FirstMissingEvent(f.event->method))
             Debug::LogWarning("Animator " + obj.path() + ": nenhum componente tem a operação " + f.event->method +
