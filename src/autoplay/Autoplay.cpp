@@ -6,8 +6,8 @@
 
 #include "combat/Laser.h"
 #include "combat/MunicaoGN.h"
-#include "combat/TrocaArmas.h"
 #include "combat/SistemaMunicao.h"
+#include "combat/TrocaArmas.h"
 #include "enemies/AldrokMotoserra.h"
 #include "enemies/Aldroks.h"
 #include "enemies/LocalDano.h"
@@ -156,8 +156,8 @@ void Autoplay::CountStats() {
         countKill(a, a->vidaAldrok, a->gameObject().name());
 
     if (SceneObject* p = player())
-        if (auto* vida = p->GetComponent<VidaJogador>(); vida && vida->vidaAtual <= 0.0f && !playerDead_ &&
-                                                          world_.time().frameCount > 2) {
+        if (auto* vida = p->GetComponent<VidaJogador>();
+            vida && vida->vidaAtual <= 0.0f && !playerDead_ && world_.time().frameCount > 2) {
             playerDead_ = true;
             ++stats_.deaths;
             Info("the player died");
@@ -454,7 +454,8 @@ bool Autoplay::Fight() {
 
     // A herb when hurt.
     if (auto* vida = p->GetComponent<VidaJogador>(); vida && vida->vidaAtual < 50.0f && vida->ervaVerde > 0 &&
-                                                      !fingers_.tapping() && TapButton(std::string(kHud) + "Vida/BotaoErva"))
+                                                     !fingers_.tapping() &&
+                                                     TapButton(std::string(kHud) + "Vida/BotaoErva"))
         Info("used a herb");
 
     TrocaArmas* armas = p->GetComponent<TrocaArmas>();
@@ -489,8 +490,8 @@ bool Autoplay::Fight() {
         const float pitchErr = -lob - PitchOf(f);
         const float sens = sensitivity();
         fingers_.Look({Clamp(yawErr * 0.5f / sens, -30.0f, 30.0f), Clamp(-pitchErr * 0.5f / sens, -30.0f, 30.0f)});
-        if (std::fabs(yawErr) < 2.0f && std::fabs(pitchErr) < 3.0f && !PlayerController::ataque && !fingers_.tapping() &&
-            TapButton(kFire)) {
+        if (std::fabs(yawErr) < 2.0f && std::fabs(pitchErr) < 3.0f && !PlayerController::ataque &&
+            !fingers_.tapping() && TapButton(kFire)) {
             grenadeThrown_ = true;
             grenadeMode_ = false;
             Info("threw a grenade at " + std::to_string(group) + " villagers");
@@ -500,8 +501,8 @@ bool Autoplay::Fight() {
 
     // The shotgun once held and loaded, else the handgun.
     SistemaMunicao* doze = store("Sistemas/MunicaoEscopeta");
-    const bool shotgun = ShownButton(std::string(kHud) + "Armas/BotaoEscopeta") && doze &&
-                         doze->balasNoPente + doze->balasReserva > 0;
+    const bool shotgun =
+        ShownButton(std::string(kHud) + "Armas/BotaoEscopeta") && doze && doze->balasNoPente + doze->balasReserva > 0;
     if (armas && shotgun && !armas->arma2) {
         SelectWeapon("BotaoEscopeta");
         return false;
@@ -537,7 +538,8 @@ bool Autoplay::Fight() {
         for (const RaycastHit& hit :
              Physics::RaycastAll(laser->transform().position(), laser->transform().forward(), 60.0f)) {
             bool his = false;
-            for (Transform* t = &hit.collider->transform(); t && !his; t = t->parent()) his = &t->gameObject() == target;
+            for (Transform* t = &hit.collider->transform(); t && !his; t = t->parent())
+                his = &t->gameObject() == target;
             if (!his) break;
             if (hit.collider->gameObject().GetComponent<LocalDano>()) {
                 dot = true;
@@ -572,19 +574,22 @@ void Autoplay::BuildVillageScript(bool afterRestart) {
     tasks_.push_back({"take the first ammunition box", 60, true,
                       walkThenTake({{1, 0, -30}, {2, 0, -24.6f}}, "the handgun ammunition")});
     if (!afterRestart) {
-        tasks_.push_back({"break a crate", 60, true, [this]() { return BreakCrate("Caixote2", {{5, 0, -17}, {6, 0, -13.5f}}); }});
-        tasks_.push_back({"kick House A's door", 60, true,
-                          [this]() { return KickDoor({{0, 0, -8}, {-6, 0, 1.5f}, {-8.9f, 0, 6}}); }});
+        tasks_.push_back({"break a crate", 60, true, [this]() {
+                              return BreakCrate("Caixote2", {{5, 0, -17}, {6, 0, -13.5f}});
+                          }});
+        tasks_.push_back({"kick House A's door", 60, true, [this]() {
+                              return KickDoor({{0, 0, -8}, {-6, 0, 1.5f}, {-8.9f, 0, 6}});
+                          }});
         tasks_.push_back({"take the herb", 40, true,
                           walkThenTake({{-11.3f, 0, 6}, {-13.5f, 0, 5}, {-15.2f, 0, 4.2f}}, "the green herb")});
         tasks_.push_back({"pause and resume", 20, true, [this]() { return PauseAndResume(); }});
         tasks_.push_back({"open the case and drag an item", 20, false, [this]() { return UseCase(); }});
-        tasks_.push_back({"kick House B's door", 90, false,
-                          [this]() { return KickDoor({{-12, 0, 6}, {-8, 0, 6}, {-4, 0, -6}, {6, 0, -6}, {8.8f, 0, 6}}); }});
-        tasks_.push_back({"take the grenades", 30, false,
-                          walkThenTake({{11, 0, 6}, {12, 0, 4.4f}}, "the explosive grenades")});
-        tasks_.push_back({"take the shotgun", 30, false,
-                          walkThenTake({{13.5f, 0, 6}, {15, 0, 7.6f}}, "the shotgun")});
+        tasks_.push_back({"kick House B's door", 90, false, [this]() {
+                              return KickDoor({{-12, 0, 6}, {-8, 0, 6}, {-4, 0, -6}, {6, 0, -6}, {8.8f, 0, 6}});
+                          }});
+        tasks_.push_back(
+            {"take the grenades", 30, false, walkThenTake({{11, 0, 6}, {12, 0, 4.4f}}, "the explosive grenades")});
+        tasks_.push_back({"take the shotgun", 30, false, walkThenTake({{13.5f, 0, 6}, {15, 0, 7.6f}}, "the shotgun")});
         tasks_.push_back({"take the shotgun ammunition", 30, false,
                           walkThenTake({{15.5f, 0, 5.5f}, {16, 0, 4.4f}}, "the shotgun ammunition")});
     }

@@ -51,9 +51,9 @@ public:
 private:
     struct Task {
         std::string name;
-        float timeout;                   // seconds of frame time before it counts as failed
-        bool required;                   // a failure is an error (else a warning and on)
-        std::function<bool()> run;       // true when done
+        float timeout;              // seconds of frame time before it counts as failed
+        bool required;              // a failure is an error (else a warning and on)
+        std::function<bool()> run;  // true when done
     };
 
     // ---- the script
@@ -107,7 +107,7 @@ private:
     std::vector<Task> tasks_;
     size_t task_ = 0;
     double taskStart_ = 0;
-    int sub_ = 0;        // the current task's own step
+    int sub_ = 0;  // the current task's own step
     double subStart_ = 0;
     size_t path_ = 0;
     int tries_ = 0;

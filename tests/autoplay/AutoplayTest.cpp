@@ -15,7 +15,9 @@ AutoplayStats Play(double seconds, float dt, std::string* log) {
     EXPECT_TRUE(ap.finished()) << "the scripted player never finished";
     for (const LogLine& l : w.Log().lines())
         if (l.level != LogLevel::Info || l.text.rfind("autoplay:", 0) == 0)
-            *log += (l.level == LogLevel::Error ? "[error] " : l.level == LogLevel::Warning ? "[warning] " : "") +
+            *log += (l.level == LogLevel::Error     ? "[error] "
+                     : l.level == LogLevel::Warning ? "[warning] "
+                                                    : "") +
                     l.text + "\n";
     return ap.stats();
 }
