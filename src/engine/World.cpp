@@ -314,6 +314,11 @@ void World::DestroyNow(SceneObject& root) {
         auto& tv = byTag_[s->tag_];
         tv.erase(std::remove(tv.begin(), tv.end(), s), tv.end());
         std::replace(objects_.begin(), objects_.end(), s, static_cast<SceneObject*>(nullptr));
+        // A destroy still queued for it (asked between frames, or by an OnDestroy while a scene
+        // change frees the old scene) must not reach it once it is freed.
+        destroyQueue_.erase(std::remove(destroyQueue_.begin(), destroyQueue_.end(), s), destroyQueue_.end());
+        if (!componentDestroyQueue_.empty())
+            std::erase_if(componentDestroyQueue_, [s](const Component* c) { return c->owner_ == s; });
         s->MarkDead();
         for (auto& c : s->components_) c->MarkDead();
     }

@@ -23,6 +23,20 @@
 
 namespace {
 
+// The address sanitizer holds freed memory in quarantine, so resident memory grows there
+// by design; in that build LeakSanitizer checks for leaks instead.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 long ResidentKb() {
     long pages = 0, resident = 0;
     std::ifstream("/proc/self/statm") >> pages >> resident;
@@ -184,7 +198,7 @@ TEST(Restart, FiftyRestartsOfTheVillageKeepMemoryAndOnlyTheClassWideValues) {
     RecordProperty("resident_kb_after_last", static_cast<int>(lastKb));
     std::printf("resident memory: %ld kB after the first restart, %ld kB after the fiftieth (%+.2f%%)\n", firstKb,
                 lastKb, 100.0 * static_cast<double>(lastKb - firstKb) / static_cast<double>(firstKb));
-    EXPECT_LE(lastKb, firstKb + firstKb / 20);
+    if (!kSanitized) EXPECT_LE(lastKb, firstKb + firstKb / 20);
     Reset();
 }
 
