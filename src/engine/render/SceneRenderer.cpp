@@ -558,13 +558,22 @@ void SceneRenderer::DrawCamera(World& world, Camera& cam, int width, int height)
     // Opaque first, grouped by mesh and texture, the groups and their instances near to far so
     // the depth test spares the pixels behind (what a tiled GPU and a software rasteriser both
     // like); then blended ones far to near; additive last.
+    // A sorted list kept from frame to frame rather than a hash map, whose nodes come from the
+    // heap every frame.
     groupDepth_.clear();
     for (const DrawItem& d : items_)
-        if (d.mode == RenderMode::Opaque) {
-            auto [it, fresh] = groupDepth_.try_emplace(GroupKey(d), d.depth);
-            if (!fresh) it->second = std::min(it->second, d.depth);
-        }
-    for (DrawItem& d : items_) d.groupDepth = d.mode == RenderMode::Opaque ? groupDepth_[GroupKey(d)] : 0.0f;
+        if (d.mode == RenderMode::Opaque) groupDepth_.emplace_back(GroupKey(d), d.depth);
+    std::sort(groupDepth_.begin(), groupDepth_.end());
+    size_t groups = 0;
+    for (size_t i = 0; i < groupDepth_.size(); ++i)
+        if (groups == 0 || groupDepth_[groups - 1].first != groupDepth_[i].first) groupDepth_[groups++] = groupDepth_[i];
+    groupDepth_.resize(groups);  // the first of each key is its nearest: sorted by depth within a key
+    auto depthOf = [this](uint64_t key) {
+        auto it = std::lower_bound(groupDepth_.begin(), groupDepth_.end(), key,
+                                   [](const std::pair<uint64_t, float>& g, uint64_t k) { return g.first < k; });
+        return it->second;
+    };
+    for (DrawItem& d : items_) d.groupDepth = d.mode == RenderMode::Opaque ? depthOf(GroupKey(d)) : 0.0f;
     std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.mode != b.mode) return a.mode < b.mode;
         if (a.mode == RenderMode::Opaque) {

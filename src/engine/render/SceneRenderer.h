@@ -120,7 +120,7 @@ private:
     GLuint softDisc_ = 0;
     std::unordered_map<const MeshData*, GpuMesh> meshes_;
     std::vector<DrawItem> items_;
-    std::unordered_map<uint64_t, float> groupDepth_;
+    std::vector<std::pair<uint64_t, float>> groupDepth_;  // nearest depth of each group, by key
     std::vector<Instance> instances_;
     std::vector<FxVertex> fxVerts_;
     std::vector<Particle> particles_;
