@@ -92,6 +92,9 @@ SceneObject& ColliderProxy::ownerObject() const {
 // ------------------------------------------------------------------ impl
 
 PhysicsSystem::Impl::Impl(PhysicsSystem& o) : owner(o) {
+    // New pairs are found once per step by the step itself, not at every collider a frame moves
+    // (queries read the tree, never the pairs).
+    broadphase.m_deferedcollide = true;
     filter = std::make_unique<PairRule>();
     world.getPairCache()->setOverlapFilterCallback(filter.get());
     world.setGravity(ToBt(o.gravity_));
