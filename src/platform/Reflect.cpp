@@ -27,24 +27,11 @@ std::string Arg::AsString() const {
 
 namespace {
 // Runs Reflect only to gather the operations a type offers.
-class MethodCollector final : public Reflector {
+class MethodCollector final : public FieldSkipper {
 public:
     explicit MethodCollector(std::unordered_map<std::string, MethodInvoker>& out) : out_(out) {}
-    void Field(const char*, bool&) override {}
-    void Field(const char*, int&) override {}
-    void Field(const char*, float&) override {}
-    void Field(const char*, std::string&) override {}
-    void Field(const char*, Vector2&) override {}
-    void Field(const char*, Vector3&) override {}
-    void Field(const char*, Quaternion&) override {}
-    void Field(const char*, Color&) override {}
-    void Field(const char*, RefBase&) override {}
-    void Field(const char*, Template&) override {}
-    void Field(const char*, EventList&) override {}
 
 protected:
-    void List(const char*, size_t, const std::function<void(size_t)>&,
-              const std::function<void(Reflector&, size_t)>&) override {}
     [[nodiscard]] bool WantsMethods() const override { return true; }
     void AddMethod(const char* name, MethodInvoker fn) override { out_.emplace(name, std::move(fn)); }
 

@@ -113,6 +113,28 @@ protected:
     virtual void AddMethod(const char* name, MethodInvoker fn) { (void)name, (void)fn; }
 };
 
+// A visitor that passes over every field and list; a subclass overrides only the kinds it
+// looks for (the links, say, or nothing but the methods).
+class FieldSkipper : public Reflector {
+public:
+    void Field(const char*, bool&) override {}
+    void Field(const char*, int&) override {}
+    void Field(const char*, float&) override {}
+    void Field(const char*, std::string&) override {}
+    void Field(const char*, Vector2&) override {}
+    void Field(const char*, Vector3&) override {}
+    void Field(const char*, Quaternion&) override {}
+    void Field(const char*, Color&) override {}
+    void Field(const char*, RefBase&) override {}
+    void Field(const char*, Template&) override {}
+    void Field(const char*, EventList&) override {}
+    using Reflector::Field;
+
+protected:
+    void List(const char*, size_t, const std::function<void(size_t)>&,
+              const std::function<void(Reflector&, size_t)>&) override {}
+};
+
 // A registered component type.
 struct TypeInfo {
     std::string name;

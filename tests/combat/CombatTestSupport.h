@@ -37,26 +37,14 @@ inline void DefineClip(TestWorld& w, const char* name, float seconds) {
 // Points the link field `field` of a behaviour at `target`, if the behaviour has that field
 // (the enemies gain fields as their own developer completes them).
 inline void Ligar(Component& c, const char* field, SceneObject& target) {
-    class Ligador final : public Reflector {
+    class Ligador final : public FieldSkipper {
     public:
         Ligador(const char* f, SceneObject& t) : f_(f), t_(t) {}
-        void Field(const char*, bool&) override {}
-        void Field(const char*, int&) override {}
-        void Field(const char*, float&) override {}
-        void Field(const char*, std::string&) override {}
-        void Field(const char*, Vector2&) override {}
-        void Field(const char*, Vector3&) override {}
-        void Field(const char*, Quaternion&) override {}
-        void Field(const char*, Color&) override {}
-        void Field(const char*, Template&) override {}
-        void Field(const char*, EventList&) override {}
         void Field(const char* name, RefBase& v) override {
             if (std::string_view(name) == f_) v.AssignObject(&t_);
         }
 
     protected:
-        void List(const char*, size_t, const std::function<void(size_t)>&,
-                  const std::function<void(Reflector&, size_t)>&) override {}
 
     private:
         std::string_view f_;

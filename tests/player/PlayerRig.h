@@ -43,27 +43,15 @@ inline void ResetPlayerStatics() {
 }
 
 // Gives every unset scene-object link of a behaviour an object of its own, named after the field.
-class ObjectWirer final : public Reflector {
+class ObjectWirer final : public FieldSkipper {
 public:
     explicit ObjectWirer(World& w, Transform* parent) : w_(w), parent_(parent) {}
-    void Field(const char*, bool&) override {}
-    void Field(const char*, int&) override {}
-    void Field(const char*, float&) override {}
-    void Field(const char*, std::string&) override {}
-    void Field(const char*, Vector2&) override {}
-    void Field(const char*, Vector3&) override {}
-    void Field(const char*, Quaternion&) override {}
-    void Field(const char*, Color&) override {}
-    void Field(const char*, Template&) override {}
-    void Field(const char*, EventList&) override {}
     void Field(const char* name, RefBase& v) override {
         if (v.TargetObject() || std::string(v.TargetKind()) != "object") return;
         v.AssignObject(&w_.CreateObject(name, parent_));
     }
 
 protected:
-    void List(const char*, size_t, const std::function<void(size_t)>&,
-              const std::function<void(Reflector&, size_t)>&) override {}
 
 private:
     World& w_;
