@@ -16,6 +16,7 @@ REGISTER_COMPONENT(Scrollbar);
 REGISTER_COMPONENT(Dropdown);
 REGISTER_COMPONENT(VirtualJoystick);
 REGISTER_COMPONENT(PhysicsRaycaster);
+REGISTER_COMPONENT(EventTrigger);
 
 void PhysicsRaycaster::Reflect(Reflector& r) {
     r.Field("eventMask", eventMask);
@@ -42,6 +43,35 @@ void ui_detail::InvokePersistent(const EventList& list, const Arg& value) {
             Debug::LogWarning("evento: " + obj->path() + " não tem a operação " +
                               (e.component.empty() ? "" : e.component + ".") + e.method);
     }
+}
+
+// ------------------------------------------------------------------ event trigger
+
+void EventTrigger::Reflect(Reflector& r) {
+    r.Field("pointerDown", pointerDown);
+    r.Field("pointerUp", pointerUp);
+}
+
+void EventTrigger::OnPointerDown(const PointerEvent& e) {
+    for (auto& c : gameObject().components())
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled() && !g->IsInteractable()) return;
+    if (std::find(held_.begin(), held_.end(), e.pointerId) != held_.end()) return;
+    held_.push_back(e.pointerId);
+    pointerDown.Invoke();
+}
+
+void EventTrigger::OnPointerUp(const PointerEvent& e) {
+    auto it = std::find(held_.begin(), held_.end(), e.pointerId);
+    if (it == held_.end()) return;  // its down was never sent, or its up went out already
+    held_.erase(it);
+    pointerUp.Invoke();
+}
+
+void EventTrigger::OnDisable() {
+    // The finger can no longer lift on a hidden control: let go for it now.
+    std::vector<int> held;
+    held.swap(held_);
+    for (size_t i = 0; i < held.size(); ++i) pointerUp.Invoke();
 }
 
 // ------------------------------------------------------------------ layout

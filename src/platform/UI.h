@@ -193,6 +193,9 @@ public:
 
     // Pointer handling of interactive widgets; the UI system calls these. True: handled here.
     [[nodiscard]] virtual bool HandlesPointer() const { return false; }
+    // False for a control switched off (a button, slider, scrollbar or dropdown whose
+    // interactable flag is clear): presses on it reach nothing, its event triggers included.
+    [[nodiscard]] virtual bool IsInteractable() const { return true; }
     virtual void PointerDown(const PointerEvent& e) { (void)e; }
     virtual void PointerDrag(const PointerEvent& e) { (void)e; }
     // `over`: the release is over this widget.
@@ -211,6 +214,31 @@ public:
     float maxDistance = 1000.0f;
 
     void Reflect(Reflector& r) override;
+};
+
+// Calls scene-bound operations when a finger goes down on its element and when that finger
+// lifts, wherever it lifts (a hold-to-act control, such as the ladder's climb button):
+//   {"type": "EventTrigger",
+//    "pointerDown": [{"target": {"ref": "Tolvo"}, "component": "Escada", "method": "Button", "arg": true}],
+//    "pointerUp":   [{"target": {"ref": "Tolvo"}, "component": "Escada", "method": "Button", "arg": false}]}
+// Every down it sent is matched by one up: a finger still held when the element is hidden or
+// destroyed sends its up then, so nothing stays held behind a control nobody can see. A press
+// on a control that is not interactable sends nothing.
+class EventTrigger final : public Behaviour {
+public:
+    EventList pointerDown;
+    EventList pointerUp;
+
+    void Reflect(Reflector& r) override;
+    void OnPointerDown(const PointerEvent& e) override;
+    void OnPointerUp(const PointerEvent& e) override;
+    void OnDisable() override;
+
+    // Fingers whose down was sent and whose up is still due.
+    [[nodiscard]] size_t heldCount() const { return held_.size(); }
+
+private:
+    std::vector<int> held_;
 };
 
 enum class FillMethod { Horizontal = 0, Vertical = 1, Radial360 = 2 };
@@ -263,6 +291,7 @@ public:
     [[nodiscard]] Color tint() const;
 
     [[nodiscard]] bool HandlesPointer() const override { return true; }
+    [[nodiscard]] bool IsInteractable() const override { return interactable; }
     void PointerDown(const PointerEvent& e) override;
     void PointerUp(const PointerEvent& e, bool over) override;
     void PointerCancel() override { pressedBy_ = -1; }
@@ -297,6 +326,7 @@ public:
     [[nodiscard]] float normalizedValue() const;
 
     [[nodiscard]] bool HandlesPointer() const override { return interactable; }
+    [[nodiscard]] bool IsInteractable() const override { return interactable; }
     void PointerDown(const PointerEvent& e) override { DragTo(e.position); }
     void PointerDrag(const PointerEvent& e) override { DragTo(e.position); }
 
@@ -324,6 +354,7 @@ public:
     [[nodiscard]] Rect handleRect() const;
 
     [[nodiscard]] bool HandlesPointer() const override { return interactable; }
+    [[nodiscard]] bool IsInteractable() const override { return interactable; }
     void PointerDown(const PointerEvent& e) override;
     void PointerDrag(const PointerEvent& e) override;
 
@@ -359,6 +390,7 @@ public:
 
     [[nodiscard]] bool HitTest(Vector2 p) const override;
     [[nodiscard]] bool HandlesPointer() const override { return interactable; }
+    [[nodiscard]] bool IsInteractable() const override { return interactable; }
     void PointerDown(const PointerEvent& e) override;
     void PointerUp(const PointerEvent& e, bool over) override;
     void OnDisable() override { expanded_ = false; }

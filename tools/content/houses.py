@@ -91,13 +91,19 @@ def house_a():
     # The loft covers the east half at 3 m; the ladder climbs towards +x onto it.
     loft = obj("Sotao", pos=(cx + w / 4, WALL_H - 0.1, cz), scale=(w / 2 - 0.3, 0.2, d - 0.3), tag="Floor",
                comps=[mesh("Cube", (0.3, 0.2, 0.12, 1), "planks", (2, 5)), box(nav=True)])
-    ladder_x = cx - 0.6
+    # The board along the rungs meets the loft's edge at the loft's floor, so the climber comes
+    # up beside the edge and the climb's push along +x carries him onto the loft.
+    ladder_x = cx - 0.95
     ladder = obj("Escada", pos=(ladder_x, 0, cz + 2.5), children=[
         obj("rail1", pos=(0.35, 1.5, -0.35), rot=(0, 0, -20), scale=(0.08, 3.3, 0.08), comps=[mesh("Cube", WOOD)]),
         obj("rail2", pos=(0.35, 1.5, 0.35), rot=(0, 0, -20), scale=(0.08, 3.3, 0.08), comps=[mesh("Cube", WOOD)]),
     ] + [obj(f"degrau{i}", pos=(0.1 + i * 0.11, 0.3 + i * 0.3, 0), scale=(0.06, 0.06, 0.7),
-             comps=[mesh("Cube", WOOD)]) for i in range(10)])
-    ladder_zone = zone("ZonaEscada", (ladder_x, 1.5, cz + 2.5), (1.6, 3.2, 1.4), tag="Interagiveis")
+             comps=[mesh("Cube", WOOD)]) for i in range(10)] + [
+        # What the climber leans on: the climb pushes along +x as much as up, and this board
+        # along the rungs turns that push up the ladder.
+        obj("Apoio", pos=(0.55, 1.525, 0), rot=(0, 0, -20), scale=(0.06, 3.14, 0.7), comps=[box()])])
+    # Tall enough to hold the climber until his feet are over the loft's floor.
+    ladder_zone = zone("ZonaEscada", (ladder_x, 2.2, cz + 2.5), (1.6, 4.4, 1.4), tag="Interagiveis")
     top_zone = zone("TopoEscada", (ladder_x + 1.6, WALL_H + 0.6, cz + 2.5), (1.2, 1.2, 1.4), tag="TopoEscada")
     # Out of the window north, and down from the loft's open edge to the east.
     window = zone("Janela", ((win_x0 + win_x1) / 2, 1.1, z1), (1.4, 1.2, 1.6), tag="Janelas e Cercas")

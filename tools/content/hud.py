@@ -29,7 +29,10 @@ def action_buttons():
         button("BotaoInteragir", "Interagir", "right", (-200, 40), (140, 80), [hub("M_Interagir")], active=False),
         button("BotaoPorta", "Chutar porta", "right", (-200, -60), (140, 80), [], active=False),
         button("BotaoQuickTurn", "Virar", "bottom_right", (-330, 40), (100, 90), [hub("M_Rotaciona")], active=False),
-        button("BotaoEscada", "Subir", "right", (-360, 40), (110, 80), [], active=False),
+        # Held to climb: the ladder climbs from the press to the lift.
+        button("BotaoEscada", "Subir", "right", (-360, 40), (110, 80), [], active=False, comps=[
+            comp("EventTrigger", pointerDown=[call(N.PLAYER, "Escada", "Button", True)],
+                 pointerUp=[call(N.PLAYER, "Escada", "Button", False)])]),
         obj("EfeitoCorrer", active=False, comps=[rect("bottom_right", (-195, 35), (120, 120)),
                                                   comp("Image", color=[1, 1, 0.5, 0.3], raycastTarget=False)]),
         obj("EfeitoMira", active=False, comps=[rect("bottom_right", (-35, 35), (160, 160)),

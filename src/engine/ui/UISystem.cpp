@@ -108,16 +108,22 @@ UISystem::Target UISystem::TargetInWorld(Vector2 p) const {
 
 void UISystem::InputStep() {
     const std::vector<Touch> touches = world_.input().touches();
-    // A finger that vanished without an end (the window lost focus) lets go without a click.
+    // A finger that vanished without an end (the window lost focus) lets go without a click;
+    // the receivers still hear it lift, so nothing stays held.
+    std::vector<std::pair<int, Pointer>> gone;
     for (auto it = pointers_.begin(); it != pointers_.end();) {
         bool present = std::any_of(touches.begin(), touches.end(), [&](const Touch& t) { return t.fingerId == it->first; });
         if (present) {
             ++it;
             continue;
         }
-        Pointer p = it->second;
+        gone.emplace_back(it->first, it->second);
         it = pointers_.erase(it);
+    }
+    for (auto& [id, p] : gone) {
         if (Graphic* g = p.target.widget.get()) g->PointerCancel();
+        PointerEvent e{id, p.last, {}, p.press};
+        SendToBehaviours(p.target.object.get(), [&](Behaviour& b) { b.OnPointerUp(e); });
     }
     for (const Touch& t : touches) {
         auto it = pointers_.find(t.fingerId);

@@ -7,7 +7,8 @@
 // that object and its ancestors that holds an interactive widget or an enabled behaviour; it
 // gets the drags and the release of that finger, and a button clicks when the release is over
 // it again. A touch that lands on no widget goes on to the colliders seen through cameras with
-// a PhysicsRaycaster. Fingers are followed one by one, so several can press at once.
+// a PhysicsRaycaster. Fingers are followed one by one, so several can press at once. The
+// receivers of a press always hear its finger lift, also when it slid off or vanished.
 #include <string>
 #include <unordered_map>
 #include <vector>
