@@ -1,6 +1,8 @@
 // The village's HUD controls, driven by fingers on the screen as a player's thumbs would.
 #include <gtest/gtest.h>
 
+#include "engine/render/FontAtlas.h"
+
 #include "platform/Physics.h"
 #include "platform/Services.h"
 #include "platform/UI.h"
@@ -67,6 +69,40 @@ TEST_F(HudControlsTest, LadderClimbsWhileTheClimbButtonIsHeld) {
     Finger(1, TouchPhase::Ended, at);
     w.StepFor(0.5f);
     EXPECT_NEAR(player.transform().position().y, 3.0f, 0.1f);
+}
+
+// Every label on a button of every scene fits inside its button as it is drawn at 1280x720:
+// lines broken at spaces, no line wider than the button less a margin, no more lines than fit.
+TEST(HudLayoutTest, EveryButtonLabelFitsItsButton) {
+    static const FontAtlas font(FontAtlas::DefaultRegular(), FontAtlas::DefaultBold());
+    constexpr float margin = 4.0f;  // each side
+    TestWorld w;
+    const auto scenes = w->buildList();
+    std::string overflows;
+    for (size_t i = 0; i < scenes.size(); ++i) {
+        w->LoadScene(static_cast<int>(i));
+        w.StepFrames(2);
+        for (Button* b : w->FindObjectsOfType<Button>(true)) {
+            const Rect box = b->screenRect();
+            const float scale = b->canvas() ? b->canvas()->scaleFactor() : 1.0f;
+            for (Transform* child : b->transform().children()) {
+                auto* label = child->gameObject().GetComponent<Text>();
+                if (!label || label->text.empty()) continue;
+                const Rect r = ScreenRectOf(child->gameObject());
+                const float px = static_cast<float>(label->fontSize) * scale;
+                const auto lines = font.Wrap(label->text, px, label->bold, r.width);
+                float widest = 0;
+                for (const auto& l : lines) widest = std::max(widest, font.LineWidth(l, px, label->bold));
+                const float tall = font.LineHeight(px) * static_cast<float>(lines.size());
+                if (widest > std::min(r.width, box.width) - 2 * margin || tall > std::min(r.height, box.height))
+                    overflows += scenes[i].name + ": " + b->gameObject().path() + " \"" + label->text + "\" " +
+                                 std::to_string(static_cast<int>(widest)) + "x" + std::to_string(static_cast<int>(tall)) +
+                                 " in " + std::to_string(static_cast<int>(box.width)) + "x" +
+                                 std::to_string(static_cast<int>(box.height)) + "\n";
+            }
+        }
+    }
+    EXPECT_TRUE(overflows.empty()) << overflows;
 }
 
 }  // namespace

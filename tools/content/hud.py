@@ -23,11 +23,11 @@ def action_buttons():
         button("BotaoFacaAtaque", "Golpe", "bottom_right", (-40, 200), (150, 110), [hub("M_AtqueF")],
                color=(0.9, 0.6, 0.25, 0.7), active=False),
         button("BotaoCorrer", "Correr", "bottom_right", (-200, 40), (110, 110), [hub("M_Correr")]),
-        button("BotaoRecarga", "Recarregar", "bottom_right", (-200, 320), (110, 70),
+        button("BotaoRecarga", "Recarregar", "bottom_right", (-40, 315), (150, 60),
                [call(f"{N.ALL_UI}/BotaoRecarga", "BotaoRecarga", "Recarregar")], active=False),
         button("BotaoChute", "Chutar", "right", (-30, 60), (120, 90), [hub("M_Chute")], active=False),
         button("BotaoInteragir", "Interagir", "right", (-200, 40), (140, 80), [hub("M_Interagir")], active=False),
-        button("BotaoPorta", "Chutar porta", "right", (-200, -60), (140, 80), [], active=False),
+        button("BotaoPorta", "Chutar porta", "right", (-360, 130), (140, 80), [], active=False),
         button("BotaoQuickTurn", "Virar", "bottom_right", (-330, 40), (100, 90), [hub("M_Rotaciona")], active=False),
         # Held to climb: the ladder climbs from the press to the lift.
         button("BotaoEscada", "Subir", "right", (-360, 40), (110, 80), [], active=False, comps=[
@@ -42,28 +42,39 @@ def action_buttons():
     ]
 
 
+# The weapon row, right to left: a slot's width and the step between slots, wide enough for the
+# longest label ("Incendiária") at the row's font size.
+SLOT_W, SLOT_STEP, SLOT_FONT = 106, 110, 20
+
+
 def weapons():
     troca = N.PLAYER
-    return obj("Armas", comps=[rect("top_right", (-20, -90), (420, 80))], children=[
-        button("BotaoPistola", "Pistola", "top_right", (0, 0), (80, 70), [call(troca, "TrocaArmas", "AtivaHandgun")]),
-        button("BotaoEscopeta", "Escopeta", "top_right", (-85, 0), (80, 70), [call(troca, "TrocaArmas", "AtivaShotgun")],
-               active=False),
-        button("BotaoGranada1", "Explosiva", "top_right", (-170, 0), (80, 70), [call(troca, "TrocaArmas", "Granada1")],
-               active=False),
-        button("BotaoGranada2", "Incendiária", "top_right", (-255, 0), (80, 70), [call(troca, "TrocaArmas", "Granada2")],
-               active=False),
-        button("BotaoGranada3", "Flash", "top_right", (-340, 0), (80, 70), [call(troca, "TrocaArmas", "Granada3")],
-               active=False),
+
+    def x(slot):
+        return -slot * SLOT_STEP
+
+    def weapon(name, label, slot, method, active=None):
+        return button(name, label, "top_right", (x(slot), 0), (SLOT_W, 70), [call(troca, "TrocaArmas", method)],
+                      active=active, font=SLOT_FONT)
+
+    def mark(name, slot):
+        return image(name, "top_right", (x(slot), -72), (SLOT_W, 6), (1, 0.9, 0.3, 1), active=False)
+
+    grenades_w = 2 * SLOT_STEP + SLOT_W
+    return obj("Armas", comps=[rect("top_right", (-20, -90), (4 * SLOT_STEP + SLOT_W, 80))], children=[
+        weapon("BotaoPistola", "Pistola", 0, "AtivaHandgun"),
+        weapon("BotaoEscopeta", "Escopeta", 1, "AtivaShotgun", active=False),
+        weapon("BotaoGranada1", "Explosiva", 2, "Granada1", active=False),
+        weapon("BotaoGranada2", "Incendiária", 3, "Granada2", active=False),
+        weapon("BotaoGranada3", "Flash", 4, "Granada3", active=False),
         # What each weapon shows while selected.
-        image("MarcaPistola", "top_right", (0, -72), (80, 6), (1, 0.9, 0.3, 1), active=False),
-        image("MarcaEscopeta", "top_right", (-85, -72), (80, 6), (1, 0.9, 0.3, 1), active=False),
-        image("MarcaGranada1", "top_right", (-170, -72), (80, 6), (1, 0.9, 0.3, 1), active=False),
-        image("MarcaGranada2", "top_right", (-255, -72), (80, 6), (1, 0.9, 0.3, 1), active=False),
-        image("MarcaGranada3", "top_right", (-340, -72), (80, 6), (1, 0.9, 0.3, 1), active=False),
-        image("FundoPistola", "top_right", (0, 0), (80, 70), (0.2, 0.2, 0.2, 0.4), active=False, raycastTarget=False),
-        image("FundoEscopeta", "top_right", (-85, 0), (80, 70), (0.2, 0.2, 0.2, 0.4), active=False,
+        mark("MarcaPistola", 0), mark("MarcaEscopeta", 1), mark("MarcaGranada1", 2), mark("MarcaGranada2", 3),
+        mark("MarcaGranada3", 4),
+        image("FundoPistola", "top_right", (x(0), 0), (SLOT_W, 70), (0.2, 0.2, 0.2, 0.4), active=False,
               raycastTarget=False),
-        image("FundoGranada", "top_right", (-170, 0), (250, 70), (0.2, 0.2, 0.2, 0.4), active=False,
+        image("FundoEscopeta", "top_right", (x(1), 0), (SLOT_W, 70), (0.2, 0.2, 0.2, 0.4), active=False,
+              raycastTarget=False),
+        image("FundoGranada", "top_right", (x(2), 0), (grenades_w, 70), (0.2, 0.2, 0.2, 0.4), active=False,
               raycastTarget=False),
     ])
 
