@@ -115,13 +115,21 @@ struct BodyProxy {
     btVector3 velocityBeforeStep{0, 0, 0};  // what a collision in this step met, before the solver
 };
 
+// Bullet's dispatcher, but trigger pairs are answered by our own overlap tests (see
+// Impl::AnswerTriggerPair): they need a yes or no, not contact points.
+class ContactDispatcher final : public btCollisionDispatcher {
+public:
+    ContactDispatcher(btCollisionConfiguration* config, PhysicsSystem::Impl& impl);
+    PhysicsSystem::Impl& impl;
+};
+
 struct PhysicsSystem::Impl {
     explicit Impl(PhysicsSystem& owner);
     ~Impl();
 
     PhysicsSystem& owner;
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    ContactDispatcher dispatcher{&config, *this};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -138,6 +146,8 @@ struct PhysicsSystem::Impl {
     // Contact pairs of the last step: (smaller id << 32 | larger id).
     std::vector<uint64_t> triggerPairs;
     std::vector<uint64_t> solidPairs;
+    // Trigger pairs the step's own overlap tests found touching, in the order found.
+    std::vector<uint64_t> stepTriggerPairs;
 
     // ---- upkeep
     void Sync(bool full);
@@ -153,6 +163,10 @@ struct PhysicsSystem::Impl {
     void AddBodyToWorld(BodyProxy& b);
     void WriteBackBodies();
     void DeliverContacts();
+    // A broad-phase pair with a trigger on one side whose shapes are all boxes, spheres or
+    // capsules: records the touching parts in stepTriggerPairs and returns true. Anything
+    // else (meshes) is left to Bullet's narrow phase.
+    bool AnswerTriggerPair(const btCollisionObject* o0, const btCollisionObject* o1);
     [[nodiscard]] static int KindOf(const Collider& c);
     [[nodiscard]] ShapeKey KeyOf(const Collider& c, int kind) const;
     void BuildShape(ColliderProxy& p);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/physics/BulletWorld.h"
+#include "engine/physics/ShapeGeometry.h"
 
 REGISTER_WORLD_SYSTEM(PhysicsSystem, 100);
 
@@ -49,6 +50,22 @@ public:
     }
 };
 
+// Trigger pairs go to our own overlap tests; the rest to Bullet's narrow phase.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+    auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    // A pair that already has Bullet's algorithm keeps it until it is found again.
+    if (!pair.m_algorithm && d.needsCollision(o0, o1) &&
+        static_cast<ContactDispatcher&>(d).impl.AnswerTriggerPair(o0, o1))
+        return;
+    btCollisionDispatcher::defaultNearCallback(pair, d, info);
+}
+
+bool IsPrimitive(const btCollisionShape* s) {
+    const int t = s->getShapeType();
+    return t == BOX_SHAPE_PROXYTYPE || t == SPHERE_SHAPE_PROXYTYPE || t == CAPSULE_SHAPE_PROXYTYPE;
+}
+
 uint64_t PairKey(uint32_t a, uint32_t b) {
     if (a > b) std::swap(a, b);
     return (static_cast<uint64_t>(a) << 32) | b;
@@ -82,6 +99,11 @@ void CallBehaviours(SceneObject* obj, F&& f) {
 }
 
 }  // namespace
+
+ContactDispatcher::ContactDispatcher(btCollisionConfiguration* config, PhysicsSystem::Impl& i)
+    : btCollisionDispatcher(config), impl(i) {
+    setNearCallback(&NearCallback);
+}
 
 SceneObject& ColliderProxy::ownerObject() const {
     if (ownerBody) return ownerBody->gameObject();
@@ -492,6 +514,41 @@ void PhysicsSystem::Impl::WriteBackBodies() {
     }
 }
 
+bool PhysicsSystem::Impl::AnswerTriggerPair(const btCollisionObject* o0, const btCollisionObject* o1) {
+    auto own = [](const btCollisionObject* o) {
+        return o->getUserIndex() == static_cast<int>(ObjectKind::Collider) ? static_cast<ColliderProxy*>(o->getUserPointer())
+                                                                          : nullptr;
+    };
+    ColliderProxy* c0 = own(o0);
+    ColliderProxy* c1 = own(o1);
+    if (!(c0 && c0->trigger()) && !(c1 && c1->trigger())) return false;
+    auto touching = [&](ColliderProxy& a, const btCollisionShape& sa, const btTransform& ta, ColliderProxy& b,
+                        const btCollisionShape& sb, const btTransform& tb) {
+        if (&a == &b || (a.hasOwner() && a.ownerTag() == b.ownerTag())) return;
+        if (shape_geometry::ShapesOverlap(sa, ta, sb, tb) == shape_geometry::Overlap::Touching)
+            stepTriggerPairs.push_back(PairKey(a.id, b.id));
+    };
+    if (c0 && c1) {
+        if (!IsPrimitive(c0->shape.get()) || !IsPrimitive(c1->shape.get())) return false;
+        touching(*c0, *c0->shape, o0->getWorldTransform(), *c1, *c1->shape, o1->getWorldTransform());
+        return true;
+    }
+    // A trigger and a body: each part of the body's compound on its own.
+    ColliderProxy& trig = c0 ? *c0 : *c1;
+    const btCollisionObject* other = c0 ? o1 : o0;
+    if (other->getUserIndex() != static_cast<int>(ObjectKind::Body) || !IsPrimitive(trig.shape.get())) return false;
+    const auto& b = *static_cast<const BodyProxy*>(other->getUserPointer());
+    const btCompoundShape& compound = *b.compound;
+    if (compound.getNumChildShapes() != static_cast<int>(b.children.size())) return false;
+    for (int i = 0; i < compound.getNumChildShapes(); ++i)
+        if (!IsPrimitive(compound.getChildShape(i))) return false;
+    const btTransform& bodyAt = other->getWorldTransform();
+    for (int i = 0; i < compound.getNumChildShapes(); ++i)
+        touching(trig, *trig.shape, trig.object->getWorldTransform(), *b.children[static_cast<size_t>(i)],
+                 *compound.getChildShape(i), bodyAt * compound.getChildTransform(i));
+    return true;
+}
+
 void PhysicsSystem::Impl::DeliverContacts() {
     struct SolidContact {
         uint32_t first;  // id of the side the point and normal were taken for
@@ -501,7 +558,8 @@ void PhysicsSystem::Impl::DeliverContacts() {
     // Kept from step to step: pairs that stay are found again every step.
     thread_local std::vector<uint64_t> nowT, nowS;
     thread_local std::vector<std::pair<uint64_t, SolidContact>> contacts;  // by key, first found first
-    nowT.clear();
+    nowT.assign(stepTriggerPairs.begin(), stepTriggerPairs.end());
+    stepTriggerPairs.clear();
     nowS.clear();
     contacts.clear();
     const int n = dispatcher.getNumManifolds();
@@ -652,6 +710,7 @@ PhysicsSystem::~PhysicsSystem() = default;
 void PhysicsSystem::FixedStep(float dt) {
     impl_->Sync(true);
     for (auto& b : impl_->bodies) b->velocityBeforeStep = b->body->getLinearVelocity();
+    impl_->stepTriggerPairs.clear();
     impl_->world.stepSimulation(dt, 0);
     impl_->WriteBackBodies();
     impl_->DeliverContacts();

@@ -394,4 +394,182 @@ SweepResult SweepConvex(const btConvexShape& shape, const btTransform& from, con
     return best;
 }
 
+namespace {
+
+// A primitive as the overlap tests see it: a box (half extents), or the points within
+// `radius` of a segment from -halfHeight to +halfHeight along `axis` (a sphere has none).
+struct Primitive {
+    enum class Kind { Box, Round } kind;
+    btVector3 halfExtents{0, 0, 0};
+    float radius = 0;
+    float halfHeight = 0;
+    int axis = 1;
+};
+
+bool PrimitiveOf(const btCollisionShape& s, Primitive& out) {
+    switch (s.getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE:
+            out.kind = Primitive::Kind::Box;
+            out.halfExtents = static_cast<const btBoxShape&>(s).getHalfExtentsWithMargin();
+            return true;
+        case SPHERE_SHAPE_PROXYTYPE:
+            out.kind = Primitive::Kind::Round;
+            out.radius = static_cast<const btSphereShape&>(s).getRadius();
+            out.halfHeight = 0;
+            return true;
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const CapsuleInfo c = CapsuleOf(&s);
+            out.kind = Primitive::Kind::Round;
+            out.radius = c.radius;
+            out.halfHeight = c.halfHeight;
+            out.axis = c.axis;
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+// Squared distance from segment p0..p1 to the box [-he, he]: the distance is convex along the
+// segment and a quadratic between the points where the segment crosses a face's plane, so the
+// least of each piece's minimum is exact.
+btScalar SegmentBoxDistance2(const btVector3& p0, const btVector3& p1, const btVector3& he) {
+    const btVector3 d = p1 - p0;
+    btScalar cuts[8];
+    int n = 0;
+    cuts[n++] = 0;
+    cuts[n++] = 1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-12f) continue;
+        for (btScalar plane : {-he[i], he[i]}) {
+            const btScalar t = (plane - p0[i]) / d[i];
+            if (t > 0 && t < 1) cuts[n++] = t;
+        }
+    }
+    for (int i = 1; i < n; ++i)  // a handful: insertion sort
+        for (int j = i; j > 0 && cuts[j] < cuts[j - 1]; --j) std::swap(cuts[j], cuts[j - 1]);
+    btScalar best = BT_LARGE_FLOAT;
+    for (int k = 0; k + 1 < n; ++k) {
+        const btScalar t0 = cuts[k], t1 = cuts[k + 1];
+        const btVector3 mid = p0 + d * ((t0 + t1) * 0.5f);
+        // On this piece each axis lies wholly below, inside or above the box: sum the outside ones.
+        btScalar qa = 0, qb = 0, qc = 0;
+        for (int i = 0; i < 3; ++i) {
+            btScalar bound;
+            if (mid[i] > he[i])
+                bound = he[i];
+            else if (mid[i] < -he[i])
+                bound = -he[i];
+            else
+                continue;
+            const btScalar o = p0[i] - bound;
+            qa += d[i] * d[i];
+            qb += 2 * d[i] * o;
+            qc += o * o;
+        }
+        btScalar t = qa > 1e-12f ? std::clamp(-qb / (2 * qa), t0, t1) : t0;
+        best = std::min(best, std::max(btScalar(0), (qa * t + qb) * t + qc));
+        if (best <= 0) break;
+    }
+    return best;
+}
+
+// Squared distance between segments p1..q1 and p2..q2 (Ericson, Real-Time Collision
+// Detection 5.1.9).
+btScalar SegmentSegmentDistance2(const btVector3& p1, const btVector3& q1, const btVector3& p2, const btVector3& q2) {
+    const btVector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+    const btScalar a = d1.length2(), e = d2.length2(), f = d2.dot(r);
+    constexpr btScalar eps = 1e-12f;
+    btScalar s = 0, t = 0;
+    if (a <= eps && e <= eps) return r.length2();
+    if (a <= eps) {
+        t = std::clamp(f / e, btScalar(0), btScalar(1));
+    } else {
+        const btScalar c = d1.dot(r);
+        if (e <= eps) {
+            s = std::clamp(-c / a, btScalar(0), btScalar(1));
+        } else {
+            const btScalar b = d1.dot(d2), denom = a * e - b * b;
+            s = denom > eps ? std::clamp((b * f - c * e) / denom, btScalar(0), btScalar(1)) : 0;
+            t = (b * s + f) / e;
+            if (t < 0) {
+                t = 0;
+                s = std::clamp(-c / a, btScalar(0), btScalar(1));
+            } else if (t > 1) {
+                t = 1;
+                s = std::clamp((b - c) / a, btScalar(0), btScalar(1));
+            }
+        }
+    }
+    return ((p1 + d1 * s) - (p2 + d2 * t)).length2();
+}
+
+// Separating-axis test of two boxes (Ericson 4.4.1); touching counts as overlapping.
+bool BoxesOverlap(const btVector3& ea, const btTransform& at, const btVector3& eb, const btTransform& bt) {
+    const btMatrix3x3& A = at.getBasis();
+    const btMatrix3x3& B = bt.getBasis();
+    // B's axes in A's frame, and B's centre in A's frame.
+    btScalar R[3][3], AbsR[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            R[i][j] = A.getColumn(i).dot(B.getColumn(j));
+            AbsR[i][j] = std::fabs(R[i][j]) + 1e-6f;  // edges nearly parallel: no false separation
+        }
+    const btVector3 tw = bt.getOrigin() - at.getOrigin();
+    const btScalar t[3] = {tw.dot(A.getColumn(0)), tw.dot(A.getColumn(1)), tw.dot(A.getColumn(2))};
+    for (int i = 0; i < 3; ++i) {
+        const btScalar rb = eb[0] * AbsR[i][0] + eb[1] * AbsR[i][1] + eb[2] * AbsR[i][2];
+        if (std::fabs(t[i]) > ea[i] + rb) return false;
+    }
+    for (int j = 0; j < 3; ++j) {
+        const btScalar ra = ea[0] * AbsR[0][j] + ea[1] * AbsR[1][j] + ea[2] * AbsR[2][j];
+        if (std::fabs(t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j]) > ra + eb[j]) return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            const btScalar ra = ea[i1] * AbsR[i2][j] + ea[i2] * AbsR[i1][j];
+            const btScalar rb = eb[j1] * AbsR[i][j2] + eb[j2] * AbsR[i][j1];
+            if (std::fabs(t[i2] * R[i1][j] - t[i1] * R[i2][j]) > ra + rb) return false;
+        }
+    }
+    return true;
+}
+
+// The segment of a round primitive in the world.
+void SegmentOf(const Primitive& p, const btTransform& at, btVector3& p0, btVector3& p1) {
+    const btVector3 axis = at.getBasis().getColumn(p.axis) * p.halfHeight;
+    p0 = at.getOrigin() - axis;
+    p1 = at.getOrigin() + axis;
+}
+
+}  // namespace
+
+Overlap ShapesOverlap(const btCollisionShape& a, const btTransform& at, const btCollisionShape& b,
+                      const btTransform& bt) {
+    Primitive pa, pb;
+    if (!PrimitiveOf(a, pa) || !PrimitiveOf(b, pb)) return Overlap::Unsupported;
+    auto result = [](bool touching) { return touching ? Overlap::Touching : Overlap::Apart; };
+    using K = Primitive::Kind;
+    if (pa.kind == K::Box && pb.kind == K::Box)
+        return result(BoxesOverlap(pa.halfExtents, at, pb.halfExtents, bt));
+    if (pa.kind == K::Round && pb.kind == K::Round) {
+        btVector3 a0, a1, b0, b1;
+        SegmentOf(pa, at, a0, a1);
+        SegmentOf(pb, bt, b0, b1);
+        const btScalar r = pa.radius + pb.radius;
+        return result(SegmentSegmentDistance2(a0, a1, b0, b1) <= r * r);
+    }
+    // A box and a round one: the segment in the box's frame.
+    const bool boxFirst = pa.kind == K::Box;
+    const Primitive& box = boxFirst ? pa : pb;
+    const Primitive& round = boxFirst ? pb : pa;
+    const btTransform& boxAt = boxFirst ? at : bt;
+    btVector3 r0, r1;
+    SegmentOf(round, boxFirst ? bt : at, r0, r1);
+    const btScalar d2 = SegmentBoxDistance2(boxAt.invXform(r0), boxAt.invXform(r1), box.halfExtents);
+    return result(d2 <= round.radius * round.radius);
+}
+
 }  // namespace shape_geometry

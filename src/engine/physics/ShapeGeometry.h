@@ -64,4 +64,11 @@ struct SweepResult {
 [[nodiscard]] SweepResult SweepConvex(const btConvexShape& shape, const btTransform& from, const btVector3& delta,
                                       const ColliderProxy& p, const std::vector<btVector3>& meshTriangles);
 
+// Whether two shapes placed in the world touch, for trigger pairs: they need only a yes or
+// no, not the contact points of the solver's narrow phase. Exact for boxes, spheres and
+// capsules (touching counts); other shapes give Unsupported.
+enum class Overlap { Apart, Touching, Unsupported };
+[[nodiscard]] Overlap ShapesOverlap(const btCollisionShape& a, const btTransform& at, const btCollisionShape& b,
+                                    const btTransform& bt);
+
 }  // namespace shape_geometry
