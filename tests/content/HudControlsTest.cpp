@@ -6,6 +6,8 @@
 #include "platform/Physics.h"
 #include "platform/Services.h"
 #include "platform/UI.h"
+#include "menus/TempDataManager.h"
+#include "platform/Audio.h"
 #include "player/Escada.h"
 #include "support/TestWorld.h"
 
@@ -31,6 +33,11 @@ protected:
     void Finger(int id, TouchPhase phase, Vector2 at) {
         w.Touch(id, phase, at);
         w.Step();
+    }
+    void Tap(const std::string& path) {
+        const Vector2 at = CentreOf(path);
+        Finger(9, TouchPhase::Began, at);
+        Finger(9, TouchPhase::Ended, at);
     }
 
     TestWorld w;
@@ -69,6 +76,55 @@ TEST_F(HudControlsTest, LadderClimbsWhileTheClimbButtonIsHeld) {
     Finger(1, TouchPhase::Ended, at);
     w.StepFor(0.5f);
     EXPECT_NEAR(player.transform().position().y, 3.0f, 0.1f);
+}
+
+TEST_F(HudControlsTest, PauseMenuStopsTheClockAndKeepsTheSensitivityAndOutfitChosenThere) {
+    w->prefs().SetInt("TextureQuality", 2);
+    w->prefs().SetFloat("Scrollbar", 0.5f);
+    w->prefs().SetInt("Outfits", 1);
+    auto& som = *w.Find("Sistemas/SomMenu")->GetComponent<AudioSource>();
+    TempDataManager& holder = *TempDataManager::instance;
+
+    Tap("Todas/BotaoMenu");
+    SceneObject& pause = Hud("TelaMenu");
+    EXPECT_TRUE(pause.activeInHierarchy());
+    EXPECT_FALSE(Hud("Todas").activeInHierarchy());
+    EXPECT_EQ(w->time().timeScale, 0.0f);
+    EXPECT_EQ(som.voices().size(), 1u);  // one open sound: the button calls the menu once
+    // The screen's settings come from the store, and the clock stands still while it is open.
+    const double clock = w->time().time;
+    w.StepFrames(3);
+    EXPECT_EQ(w->time().time, clock);
+    EXPECT_FLOAT_EQ(holder._sensiGeral, 0.5f);
+    EXPECT_EQ(holder._outfits, 1);
+    EXPECT_TRUE(Hud("TelaMenu/Corpo2").activeSelf());
+    EXPECT_EQ(Hud("TelaMenu/Valor").GetComponent<Text>()->text, "0.5");
+
+    // The bar's right end, then the fifth outfit.
+    const Rect bar = ScreenRectOf(Hud("TelaMenu/Barra"));
+    Finger(1, TouchPhase::Began, {bar.x + bar.width - 2, bar.center().y});
+    Finger(1, TouchPhase::Ended, {bar.x + bar.width - 2, bar.center().y});
+    EXPECT_FLOAT_EQ(holder._sensiGeral, 1.0f);
+    Tap("TelaMenu/Roupa5");
+    w.Step();
+    EXPECT_EQ(holder._outfits, 4);
+    EXPECT_EQ(Hud("TelaMenu/Valor").GetComponent<Text>()->text, "1.0");
+    for (const char* shown : {"Corpo5", "Cabeca2"}) EXPECT_TRUE(Hud(std::string("TelaMenu/") + shown).activeSelf());
+    for (const char* hidden : {"Corpo1", "Corpo2", "Cabeca1", "Mao"})
+        EXPECT_FALSE(Hud(std::string("TelaMenu/") + hidden).activeSelf()) << hidden;
+
+    // Back to the game: the clock runs, and the store keeps the new sensitivity and outfit but
+    // not a graphics setting this screen never showed.
+    Tap("TelaMenu/Voltar");
+    EXPECT_FALSE(pause.activeInHierarchy());
+    EXPECT_TRUE(Hud("Todas").activeInHierarchy());
+    EXPECT_EQ(w->time().timeScale, 1.0f);
+    EXPECT_FLOAT_EQ(w->prefs().GetFloat("Scrollbar", 0), 1.0f);
+    EXPECT_EQ(w->prefs().GetInt("Outfits", 0), 4);
+    EXPECT_EQ(w->prefs().GetInt("TextureQuality", 0), 2);
+    w.StepFrames(2);
+    EXPECT_GT(w->time().time, clock);
+    EXPECT_EQ(w.Log().CountLevel(LogLevel::Error), 0);
 }
 
 // Every label on a button of every scene fits inside its button as it is drawn at 1280x720:

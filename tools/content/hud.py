@@ -137,22 +137,77 @@ def game_over():
                ])
 
 
+PAUSE = "HUD/TelaMenu"
+# The figure's colours in the pause screen's outfit preview, one per outfit.
+OUTFIT_COLORS = [(0.25, 0.3, 0.22, 1), (0.42, 0.3, 0.2, 1), (0.2, 0.22, 0.35, 1), (0.5, 0.48, 0.44, 1),
+                 (0.12, 0.1, 0.1, 1)]
+
+
+def menu_call(method):
+    return call(PAUSE, "Menu", method)
+
+
+def pause_settings():
+    """The camera sensitivity and the outfit, which the in-game menu changes; leaving the pause
+    screen saves them."""
+    fig = (250, -90)  # the preview figure's centre
+
+    def part(name, pos, size, color, active=False, sprite=None):
+        fields = {"raycastTarget": False}
+        if sprite:
+            fields["sprite"] = sprite
+        return image(name, "center", (fig[0] + pos[0], fig[1] + pos[1]), size, color, active=active, **fields)
+
+    outfit_buttons = [button(f"Roupa{k + 1}", str(k + 1), "center", (130 + k * 60, 70), (52, 52),
+                             [menu_call(f"Outfit{k + 1}")], font=22) for k in range(5)]
+    preview = [part("FundoFigura", (0, 10), (150, 230), (0.85, 0.8, 0.7, 0.35), active=True)] + [
+        part(f"Corpo{k + 1}", (0, 0), (70, 120), OUTFIT_COLORS[k], active=(k == 0)) for k in range(5)] + [
+        part("Cabeca1", (0, 85), (46, 46), (0.78, 0.62, 0.5, 1), active=True, sprite="disc"),
+        part("Cabeca2", (0, 85), (48, 50), (0.15, 0.12, 0.1, 1)),
+        part("Mao", (45, -20), (20, 20), (0.78, 0.62, 0.5, 1), active=True, sprite="disc"),
+    ]
+    return [
+        text("RotuloSensi", "Sensibilidade da câmera", "center", (-250, 130), (440, 40), font=26),
+        obj("Barra", comps=[rect("center", (-290, 70), (360, 40)), comp(
+            "Scrollbar", color=[0.16, 0.1, 0.09, 0.95], handleColor=[0.75, 0.2, 0.12, 1], size=0.12,
+            onValueChanged=[menu_call("SetSensi")])]),
+        text("Valor", "0.2", "center", (-60, 70), (80, 40), font=26),
+        text("RotuloRoupa", "Roupa", "center", (250, 130), (300, 40), font=26),
+    ] + outfit_buttons + preview
+
+
+def in_game_menu():
+    """The menu's settings behaviour on the pause screen: it handles the sensitivity and the
+    outfit only. The title stands for its logo, the hint for its touch prompt and the back
+    button for its touch button: they are on the pause screen already."""
+    links = {f"_obj_Outfit{k + 1}": ref(f"{PAUSE}/Corpo{k + 1}") for k in range(5)}
+    links.update(_obj_Head1=ref(f"{PAUSE}/Cabeca1"), _obj_Head2=ref(f"{PAUSE}/Cabeca2"), _obj_Hand=ref(f"{PAUSE}/Mao"),
+                 _obj_LogoUI=ref(f"{PAUSE}/Titulo"), _obj_ToqueUI=ref(f"{PAUSE}/Dica"),
+                 _btn_Toque=ref(f"{PAUSE}/Voltar", "Button"))
+    return comp("Menu", _onMenu=True, _auds_AudioSource=ref("Sistemas/SomMenu", "AudioSource"),
+                _txt_ValorSensi=ref(f"{PAUSE}/Valor", "Text"), _scrb_SensiGeral=ref(f"{PAUSE}/Barra", "Scrollbar"),
+                **links)
+
+
 def menus():
-    """The pause menu and the case screen, opened from the top-right buttons."""
+    """The pause menu and the case screen, opened from the top-right buttons. MenuButton binds
+    their open and close buttons itself on its first frame."""
     return [
         obj("TelaMenu", active=False, comps=[rect("stretch", size=(0, 0)),
-                                             comp("Image", color=[0, 0, 0, 0.7], raycastTarget=True)],
+                                             comp("Image", color=[0, 0, 0, 0.7], raycastTarget=True),
+                                             in_game_menu()],
             children=[
-                text("Titulo", "PAUSA", "center", (0, 200), (400, 100), font=60, bold=True),
-                button("Voltar", "Voltar ao jogo", "center", (0, 40), (320, 80),
-                       [call("HUD", "MenuButton", "Back")]),
-                text("Fps", "FPS: ", "top_left", (20, -20), (200, 40), font=22),
-                text("Memoria", "", "top_left", (20, -70), (420, 100), font=18),
-            ]),
+                text("Titulo", "PAUSA", "center", (0, 250), (400, 90), font=60, bold=True),
+                text("Dica", "O jogo espera por você", "center", (0, 195), (500, 36), font=22,
+                     color=(0.8, 0.8, 0.8, 1)),
+                button("Voltar", "Voltar ao jogo", "center", (0, -250), (320, 80), [menu_call("SaveSettings")]),
+                text("Fps", "FPS: ", "top_left", (20, -20), (200, 40), font=22, align=0),
+                text("Memoria", "", "top_left", (20, -70), (420, 100), font=18, align=0),
+            ] + pause_settings()),
         obj("TelaMaleta", active=False, comps=[rect("stretch", size=(0, 0))], children=[
             # The case itself, far below the village, seen through its own camera.
             {"instance": "maleta", "name": "Maleta"},
-            button("Fechar", "Fechar", "top_right", (-20, -20), (140, 70), [call("HUD", "MenuButton", "Back2")]),
+            button("Fechar", "Fechar", "top_right", (-20, -20), (140, 70), []),
         ]),
     ]
 
@@ -164,8 +219,8 @@ def build():
                                                                                   color=[1, 1, 1, 0.25])]),
         health(), weapons(), counters(),
         text("Mortos", "IniM: 0", "top", (0, -20), (240, 40), font=24),
-        button("BotaoMenu", "Menu", "top_right", (-20, -20), (100, 60), [call("HUD", "MenuButton", "Menu")]),
-        button("BotaoMaleta", "Maleta", "top_right", (-130, -20), (100, 60), [call("HUD", "MenuButton", "Maleta")]),
+        button("BotaoMenu", "Menu", "top_right", (-20, -20), (100, 60), []),
+        button("BotaoMaleta", "Maleta", "top_right", (-130, -20), (100, 60), []),
     ] + action_buttons())
     # The reload button carries its own behaviour, wired to the stores and the player.
     for child in todas["children"]:
@@ -201,6 +256,9 @@ def build():
     go["components"].append(comp("TelaGameOver", reiniciarButton=ref("HUD/GameOver/Reiniciar", "Button"),
                                  vidaJogador=ref(N.PLAYER, "VidaJogador")))
     menu = hud["children"][3]
-    menu["children"][2]["components"].append(comp("FPSCounter", texto=ref("HUD/TelaMenu/Fps", "Text")))
-    menu["children"][3]["components"].append(comp("MemoryInfo", memoryText=ref("HUD/TelaMenu/Memoria", "Text")))
+    for child in menu["children"]:
+        if child["name"] == "Fps":
+            child["components"].append(comp("FPSCounter", texto=ref(f"{PAUSE}/Fps", "Text")))
+        if child["name"] == "Memoria":
+            child["components"].append(comp("MemoryInfo", memoryText=ref(f"{PAUSE}/Memoria", "Text")))
     return hud
