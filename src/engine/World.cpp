@@ -585,7 +585,9 @@ void World::Step(float realDelta) {
         const size_t n = behaviours_.size();
         for (size_t i = 0; i < n; ++i) {
             Behaviour* b = behaviours_[i];
-            if (b && b->started_ && b->enabled_ && !b->destroyed_ && b->owner_->activeInHierarchy()) b->Update();
+            if (b && (!b->type_ || b->type_->hasUpdate) && b->started_ && b->enabled_ && !b->destroyed_ &&
+                b->owner_->activeInHierarchy())
+                b->Update();
         }
     }
     // 6. timed sequences and delayed calls
@@ -598,7 +600,9 @@ void World::Step(float realDelta) {
         const size_t n = behaviours_.size();
         for (size_t i = 0; i < n; ++i) {
             Behaviour* b = behaviours_[i];
-            if (b && b->started_ && b->enabled_ && !b->destroyed_ && b->owner_->activeInHierarchy()) b->LateUpdate();
+            if (b && (!b->type_ || b->type_->hasLateUpdate) && b->started_ && b->enabled_ && !b->destroyed_ &&
+                b->owner_->activeInHierarchy())
+                b->LateUpdate();
         }
     }
     // 9. render

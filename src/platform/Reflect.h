@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <variant>
@@ -14,6 +15,7 @@
 
 class Template;
 class EventList;
+class Behaviour;
 
 // The optional constant argument of a bound call.
 struct Arg {
@@ -143,6 +145,9 @@ struct TypeInfo {
     // Filled on first use by running Reflect with a method collector.
     mutable std::unordered_map<std::string, MethodInvoker> methods;
     mutable bool methodsCollected = false;
+    // False when the type keeps Behaviour's empty Update / LateUpdate: the frame skips it.
+    bool hasUpdate = true;
+    bool hasLateUpdate = true;
     [[nodiscard]] const MethodInvoker* FindMethod(const std::string& name, const Component& sample) const;
 };
 
@@ -170,6 +175,11 @@ struct TypeRegistrar {
     explicit TypeRegistrar(const char* name) {
         auto t = std::make_unique<TypeInfo>(TypeInfo{name, std::type_index(typeid(T)),
                                                      [] { return std::unique_ptr<Component>(new T()); }, {}, false});
+        if constexpr (std::is_base_of_v<Behaviour, T>) {
+            // &T::Update names Behaviour's own unless T or a class between declares one.
+            t->hasUpdate = !std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>;
+            t->hasLateUpdate = !std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)()>;
+        }
         TypeRegistry::Get().Add(std::move(t));
     }
 };

@@ -29,13 +29,23 @@ uint64_t g_transformCounter = 1;
 uint64_t g_hierarchyCounter = 1;
 }  // namespace
 
-uint64_t Transform::changeCount() { return g_transformCounter; }
+uint64_t Transform::changeCount() {
+    countLooked_ = true;
+    return g_transformCounter;
+}
 uint64_t Transform::hierarchyChangeCount() { return g_hierarchyCounter; }
 
 void Transform::Touch() {
-    // Everything below moves with us.
-    uint64_t counter = ++g_transformCounter;
-    // Reused: animators move hundreds of parts a frame and each move comes here.
+    // A new count only once someone has seen the current one: until then every transform
+    // stamped with it has its whole subtree stamped too, and the walk stops there (an
+    // animator poses a bone after its parent, the agent places a villager then turns him).
+    if (countLooked_) {
+        ++g_transformCounter;
+        countLooked_ = false;
+    }
+    const uint64_t counter = g_transformCounter;
+    if (version_ == counter) return;
+    // Everything below moves with us. Reused: animators move hundreds of parts a frame.
     thread_local std::vector<Transform*> stack;
     stack.clear();
     stack.push_back(this);
@@ -43,7 +53,8 @@ void Transform::Touch() {
         Transform* t = stack.back();
         stack.pop_back();
         t->version_ = counter;
-        for (Transform* c : t->children_) stack.push_back(c);
+        for (Transform* c : t->children_)
+            if (c->version_ != counter) stack.push_back(c);
     }
 }
 

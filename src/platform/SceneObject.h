@@ -1,7 +1,11 @@
 #pragma once
 // Scene objects, their transforms and their components.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <string_view>
 #include <vector>
 
@@ -72,7 +76,10 @@ public:
 
     // Bumped whenever this transform or one of its ancestors changes; systems compare it with
     // the value they last saw.
-    [[nodiscard]] uint64_t version() const { return version_; }
+    [[nodiscard]] uint64_t version() const {
+        countLooked_ = true;
+        return version_;
+    }
     // Bumped whenever any transform changes; lets a system skip work when nothing moved.
     [[nodiscard]] static uint64_t changeCount();
     // Bumped whenever any transform changes parent; lets a system skip re-checking which
@@ -82,6 +89,9 @@ public:
 private:
     friend class World;
     void Touch();
+    // Whether a version or the change count was read since the count last went up: changes
+    // nobody saw in between share one count, so a part posed after its parent stops there.
+    static inline bool countLooked_ = true;
     SceneObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
@@ -209,11 +219,57 @@ private:
 
 inline Transform& Component::transform() const { return owner_->transform(); }
 
+namespace component_cast {
+// Where the T part of a component of one concrete type sits (kNotA: it has none).
+struct Seen {
+    const std::type_info* type = nullptr;
+    std::ptrdiff_t offset = 0;
+};
+inline constexpr std::ptrdiff_t kNotA = PTRDIFF_MIN;
+
+// The component as a T, or null. dynamic_cast runs once per concrete type a T is asked of,
+// then the answer comes from a small table: every villager's hit zones look up their enemy
+// every frame, and a failing dynamic_cast compares type names.
+template <class T>
+T* As(Component* c) {
+    if constexpr (std::is_same_v<T, Component>) {
+        return c;
+    } else {
+        thread_local std::vector<Seen> table(16);  // open addressing, kept under half full
+        thread_local size_t used = 0;
+        const std::type_info* type = &typeid(*c);
+        for (;;) {
+            const size_t mask = table.size() - 1;
+            size_t i = (reinterpret_cast<std::uintptr_t>(type) >> 4) & mask;
+            while (table[i].type && table[i].type != type) i = (i + 1) & mask;
+            if (table[i].type) {
+                if (table[i].offset == kNotA) return nullptr;
+                return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + table[i].offset);
+            }
+            if ((used + 1) * 2 <= table.size()) {
+                T* p = dynamic_cast<T*>(c);
+                table[i] = {type, p ? reinterpret_cast<char*>(p) - reinterpret_cast<char*>(c) : kNotA};
+                ++used;
+                return p;
+            }
+            std::vector<Seen> grown(table.size() * 2);
+            for (const Seen& s : table) {
+                if (!s.type) continue;
+                size_t j = (reinterpret_cast<std::uintptr_t>(s.type) >> 4) & (grown.size() - 1);
+                while (grown[j].type) j = (j + 1) & (grown.size() - 1);
+                grown[j] = s;
+            }
+            table.swap(grown);
+        }
+    }
+}
+}  // namespace component_cast
+
 template <class T>
 T* SceneObject::GetComponent() const {
     for (auto& c : components_)
         if (!c->destroyed_)
-            if (auto* p = dynamic_cast<T*>(c.get())) return p;
+            if (auto* p = component_cast::As<T>(c.get())) return p;
     return nullptr;
 }
 
@@ -222,7 +278,7 @@ std::vector<T*> SceneObject::GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
         if (!c->destroyed_)
-            if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+            if (auto* p = component_cast::As<T>(c.get())) out.push_back(p);
     return out;
 }
 
@@ -231,7 +287,7 @@ void SceneObject::GetComponents(std::vector<T*>& out) const {
     out.clear();
     for (auto& c : components_)
         if (!c->destroyed_)
-            if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+            if (auto* p = component_cast::As<T>(c.get())) out.push_back(p);
 }
 
 template <class T>
