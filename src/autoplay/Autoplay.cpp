@@ -14,6 +14,7 @@
 #include "inventory/mover_item.h"
 #include "menus/TempDataManager.h"
 #include "platform/Camera.h"
+#include "platform/Navigation.h"
 #include "platform/Physics.h"
 #include "platform/UI.h"
 #include "player/PlayerController.h"
@@ -44,7 +45,35 @@ float Clamp(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v;
 
 Autoplay::Autoplay(World& world, double seconds) : world_(world), fingers_(world), budget_(seconds) {}
 
-void Autoplay::Info(const std::string& what) { Debug::Log("autoplay: " + what); }
+void Autoplay::Info(const std::string& what) {
+    char at[24];
+    std::snprintf(at, sizeof at, "%.1f s: ", stats_.seconds);
+    Debug::Log("autoplay: " + (at + what));
+}
+
+const char* Autoplay::MomentName(Moment m) {
+    switch (m) {
+        case Moment::LaserOnVillager:
+            return "laser";
+        case Moment::PickUpDialog:
+            return "pickup";
+        case Moment::Case:
+            return "case";
+        case Moment::Chainsaw:
+            return "chainsaw";
+        case Moment::GameOver:
+            return "gameover";
+    }
+    return "";
+}
+
+void Autoplay::Reached(Moment m) {
+    const unsigned bit = 1u << static_cast<unsigned>(m);
+    if (moments_ & bit) return;
+    moments_ |= bit;
+    Info(std::string("moment: ") + MomentName(m));
+    if (onMoment) onMoment(m);
+}
 
 std::string Autoplay::Summary() const {
     std::ostringstream s;
@@ -64,6 +93,9 @@ void Autoplay::Finish(const std::string& why) {
     finished_ = true;
     stats_.scene = world_.activeScene().name;
     stats_.errors = world_.log().CountLevel(LogLevel::Error);
+    Info("errands: herbs=" + std::to_string(stats_.herbs) + " pauses=" + std::to_string(stats_.pauses) +
+         " case=" + std::to_string(stats_.caseMoves) + " shotgun=" + std::to_string(stats_.shotgunShots) +
+         " grenades=" + std::to_string(stats_.grenades) + " jumps=" + std::to_string(stats_.jumps));
     std::printf("%s\n", Summary().c_str());
     std::fflush(stdout);
     world_.RequestQuit();
@@ -72,6 +104,7 @@ void Autoplay::Finish(const std::string& why) {
 void Autoplay::OnSceneLoaded() {
     // The old scene's objects are gone: what was counted by address starts again.
     magazines_.clear();
+    grenadeCounts_.clear();
     broken_.clear();
     opened_.clear();
     dead_.clear();
@@ -82,6 +115,7 @@ void Autoplay::OnSceneLoaded() {
     fighting_ = false;
     grenadeMode_ = false;
     target_ = nullptr;
+    navCorners_.clear();
     fingers_.ReleaseAll();
 }
 
@@ -104,6 +138,11 @@ SceneObject* Autoplay::LaserShown() const {
     return l ? &l->gameObject() : nullptr;
 }
 
+bool Autoplay::LaserDotShown() const {
+    Laser* l = world_.FindObjectOfType<Laser>();
+    return l && l->pontoLaser && l->pontoLaser->activeInHierarchy();
+}
+
 SceneObject* Autoplay::player() const { return world_.FindWithTag("Player"); }
 
 bool Autoplay::aiming() const { return PlayerController::mira; }
@@ -115,10 +154,23 @@ float Autoplay::sensitivity() const {
 }
 
 void Autoplay::CountStats() {
+    SceneObject* shotgunStore = world_.Find("Sistemas/MunicaoEscopeta");
     for (SistemaMunicao* m : world_.FindObjectsOfType<SistemaMunicao>()) {
         auto it = magazines_.find(m);
-        if (it != magazines_.end() && m->balasNoPente < it->second) stats_.shots += it->second - m->balasNoPente;
+        if (it != magazines_.end() && m->balasNoPente < it->second) {
+            const int spent = it->second - m->balasNoPente;
+            stats_.shots += spent;
+            if (&m->gameObject() == shotgunStore) stats_.shotgunShots += spent;
+        }
         magazines_[m] = m->balasNoPente;
+    }
+    for (MunicaoGN* g : world_.FindObjectsOfType<MunicaoGN>()) {
+        auto it = grenadeCounts_.find(g);
+        if (it != grenadeCounts_.end() && g->granadas < it->second) {
+            stats_.grenades += it->second - g->granadas;
+            Info("a grenade is away");
+        }
+        grenadeCounts_[g] = g->granadas;
     }
     for (Quebraveis* q : world_.FindObjectsOfType<Quebraveis>(true)) {
         bool& was = broken_[q];
@@ -207,6 +259,37 @@ bool Autoplay::WalkPath(const std::vector<Vector3>& points, size_t& next, float 
     return true;
 }
 
+bool Autoplay::WalkAround(Vector3 target, float radius) {
+    SceneObject* p = player();
+    if (!p) return false;
+    const Vector3 me = p->transform().position();
+    if (Flat(target - me).magnitude() <= radius) return WalkTo(target, radius);
+    const double now = world_.time().unscaledTime;
+    // A fresh path now and then, and at once when the target has moved on.
+    if (navCorners_.empty() || now - navAt_ > 1.0 || (target - navTarget_).magnitude() > 1.0) {
+        navCorners_.clear();
+        NavMesh::CalculatePath(me, target, navCorners_);
+        navNext_ = 1;  // the first corner is where the player stands
+        navAt_ = now;
+        navTarget_ = target;
+    }
+    while (navNext_ < navCorners_.size() && Flat(navCorners_[navNext_] - me).magnitude() < 0.6f) ++navNext_;
+    // Stuck on a corner for two seconds: a step aside, then the path again.
+    if ((me - stuckFrom_).magnitude() > 0.5f) {
+        stuckFrom_ = me;
+        stuckSince_ = now;
+    } else if (now - stuckSince_ > 2.0) {
+        stuckSince_ = now;
+        navCorners_.clear();
+        if (SceneObject* stick = Shown(std::string(kHud) + "Joystick"))
+            if (auto* js = stick->GetComponent<VirtualJoystick>()) fingers_.Stick(*js, {1.0f, -0.3f});
+        return false;
+    }
+    const Vector3 next = navNext_ < navCorners_.size() ? navCorners_[navNext_] : target;
+    WalkTo(next, 0.2f);
+    return false;
+}
+
 bool Autoplay::AimAt(Vector3 point, float tolerance) {
     SceneObject* laser = LaserShown();
     if (!laser) return false;
@@ -250,11 +333,19 @@ bool Autoplay::TakeItem(const std::string& label) {
             if (!fingers_.tapping() && TapButton(kInteract)) sub_ = 1;
             return false;
         case 1:
-            if (Shown(kPickUpScreen) && !fingers_.tapping() && TapButton(kYes)) sub_ = 2;
+            if (!Shown(kPickUpScreen) || fingers_.tapping()) return false;
+            // A moment for the reader to see the dialog before yes.
+            if (settle_ < 20) {
+                if (++settle_ == 10) Reached(Moment::PickUpDialog);
+                return false;
+            }
+            settle_ = 0;
+            if (TapButton(kYes)) sub_ = 2;
             return false;
         default:
             if (Shown(kPickUpScreen) || fingers_.tapping()) return false;
             ++stats_.pickups;
+            if (label.find("herb") != std::string::npos) ++stats_.herbs;
             Info("took " + label);
             return true;
     }
@@ -304,6 +395,43 @@ bool Autoplay::KickDoor(const std::vector<Vector3>& approach) {
     return stats_.doors > doorsAtStart_ && world_.time().unscaledTime - subStart_ > 2.0;
 }
 
+bool Autoplay::JumpOutOfWindow(const std::vector<Vector3>& approach, float outsideZ) {
+    SceneObject* p = player();
+    if (!p) return false;
+    if (p->transform().position().z > outsideZ) {
+        if (sub_ < 2) return false;
+        fingers_.ReleaseAll();
+        ++stats_.jumps;
+        Info("out of the window");
+        return true;
+    }
+    if (sub_ == 0) {
+        if (WalkPath(approach, path_, 0.25f)) {
+            sub_ = 1;
+            subStart_ = -10;
+        }
+        return false;
+    }
+    fingers_.ReleaseAll();
+    const double now = world_.time().unscaledTime;
+    // An ammunition box by the window takes the same press: yes to it, then jump.
+    if (Shown(kPickUpScreen)) {
+        if (!fingers_.tapping() && TapButton(kYes)) {
+            ++stats_.pickups;
+            Info("took the ammunition by the window");
+            subStart_ = now;
+        }
+        return false;
+    }
+    // The interact press toggles: a press left over from a pick-up makes the first one only
+    // clear it, so press again if the jump has not begun.
+    if (now - subStart_ > 1.5 && !fingers_.tapping() && TapButton(kInteract)) {
+        subStart_ = now;
+        sub_ = 2;
+    }
+    return false;
+}
+
 bool Autoplay::PauseAndResume() {
     fingers_.ReleaseAll();
     const double now = world_.time().unscaledTime;
@@ -329,6 +457,7 @@ bool Autoplay::PauseAndResume() {
         default:
             if (Shown("HUD/TelaMenu") || fingers_.tapping()) return false;
             if (world_.time().timeScale == 0.0f) return false;
+            ++stats_.pauses;
             Info("resumed");
             return true;
     }
@@ -347,6 +476,7 @@ bool Autoplay::UseCase() {
             // The drop happens in the frame the finger lifts; look a few frames later.
             if (fingers_.dragging()) {
                 settle_ = 3;
+                Reached(Moment::Case);
                 return false;
             }
             if (settle_ > 0) {
@@ -364,6 +494,7 @@ bool Autoplay::UseCase() {
             Transform& raiz = *items.front()->transform().parent();
             // The case sends an item it cannot take back where it was; one that stays moved is in.
             if (tries_ > 0 && (raiz.position() - dragStart_).magnitude() > 0.3f) {
+                ++stats_.caseMoves;
                 Info("moved " + raiz.gameObject().name() + " in the case");
                 sub_ = 3;
                 return false;
@@ -411,7 +542,6 @@ SceneObject* Autoplay::NearestVillager(Vector3 from, int* groupSize) const {
         if (dist < bestDist) bestDist = dist, best = &o;
     };
     for (Aldroks* a : world_.FindObjectsOfType<Aldroks>()) consider(a->gameObject(), a->vidaAldrok);
-    for (AldrokMotoserra* a : world_.FindObjectsOfType<AldrokMotoserra>()) consider(a->gameObject(), a->vidaAldrok);
     if (groupSize) {
         *groupSize = 0;
         if (best)
@@ -419,6 +549,18 @@ SceneObject* Autoplay::NearestVillager(Vector3 from, int* groupSize) const {
                 if ((at - best->transform().position()).magnitude() < 4.0f) ++*groupSize;
     }
     return best;
+}
+
+int Autoplay::GrenadesLeft() const {
+    SceneObject* o = world_.Find("Sistemas/Granadas1");
+    MunicaoGN* gn = o ? o->GetComponent<MunicaoGN>() : nullptr;
+    return gn ? gn->granadas : 0;
+}
+
+SceneObject* Autoplay::Chainsaw() const {
+    for (AldrokMotoserra* a : world_.FindObjectsOfType<AldrokMotoserra>())
+        if (a->vidaAldrok > 0 && a->gameObject().activeInHierarchy()) return &a->gameObject();
+    return nullptr;
 }
 
 bool Autoplay::SelectWeapon(const std::string& button) {
@@ -469,7 +611,22 @@ bool Autoplay::Fight() {
     // One grenade at a group of three or more, from a safe distance.
     if (!grenadeThrown_ && gn && gn->granadas > 0 && group >= 3 && dist > 7.0f && dist < 16.0f &&
         ShownButton(std::string(kHud) + "Armas/BotaoGranada1")) {
+        if (!grenadeMode_) {
+            grenadeSince_ = world_.time().unscaledTime;
+            grenadesBefore_ = stats_.grenades;
+        }
         grenadeMode_ = true;
+    }
+    if (grenadeMode_ && stats_.grenades > grenadesBefore_) {
+        grenadeThrown_ = true;
+        grenadeMode_ = false;
+        Info("threw a grenade at " + std::to_string(group) + " villagers");
+    }
+    if (grenadeMode_ && (world_.time().unscaledTime - grenadeSince_ > 10.0 || !gn || gn->granadas == 0)) {
+        // The group broke up or came too close before the lob was lined up.
+        Info("no grenade this time");
+        grenadeMode_ = false;
+        grenadeSince_ = world_.time().unscaledTime;
     }
     if (grenadeMode_) {
         if (!armas || !armas->granada1) {
@@ -490,12 +647,10 @@ bool Autoplay::Fight() {
         const float pitchErr = -lob - PitchOf(f);
         const float sens = sensitivity();
         fingers_.Look({Clamp(yawErr * 0.5f / sens, -30.0f, 30.0f), Clamp(-pitchErr * 0.5f / sens, -30.0f, 30.0f)});
-        if (std::fabs(yawErr) < 2.0f && std::fabs(pitchErr) < 3.0f && !PlayerController::ataque &&
-            !fingers_.tapping() && TapButton(kFire)) {
-            grenadeThrown_ = true;
-            grenadeMode_ = false;
-            Info("threw a grenade at " + std::to_string(group) + " villagers");
-        }
+        // The press raises the fire flag; the throw waits for the fire-rate lock of the last
+        // shot, so it is seen in the store's count, not in the press.
+        if (std::fabs(yawErr) < 2.0f && std::fabs(pitchErr) < 3.0f && !PlayerController::ataque && !fingers_.tapping())
+            TapButton(kFire);
         return false;
     }
 
@@ -518,7 +673,7 @@ bool Autoplay::Fight() {
     const double now = world_.time().unscaledTime;
     if (dist <= reach) lastInReach_ = now;
     if (dist > reach && now - lastInReach_ > 15.0) {
-        if (StopAiming()) WalkTo(at, reach * 0.8f);
+        if (StopAiming()) WalkAround(at, reach * 0.8f);
         return false;
     }
     fingers_.ReleaseStick();
@@ -547,8 +702,35 @@ bool Autoplay::Fight() {
             }
         }
     }
+    if (dot && LaserDotShown()) Reached(Moment::LaserOnVillager);
     if ((dot || (onTarget && armas && armas->arma2)) && !PlayerController::ataque && !fingers_.tapping())
         TapButton(kFire);
+    return false;
+}
+
+bool Autoplay::MeetTheChainsaw() {
+    SceneObject* p = player();
+    SceneObject* brute = Chainsaw();
+    if (!p) return false;
+    if (!brute) {
+        // He comes with the first wave: fight on until he is there.
+        Fight();
+        return false;
+    }
+    if (!StopAiming()) return false;
+    const Vector3 at = brute->transform().position();
+    const Vector3 to = Flat(at - p->transform().position());
+    if (to.magnitude() > 4.0f) {
+        WalkAround(at, 4.0f);
+        return false;
+    }
+    // Close enough for him to come: stand and face him.
+    fingers_.ReleaseStick();
+    if (SceneObject* pivot = world_.Find("Tolvo/CamPivot")) {
+        const float err = Mathf::DeltaAngle(YawOf(pivot->transform().forward()), YawOf(to));
+        fingers_.Look({Clamp(err * 0.5f / sensitivity(), -40.0f, 40.0f), 0.0f});
+        if (std::fabs(err) < 15.0f) Reached(Moment::Chainsaw);
+    }
     return false;
 }
 
@@ -592,8 +774,20 @@ void Autoplay::BuildVillageScript(bool afterRestart) {
         tasks_.push_back({"take the shotgun", 30, false, walkThenTake({{13.5f, 0, 6}, {15, 0, 7.6f}}, "the shotgun")});
         tasks_.push_back({"take the shotgun ammunition", 30, false,
                           walkThenTake({{15.5f, 0, 5.5f}, {16, 0, 4.4f}}, "the shotgun ammunition")});
+        // The first wave comes down the road: the shotgun and a grenade for them.
+        tasks_.push_back({"fight the first wave", 150, false,
+                          [this]() {
+                              Fight();
+                              // Well short of the 15 that end the game: the restart comes first.
+                              const bool grenadeDone = stats_.grenades > 0 || GrenadesLeft() == 0;
+                              return stats_.kills >= 12 ||
+                                     (stats_.kills >= 8 && grenadeDone && stats_.shotgunShots > 0);
+                          },
+                          true});
+        // The first life ends at the chainsaw: the restart is part of the run.
+        tasks_.push_back({"meet the chainsaw enemy", 120, true, [this]() { return MeetTheChainsaw(); }, true});
     }
-    tasks_.push_back({"fight", 1e9f, true, [this]() { return Fight(); }});
+    tasks_.push_back({"fight", 1e9f, true, [this]() { return Fight(); }, true});
 }
 
 bool Autoplay::UnderThreat() const {
@@ -608,7 +802,7 @@ void Autoplay::RunScript() {
     Task& t = tasks_[task_];
     const double now = world_.time().unscaledTime;
     // A villager close by comes first; the errand waits (and its clock with it).
-    if (sub_ == 0 && t.name != "fight" && UnderThreat()) {
+    if (sub_ == 0 && !t.ownFight && UnderThreat()) {
         if (!fighting_) Info("a villager is close: fighting before '" + t.name + "'");
         fighting_ = true;
         taskStart_ += world_.time().unscaledDeltaTime;
@@ -659,12 +853,11 @@ void Autoplay::InputStep() {
         Finish("time is up");
         return;
     }
-    if (stats_.kills >= 15) {
-        Finish("15 villagers down");
+    const std::string scene = world_.activeScene().name;
+    if (scene == "Fim") {
+        Finish("the closing scene");
         return;
     }
-
-    const std::string scene = world_.activeScene().name;
     if (scene == "Menu") {
         // The touch prompt first, then new game.
         if (fingers_.tapping() || TapButton("Canvas/Toque") || newGameTapped_) return;
@@ -684,6 +877,7 @@ void Autoplay::InputStep() {
             Finish("died after the restart");
             return;
         }
+        if (Shown(kRestart)) Reached(Moment::GameOver);
         if (!fingers_.tapping() && TapButton(kRestart)) {
             ++stats_.restarts;
             restartPending_ = true;

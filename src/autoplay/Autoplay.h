@@ -29,6 +29,13 @@ struct AutoplayStats {
     int restarts = 0;
     int errors = 0;
     double seconds = 0;
+    // The errands beyond the closing line's counts.
+    int herbs = 0;         // herbs taken
+    int pauses = 0;        // pauses in which the clock stood still, then resumed
+    int caseMoves = 0;     // items dragged to a new place in the case
+    int shotgunShots = 0;  // shells fired from the shotgun
+    int grenades = 0;      // grenades thrown
+    int jumps = 0;         // jumps out of a window
     std::string scene;
 };
 
@@ -39,6 +46,12 @@ public:
 
     // `seconds`: how long to play, in frame time (pauses and the cut-scene count).
     Autoplay(World& world, double seconds);
+
+    // Moments of the run a watcher may want to see (a screenshot of each, for instance).
+    enum class Moment { LaserOnVillager, PickUpDialog, Case, Chainsaw, GameOver };
+    [[nodiscard]] static const char* MomentName(Moment m);
+    // Called once the first time each moment is on screen.
+    std::function<void(Moment)> onMoment;
 
     void InputStep() override;
     void OnSceneLoaded() override;
@@ -54,6 +67,7 @@ private:
         float timeout;              // seconds of frame time before it counts as failed
         bool required;              // a failure is an error (else a warning and on)
         std::function<bool()> run;  // true when done
+        bool ownFight = false;      // fights by itself: no break for a villager close by
     };
 
     // ---- the script
@@ -68,6 +82,7 @@ private:
     [[nodiscard]] Button* ShownButton(const std::string& path) const;
     [[nodiscard]] SceneObject* player() const;
     [[nodiscard]] SceneObject* LaserShown() const;
+    [[nodiscard]] bool LaserDotShown() const;
     [[nodiscard]] bool aiming() const;
     [[nodiscard]] float sensitivity() const;
 
@@ -75,6 +90,8 @@ private:
     bool TapButton(const std::string& path);
     bool WalkTo(Vector3 target, float radius);
     bool WalkPath(const std::vector<Vector3>& points, size_t& next, float radius);
+    // Walks along the navigation mesh's path to `target` (round houses and fences).
+    bool WalkAround(Vector3 target, float radius);
     // Turns the aim so the laser points at `point`; true when within `tolerance` degrees.
     bool AimAt(Vector3 point, float tolerance);
     void Hold() { fingers_.ReleaseAll(); }
@@ -83,19 +100,28 @@ private:
     bool BreakCrate(const std::string& name, const std::vector<Vector3>& approach);
     bool KickDoor(const std::vector<Vector3>& approach);
     bool PauseAndResume();
+    // Walks into the window's zone facing out and jumps; done once beyond `outsideZ`.
+    bool JumpOutOfWindow(const std::vector<Vector3>& approach, float outsideZ);
     bool UseCase();
     bool StartAiming();
     bool StopAiming();
 
     // The fight: nearest villager, aim, fire; the shotgun once held; a grenade at a group.
     bool Fight();
+    // The first life ends here: walk up to the chainsaw enemy and let him come.
+    bool MeetTheChainsaw();
+    // Marks a moment the first time it happens.
+    void Reached(Moment m);
     // A living villager within kThreatDistance of the player, with no screen over the HUD.
     [[nodiscard]] bool UnderThreat() const;
     static constexpr float kThreatDistance = 6.0f;
     // Taps a weapon button (leaving the aim first); the caller watches the switcher's state.
     bool SelectWeapon(const std::string& button);
     [[nodiscard]] bool Alive(SceneObject& villager) const;
+    // The nearest living village enemy (the chainsaw enemy is no target: too much for the guns).
     [[nodiscard]] SceneObject* NearestVillager(Vector3 from, int* groupSize) const;
+    [[nodiscard]] SceneObject* Chainsaw() const;
+    [[nodiscard]] int GrenadesLeft() const;  // explosive grenades carried
 
     World& world_;
     ScriptedFingers fingers_;
@@ -125,11 +151,21 @@ private:
     bool grenadeThrown_ = false;
     int doorsAtStart_ = 0;
     double pausedAt_ = 0;
+    double grenadeSince_ = 0;
+    int grenadesBefore_ = 0;
     Vector3 dragStart_;
     int settle_ = 0;
+    std::vector<Vector3> navCorners_;
+    size_t navNext_ = 0;
+    double navAt_ = -10;
+    Vector3 navTarget_;
+    Vector3 stuckFrom_;
+    double stuckSince_ = 0;
+    unsigned moments_ = 0;
 
     // What was seen last frame, to count changes.
     std::map<const void*, int> magazines_;
+    std::map<const void*, int> grenadeCounts_;
     std::map<const void*, bool> broken_;
     std::map<const void*, bool> opened_;
     std::map<const void*, bool> dead_;

@@ -23,16 +23,24 @@ AutoplayStats Play(double seconds, float dt, std::string* log) {
 }
 }  // namespace
 
+// Menu, opening, the village's errands, a death at the chainsaw, the restart, and on to the
+// closing scene that the fifteenth kill of the second life opens.
 TEST(Autoplay, PlaysFromTheMenuThroughTheVillage) {
     std::string log;
     const AutoplayStats s = Play(600, 1.0f / 60.0f, &log);
     SCOPED_TRACE(log);
-    EXPECT_EQ(s.scene, "Aldeia");
-    EXPECT_GE(s.pickups, 2);
-    EXPECT_GE(s.crates, 1);
-    EXPECT_GE(s.doors, 1);
-    EXPECT_GE(s.shots, 1);
-    EXPECT_GE(s.kills, 5);
-    EXPECT_GE(s.restarts, 1);
     EXPECT_EQ(s.errors, 0);
+    EXPECT_GE(s.pickups, 5);  // ammunition, herb, grenades, shotgun, shells
+    EXPECT_GE(s.crates, 1);
+    EXPECT_GE(s.doors, 2);
+    EXPECT_EQ(s.herbs, 1);
+    EXPECT_EQ(s.pauses, 1);
+    EXPECT_EQ(s.caseMoves, 1);
+    EXPECT_GE(s.shotgunShots, 1);
+    EXPECT_GE(s.grenades, 1);
+    EXPECT_GE(s.kills, 5);
+    EXPECT_EQ(s.deaths, 1);
+    EXPECT_EQ(s.restarts, 1);
+    EXPECT_GE(s.shots, 1);
+    EXPECT_EQ(s.scene, "Fim");
 }

@@ -23,13 +23,16 @@ def hand_models():
     return obj("GripR", children=[
         obj("Pistola", active=False, children=[
             obj("corpo", pos=(0, 0.02, 0.08), scale=(0.05, 0.1, 0.2), comps=[mesh("Cube", GUN_METAL, "metal")]),
-            obj("Boca", pos=(0, 0.05, 0.2)),
+            # The weapon switcher seats the laser 1.96 along the mount's x, turned 90 degrees: the
+            # mount is turned back and scaled so that lands at the muzzle, along the barrel.
+            obj("Boca", pos=(0, 0.05, 0.102), rot=(0, -90, 0), scale=(0.05, 0.05, 0.05)),
         ]),
         obj("Escopeta", active=False, children=[
             obj("cano", pos=(0, 0.03, 0.3), rot=(90, 0, 0), scale=(0.05, 0.35, 0.05),
                 comps=[mesh("Cylinder", GUN_METAL, "metal")]),
             obj("coronha", pos=(0, -0.02, -0.05), scale=(0.06, 0.1, 0.3), comps=[mesh("Cube", (0.35, 0.2, 0.1, 1))]),
-            obj("Boca", pos=(0, 0.05, 0.65)),
+            # The laser sits on this mount turned 90 degrees about x; the mount turns it back.
+            obj("Boca", pos=(0, 0.05, 0.65), rot=(-90, 0, 0)),
         ]),
         obj("Faca", active=False, children=[
             obj("lamina", pos=(0, 0, 0.15), scale=(0.02, 0.05, 0.22), comps=[mesh("Cube", (0.75, 0.75, 0.8, 1), "metal")]),

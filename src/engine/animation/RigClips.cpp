@@ -125,7 +125,7 @@ json Humanoid() {
     {
         ClipWriter c(lib, "AimShotgun", 1.0f, true);
         c.Hold("ArmR", {-75, -20, 0}).Hold("ForearmR", {-20, 0, 0}).Hold("ArmL", {-70, 35, 0})
-            .Hold("ForearmL", {-30, 0, 0}).Hold("Chest", {0, -20, 0});
+            .Hold("ForearmL", {-30, 0, 0}).Hold("Chest", {0, 12, 0});
     }
     {
         ClipWriter c(lib, "Shoot", 0.25f, false);
@@ -138,7 +138,7 @@ json Humanoid() {
         c.Rot("ArmR", {{0, {-75, -20, 0}}, {0.2f, {-95, -20, 0}}, {1, {-75, -20, 0}}})
             .Rot("ArmL", {{0, {-70, 35, 0}}, {0.2f, {-88, 35, 0}}, {1, {-70, 35, 0}}})
             .Hold("ForearmR", {-20, 0, 0}).Hold("ForearmL", {-30, 0, 0})
-            .Rot("Chest", {{0, {0, -20, 0}}, {0.2f, {-8, -20, 0}}, {1, {0, -20, 0}}});
+            .Rot("Chest", {{0, {0, 12, 0}}, {0.2f, {-8, 12, 0}}, {1, {0, 12, 0}}});
     }
     {
         ClipWriter c(lib, "Reload", 1.2f, false);
