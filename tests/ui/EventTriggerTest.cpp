@@ -83,6 +83,12 @@ TEST_F(EventTriggerTest, DownAndUpCallTheirListsWhereverTheFingerLifts) {
     Finger(2, TouchPhase::Ended, {10, 10});
     Finger(3, TouchPhase::Ended, {240, 360});
     EXPECT_EQ(calls(), (Calls{"down", "placa baixo", "up", "placa cima"}));
+
+    // A finger the system takes away (a gesture, the window losing focus) lets go too.
+    calls().clear();
+    Finger(4, TouchPhase::Began, button);
+    Finger(4, TouchPhase::Canceled, button);
+    EXPECT_EQ(calls(), (Calls{"down", "up"}));
 }
 
 TEST_F(EventTriggerTest, HidingAHeldControlLetsGoAtOnceAndOnlyOnce) {
