@@ -67,7 +67,8 @@ def weapons():
         weapon("BotaoGranada1", "Explosiva", 2, "Granada1", active=False),
         weapon("BotaoGranada2", "Incendiária", 3, "Granada2", active=False),
         weapon("BotaoGranada3", "Flash", 4, "Granada3", active=False),
-        # What each weapon shows while selected.
+        # Markers of the carried weapons: a firearm's while it has reserve ammunition, a grenade's
+        # while one is held.
         mark("MarcaPistola", 0), mark("MarcaEscopeta", 1), mark("MarcaGranada1", 2), mark("MarcaGranada2", 3),
         mark("MarcaGranada3", 4),
         image("FundoPistola", "top_right", (x(0), 0), (SLOT_W, 70), (0.2, 0.2, 0.2, 0.4), active=False,
