@@ -16,6 +16,8 @@
 class Template;
 class EventList;
 class Behaviour;
+class Collider;
+struct Collision;
 
 // The optional constant argument of a bound call.
 struct Arg {
@@ -138,6 +140,35 @@ protected:
 };
 
 // A registered component type.
+// The contact call-backs of Behaviour that a class overrides, as bits of TypeInfo::contactCalls:
+// the physics passes over objects none of whose behaviours would hear a contact (a villager's
+// hit zones stay inside its door marker every step and do nothing with it).
+enum class ContactCall : int { TriggerEnter = 1, TriggerStay = 2, TriggerExit = 4, CollisionEnter = 8 };
+
+namespace reflect_detail {
+// A call-back still of Behaviour's own type is not overridden; anything else (an override, or
+// an overload set that cannot be named) counts as a listener.
+template <class T>
+constexpr int ContactCallsOf() {
+    if constexpr (!std::is_base_of_v<Behaviour, T>) {
+        return 0;
+    } else {
+        int bits = 0;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::OnTriggerEnter), void (Behaviour::*)(Collider&)>; })
+            bits |= static_cast<int>(ContactCall::TriggerEnter);
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::OnTriggerStay), void (Behaviour::*)(Collider&)>; })
+            bits |= static_cast<int>(ContactCall::TriggerStay);
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::OnTriggerExit), void (Behaviour::*)(Collider&)>; })
+            bits |= static_cast<int>(ContactCall::TriggerExit);
+        if constexpr (!requires {
+                          requires std::is_same_v<decltype(&T::OnCollisionEnter), void (Behaviour::*)(Collision&)>;
+                      })
+            bits |= static_cast<int>(ContactCall::CollisionEnter);
+        return bits;
+    }
+}
+}  // namespace reflect_detail
+
 struct TypeInfo {
     std::string name;
     std::type_index type;
@@ -148,6 +179,7 @@ struct TypeInfo {
     // False when the type keeps Behaviour's empty Update / LateUpdate: the frame skips it.
     bool hasUpdate = true;
     bool hasLateUpdate = true;
+    int contactCalls = 0;  // ContactCall bits the class overrides
     [[nodiscard]] const MethodInvoker* FindMethod(const std::string& name, const Component& sample) const;
 };
 
@@ -180,6 +212,7 @@ struct TypeRegistrar {
             t->hasUpdate = !std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>;
             t->hasLateUpdate = !std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)()>;
         }
+        t->contactCalls = reflect_detail::ContactCallsOf<T>();
         TypeRegistry::Get().Add(std::move(t));
     }
 };

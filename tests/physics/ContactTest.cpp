@@ -288,3 +288,81 @@ TEST_F(ContactTest, RestingBodyStaysInsideAndMoverWithoutCollisionsLetsBodiesThr
 }
 
 }  // namespace
+
+// A body or mover switched on takes the colliders below it (the knife's volume has its own
+// kinematic body switched with it); switched off, they are static again and stop reporting.
+TEST(OwnerSwitchTest, ABodyOrMoverSwitchedOnTakesTheCollidersBelowIt) {
+    for (const bool mover : {false, true}) {
+        SCOPED_TRACE(mover ? "mover" : "body");
+        ContactLog::Events().clear();
+        TestWorld w;
+        SceneObject& zone = MakeBox(w, "zone", {0, 1, 0}, {2, 2, 2}, true);
+        w.Add<ContactLog>(zone).label = "zone";
+        SceneObject& holder = w.Create("holder", {5, 0, 0});
+        w.Add<ContactLog>(holder).label = "holder";
+        SceneObject& blade = MakeBox(w, "blade", {0, 1, 0}, {0.2f, 0.2f, 0.6f}, true);
+        blade.transform().SetParent(&holder.transform());
+        Component* owner = nullptr;
+        if (mover) {
+            auto& cc = w.Add<CharacterController>(holder);
+            cc.center = {0, 1, 0};
+            owner = &cc;
+        } else {
+            auto& rb = w.Add<Rigidbody>(holder);
+            rb.isKinematic = true;
+            rb.useGravity = false;
+            owner = &rb;
+        }
+        auto setOn = [&](bool on) {
+            if (auto* b = dynamic_cast<Rigidbody*>(owner)) b->SetEnabled(on);
+            if (auto* c = dynamic_cast<CharacterController*>(owner)) c->SetEnabled(on);
+        };
+        setOn(false);
+        w.StepFrames(3);
+        EXPECT_EQ(CountEvents("zone."), 0);
+        setOn(true);
+        w.StepFrames(3);
+        EXPECT_EQ(CountEvents("zone.enter:blade"), 1);
+        EXPECT_EQ(CountEvents("holder.enter:zone"), 1);
+        setOn(false);
+        w.StepFrames(2);
+        const int stays = CountEvents("zone.stay");
+        w.StepFrames(3);
+        EXPECT_EQ(CountEvents("zone.stay"), stays);
+        setOn(true);
+        w.StepFrames(3);
+        EXPECT_EQ(CountEvents("zone.enter:blade"), 2);
+    }
+}
+
+// Contacts skip objects whose behaviours override none of the call-backs; a call-back
+// overridden in a base class of the behaviour, or only on the body's object, still counts.
+class StayCounter : public Behaviour {
+public:
+    int stays = 0;
+    void OnTriggerStay(Collider&) override { ++stays; }
+};
+class DerivedStayCounter final : public StayCounter {};
+class Deaf final : public Behaviour {};
+REGISTER_COMPONENT(DerivedStayCounter);
+REGISTER_COMPONENT(Deaf);
+
+TEST(ContactListenerTest, OverridesInABaseClassOrOnTheBodysObjectAreHeard) {
+    TestWorld w;
+    SceneObject& deafZone = MakeBox(w, "deaf-zone", {0, 0, 0}, {2, 2, 2}, true);
+    w.Add<Deaf>(deafZone);
+    SceneObject& zone = MakeBox(w, "zone", {0, 0, 0}, {2, 2, 2}, true);
+    auto& zoneCounter = w.Add<DerivedStayCounter>(zone);
+    SceneObject& cart = w.Create("cart", {0, 0, 0});
+    auto& rb = w.Add<Rigidbody>(cart);
+    rb.isKinematic = true;
+    rb.useGravity = false;
+    auto& cartCounter = w.Add<DerivedStayCounter>(cart);
+    SceneObject& part = MakeBox(w, "part", {0, 0, 0}, {0.5f, 0.5f, 0.5f}, true);
+    w.Add<Deaf>(part);
+    part.transform().SetParent(&cart.transform());
+    w.StepFor(0.2f);
+    EXPECT_GE(zoneCounter.stays, 8);
+    // The cart hears both zones, the deaf one too: only its own object listens to that pair.
+    EXPECT_EQ(cartCounter.stays, 2 * zoneCounter.stays);
+}

@@ -88,6 +88,7 @@ struct ColliderProxy {
     btTransform worldTransform = btTransform::getIdentity();  // the shape's frame in the world
     bool inWorld = false;
     bool fresh = true;  // fields may have been set since it joined: check them at the next sync
+    bool ownerDirty = true;  // the body or mover it belongs to may have changed
     // Flags the broad phase filtered its pairs with; a change re-adds the object.
     int filterStamp = 0;
 
@@ -140,6 +141,9 @@ struct PhysicsSystem::Impl {
     std::unordered_map<uint32_t, ColliderProxy*> byId;
     uint32_t nextId = 1;
     bool structureDirty = true;
+    // Every collider's owner must be looked for again (a parent changed somewhere); else only
+    // those marked ownerDirty.
+    bool ownersAllDirty = true;
     uint64_t syncedChange = 0;  // Transform::changeCount() at the last sync
     uint64_t syncedHierarchy = 0;  // Transform::hierarchyChangeCount() at the last sync
 
@@ -152,6 +156,8 @@ struct PhysicsSystem::Impl {
     // ---- upkeep
     void Sync(bool full);
     void RebuildOwnership();
+    // The colliders on `root` and below it may belong to another body or mover now.
+    void MarkOwnersBelow(Transform& root);
     void UpdateBody(BodyProxy& b);
     void RebuildCompound(BodyProxy& b);
     void UpdateCollider(ColliderProxy& p, bool full);

@@ -81,10 +81,19 @@ void EraseOne(std::vector<T>& v, const typename T::pointer p) {
     v.pop_back();
 }
 
+// Whether a behaviour of `obj` overrides one of the call-backs in `calls` (ContactCall bits):
+// most contacts that stay reach objects whose behaviours do nothing with them.
+bool Hears(const SceneObject* obj, int calls) {
+    if (!obj) return false;
+    for (const auto& c : obj->components())
+        if (c->typeInfo().contactCalls & calls) return true;
+    return false;
+}
+
 // Every behaviour of `obj`, called one by one while the object stays active.
 template <class F>
-void CallBehaviours(SceneObject* obj, F&& f) {
-    if (!obj || !obj->alive() || !obj->activeInHierarchy()) return;
+void CallBehaviours(SceneObject* obj, int calls, F&& f) {
+    if (!obj || !obj->alive() || !obj->activeInHierarchy() || !Hears(obj, calls)) return;
     // Reused lists: contacts that stay are delivered every step.
     thread_local ScratchPool<Ref<Behaviour>> lists;
     thread_local std::vector<Behaviour*> found;
@@ -313,10 +322,31 @@ void PhysicsSystem::Impl::RemoveBodyFromWorld(BodyProxy& b) {
     b.inWorld = false;
 }
 
+void PhysicsSystem::Impl::MarkOwnersBelow(Transform& root) {
+    // Reused: a grenade or a knife volume joining walks its few objects.
+    thread_local std::vector<Transform*> stack;
+    thread_local std::vector<Collider*> found;
+    stack.clear();
+    stack.push_back(&root);
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        t->gameObject().GetComponents(found);
+        for (Collider* c : found)
+            if (ColliderProxy* p = ProxyOf(*c)) p->ownerDirty = true;
+        for (int i = 0; i < t->childCount(); ++i) stack.push_back(t->GetChild(i));
+    }
+    structureDirty = true;
+}
+
 void PhysicsSystem::Impl::RebuildOwnership() {
     structureDirty = false;
+    const bool all = ownersAllDirty;
+    ownersAllDirty = false;
     for (auto& up : colliders) {
         ColliderProxy& p = *up;
+        if (!all && !p.ownerDirty) continue;
+        p.ownerDirty = false;
         Rigidbody* body = nullptr;
         CharacterController* mover = nullptr;
         for (Transform* t = &p.collider->transform(); t; t = t->parent()) {
@@ -451,6 +481,7 @@ void PhysicsSystem::Impl::UpdateCollider(ColliderProxy& p, bool full) {
             RemoveOwnObject(p);
             p.ownerBody = nullptr;
             p.ownerMover = nullptr;
+            p.ownerDirty = true;
         } else if (p.compoundOf) {
             p.compoundOf->membersChanged = true;
         } else if (p.object) {
@@ -492,6 +523,7 @@ void PhysicsSystem::Impl::Sync(bool full) {
     if (syncedHierarchy != Transform::hierarchyChangeCount()) {
         syncedHierarchy = Transform::hierarchyChangeCount();
         structureDirty = true;
+        ownersAllDirty = true;
     }
     for (auto& b : bodies) UpdateBody(*b);
     for (auto& p : colliders) UpdateCollider(*p, full);
@@ -608,6 +640,19 @@ void PhysicsSystem::Impl::DeliverContacts() {
         Ref<SceneObject> ownerA, ownerB;  // body or mover objects, when not the collider's own
         SolidContact contact{};
     };
+    auto CallOf = [](Kind k) {
+        switch (k) {
+            case Kind::Enter:
+                return static_cast<int>(ContactCall::TriggerEnter);
+            case Kind::Stay:
+                return static_cast<int>(ContactCall::TriggerStay);
+            case Kind::Exit:
+                return static_cast<int>(ContactCall::TriggerExit);
+            case Kind::Collide:
+                break;
+        }
+        return static_cast<int>(ContactCall::CollisionEnter);
+    };
     thread_local std::vector<Event> events, exits;
     events.clear();
     exits.clear();
@@ -619,6 +664,10 @@ void PhysicsSystem::Impl::DeliverContacts() {
         if (ia == byId.end() || ib == byId.end()) return;
         ColliderProxy& pa = *ia->second;
         ColliderProxy& pb = *ib->second;
+        const int calls = CallOf(k);
+        if (!Hears(&pa.collider->gameObject(), calls) && !Hears(&pa.ownerObject(), calls) &&
+            !Hears(&pb.collider->gameObject(), calls) && !Hears(&pb.ownerObject(), calls))
+            return;  // nobody would hear it
         Event e{k, Ref<Collider>(pa.collider), Ref<Collider>(pb.collider), {}, {}, {}};
         if (&pa.ownerObject() != &pa.collider->gameObject()) e.ownerA = &pa.ownerObject();
         if (&pb.ownerObject() != &pb.collider->gameObject()) e.ownerB = &pb.ownerObject();
@@ -689,8 +738,9 @@ void PhysicsSystem::Impl::DeliverContacts() {
                 }
             };
             SceneObject* own = &self.gameObject();
-            CallBehaviours(own, call);
-            if (ownerObj && ownerObj != own && e.b.get() && e.a.get()) CallBehaviours(ownerObj, call);
+            const int calls = CallOf(e.kind);
+            CallBehaviours(own, calls, call);
+            if (ownerObj && ownerObj != own && e.b.get() && e.a.get()) CallBehaviours(ownerObj, calls, call);
         };
         send(*a, *b, e.ownerA.get());
         a = e.a.get();
@@ -740,8 +790,11 @@ void PhysicsSystem::AddCollider(Collider& c) {
     p->seenVersion = c.transform().version();
     c.proxy_ = p.get();
     impl_->byId[p->id] = p.get();
+    const bool mover = p->kind == 4;
     impl_->colliders.push_back(std::move(p));
     impl_->structureDirty = true;
+    // What lies below a mover belongs to it now.
+    if (mover) impl_->MarkOwnersBelow(c.transform());
 }
 
 void PhysicsSystem::RemoveCollider(Collider& c) {
@@ -749,11 +802,13 @@ void PhysicsSystem::RemoveCollider(Collider& c) {
     if (!p) return;
     impl_->DetachFromCompound(*p);
     impl_->RemoveOwnObject(*p);
-    if (auto* cc = dynamic_cast<CharacterController*>(&c)) {
-        // What belonged to the mover is on its own now.
+    if (p->kind == 4) {
+        // What belonged to the mover is on its own now, or another's.
+        auto* cc = static_cast<CharacterController*>(&c);
         for (auto& o : impl_->colliders)
             if (o->ownerMover == cc) {
                 o->ownerMover = nullptr;
+                o->ownerDirty = true;
                 impl_->RemoveOwnObject(*o);
             }
     }
@@ -782,7 +837,7 @@ void PhysicsSystem::AddBody(Rigidbody& rb) {
     rb.proxy_ = b.get();
     impl_->AddBodyToWorld(*b);
     impl_->bodies.push_back(std::move(b));
-    impl_->structureDirty = true;
+    impl_->MarkOwnersBelow(rb.transform());
 }
 
 void PhysicsSystem::RemoveBody(Rigidbody& rb) {
@@ -796,6 +851,7 @@ void PhysicsSystem::RemoveBody(Rigidbody& rb) {
             o->ownerBody = nullptr;
             o->compoundOf = nullptr;
             o->childIndex = -1;
+            o->ownerDirty = true;
             impl_->RemoveOwnObject(*o);
         }
     rb.proxy_ = nullptr;
