@@ -3,9 +3,13 @@
 //   aldeia --headless --frames N [--scene NAME] [--content DIR] [--prefs FILE]
 //   aldeia --screenshot FILE --frames N [--scene NAME]   render N frames, write the last as PNG
 //   aldeia [--headless] --autoplay [SECONDS]              the scripted player plays SECONDS (600)
+//   aldeia --autoplay --screenshot-at MOMENT=FILE ...    PNGs of named moments of the scripted run
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "autoplay/Autoplay.h"
@@ -29,7 +33,24 @@ void Usage() {
         "  --prefs FILE   the preferences file (default: ~/.config/aldeia/preferences.json)\n"
         "  --seed N       the seed of the game's randomness\n"
         "  --autoplay [S] the scripted player plays S seconds (default 600): headless as fast as it\n"
-        "                 can at a fixed step, in a window in real time; exit 1 when an error was logged");
+        "                 can at a fixed step, in a window in real time; exit 1 when an error was logged\n"
+        "  --screenshot-at MOMENT=FILE  with --autoplay: write FILE when the scripted run first reaches\n"
+        "                 MOMENT (laser, pickup, case, chainsaw, gameover); repeatable; the run renders at\n"
+        "                 a fixed 1/60 s and ends once every file is written");
+}
+
+// PNGs asked for named moments of the scripted run, and those due after the current frame.
+struct MomentShots {
+    std::map<std::string, std::string> files;  // moment name -> file
+    std::deque<std::string> due;
+    size_t written = 0;
+};
+
+bool KnownMoment(const std::string& name) {
+    for (Autoplay::Moment m : {Autoplay::Moment::LaserOnVillager, Autoplay::Moment::PickUpDialog,
+                               Autoplay::Moment::Case, Autoplay::Moment::Chainsaw, Autoplay::Moment::GameOver})
+        if (name == Autoplay::MomentName(m)) return true;
+    return false;
 }
 }  // namespace
 
@@ -41,6 +62,7 @@ int main(int argc, char** argv) {
     bool framesGiven = false;
     double autoplaySeconds = -1;
     WindowedOptions win;
+    auto shots = std::make_shared<MomentShots>();
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char* what) -> std::string {
@@ -50,11 +72,26 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (a == "--headless") headless = true;
-        else if (a == "--frames") opt.frames = std::atoi(value("--frames").c_str()), framesGiven = true;
-        else if (a == "--screenshot") win.screenshot = value("--screenshot");
-        else if (a == "--mute") win.noAudio = true;
-        else if (a == "--press") {
+        if (a == "--headless")
+            headless = true;
+        else if (a == "--frames")
+            opt.frames = std::atoi(value("--frames").c_str()), framesGiven = true;
+        else if (a == "--screenshot")
+            win.screenshot = value("--screenshot");
+        else if (a == "--mute")
+            win.noAudio = true;
+        else if (a == "--screenshot-at") {
+            const std::string v = value("--screenshot-at");
+            const size_t eq = v.find('=');
+            if (eq == std::string::npos || eq + 1 == v.size() || !KnownMoment(v.substr(0, eq))) {
+                std::fprintf(
+                    stderr,
+                    "error: --screenshot-at wants MOMENT=FILE (laser, pickup, case, chainsaw, gameover), got %s\n",
+                    v.c_str());
+                return 2;
+            }
+            shots->files[v.substr(0, eq)] = v.substr(eq + 1);
+        } else if (a == "--press") {
             ScriptedPress p;
             std::string v = value("--press");
             if (!SdlHost::ParsePress(v, p)) {
@@ -62,17 +99,18 @@ int main(int argc, char** argv) {
                 return 2;
             }
             win.presses.push_back(p);
-        }
-        else if (a == "--size") {
+        } else if (a == "--size") {
             std::string v = value("--size");
             if (std::sscanf(v.c_str(), "%dx%d", &win.width, &win.height) != 2 || win.width <= 0 || win.height <= 0) {
                 std::fprintf(stderr, "error: --size wants WxH, got %s\n", v.c_str());
                 return 2;
             }
-        }
-        else if (a == "--scene") opt.scene = value("--scene");
-        else if (a == "--content") opt.contentDir = value("--content");
-        else if (a == "--prefs") opt.preferencesPath = value("--prefs");
+        } else if (a == "--scene")
+            opt.scene = value("--scene");
+        else if (a == "--content")
+            opt.contentDir = value("--content");
+        else if (a == "--prefs")
+            opt.preferencesPath = value("--prefs");
         else if (a == "--autoplay") {
             autoplaySeconds = 600;
             if (i + 1 < argc && argv[i + 1][0] != '-') {
@@ -83,8 +121,8 @@ int main(int argc, char** argv) {
                     return 2;
                 }
             }
-        }
-        else if (a == "--seed") opt.seed = std::strtoull(value("--seed").c_str(), nullptr, 10);
+        } else if (a == "--seed")
+            opt.seed = std::strtoull(value("--seed").c_str(), nullptr, 10);
         else if (a == "--help" || a == "-h") {
             Usage();
             return 0;
@@ -98,11 +136,31 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "error: --screenshot needs the renderer; leave out --headless\n");
         return 2;
     }
+    if (!shots->files.empty()) {
+        if (autoplaySeconds <= 0 || headless || !win.screenshot.empty()) {
+            std::fprintf(stderr, "error: --screenshot-at needs --autoplay and the renderer, without --screenshot\n");
+            return 2;
+        }
+        win.shotNow = [shots]() -> std::string {
+            if (!shots->due.empty()) {
+                std::string file = shots->due.front();
+                shots->due.pop_front();
+                ++shots->written;
+                return file;
+            }
+            return shots->written == shots->files.size() ? "quit" : "";
+        };
+    }
     if (autoplaySeconds > 0) {
         // Until the scripted player is done, unless a frame count was asked for.
         if (!framesGiven) opt.frames = 0;
-        opt.onWorldReady = [autoplaySeconds](World& w) {
-            w.AddSystem(std::make_unique<Autoplay>(w, autoplaySeconds), Autoplay::kOrder);
+        opt.onWorldReady = [autoplaySeconds, shots](World& w) {
+            auto ap = std::make_unique<Autoplay>(w, autoplaySeconds);
+            ap->onMoment = [shots](Autoplay::Moment m) {
+                auto it = shots->files.find(Autoplay::MomentName(m));
+                if (it != shots->files.end()) shots->due.push_back(it->second);
+            };
+            w.AddSystem(std::move(ap), Autoplay::kOrder);
         };
     }
     int status = SdlHost::kNoDisplay;

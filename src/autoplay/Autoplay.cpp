@@ -476,7 +476,7 @@ bool Autoplay::UseCase() {
             // The drop happens in the frame the finger lifts; look a few frames later.
             if (fingers_.dragging()) {
                 settle_ = 3;
-                Reached(Moment::Case);
+                if (++caseFrames_ == 10) Reached(Moment::Case);  // the item half-way
                 return false;
             }
             if (settle_ > 0) {
@@ -720,16 +720,17 @@ bool Autoplay::MeetTheChainsaw() {
     if (!StopAiming()) return false;
     const Vector3 at = brute->transform().position();
     const Vector3 to = Flat(at - p->transform().position());
-    if (to.magnitude() > 4.0f) {
-        WalkAround(at, 4.0f);
+    // He comes for whoever is within 10 m: stop at 7 and let him.
+    if (to.magnitude() > 7.0f) {
+        WalkAround(at, 7.0f);
         return false;
     }
-    // Close enough for him to come: stand and face him.
     fingers_.ReleaseStick();
     if (SceneObject* pivot = world_.Find("Tolvo/CamPivot")) {
-        const float err = Mathf::DeltaAngle(YawOf(pivot->transform().forward()), YawOf(to));
+        // Looking a little left of him keeps him clear of the player's own back in the view.
+        const float err = Mathf::DeltaAngle(YawOf(pivot->transform().forward()), YawOf(to) - 10.0f);
         fingers_.Look({Clamp(err * 0.5f / sensitivity(), -40.0f, 40.0f), 0.0f});
-        if (std::fabs(err) < 15.0f) Reached(Moment::Chainsaw);
+        if (std::fabs(err) < 3.0f) Reached(Moment::Chainsaw);
     }
     return false;
 }
@@ -877,7 +878,15 @@ void Autoplay::InputStep() {
             Finish("died after the restart");
             return;
         }
-        if (Shown(kRestart)) Reached(Moment::GameOver);
+        if (!Shown(kRestart)) {
+            gameOverAt_ = -1;
+            return;
+        }
+        // A moment on the game-over screen before the restart, as a person takes.
+        const double now = world_.time().unscaledTime;
+        if (gameOverAt_ < 0) gameOverAt_ = now;
+        if (now - gameOverAt_ < 1.5) return;
+        Reached(Moment::GameOver);
         if (!fingers_.tapping() && TapButton(kRestart)) {
             ++stats_.restarts;
             restartPending_ = true;

@@ -162,6 +162,8 @@ private:
     Vector3 stuckFrom_;
     double stuckSince_ = 0;
     unsigned moments_ = 0;
+    int caseFrames_ = 0;
+    double gameOverAt_ = -1;
 
     // What was seen last frame, to count changes.
     std::map<const void*, int> magazines_;

@@ -185,7 +185,9 @@ def build(pos=(0, 0, -36), yaw=0.0):
         comp("Escada", chc=ref(P, "CharacterController"), btnObj=ref(f"{UI}/BotaoEscada")),
     ], children=[
         obj("Spine"),
-        obj("Head", children=[obj("HeadMesh", scale=(0.22, 0.26, 0.24), comps=[mesh("Sphere", (0.8, 0.62, 0.5, 1), "skin")])]),
+        # The figure builder keeps this head mesh in place of its own, so it sits where its own would.
+        obj("Head", children=[obj("HeadMesh", pos=(0, 0.12, 0.01), scale=(0.22, 0.26, 0.24),
+                                  comps=[mesh("Sphere", (0.8, 0.62, 0.5, 1), "skin")])]),
         hand_models(),
         obj("Cinto", pos=(0.2, 0.95, 0.05), children=[
             obj(f"Granada{k}", pos=(0, 0, 0.06 * k), active=False, scale=(0.08, 0.1, 0.08),

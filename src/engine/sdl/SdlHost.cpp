@@ -72,7 +72,8 @@ bool SdlHost::ApplyPresses(World& world, const std::vector<ScriptedPress>& press
 }
 
 int SdlHost::RunWindowed(const HostOptions& opt, const WindowedOptions& win) {
-    const bool shot = !win.screenshot.empty();
+    const bool shotAtEnd = !win.screenshot.empty();
+    const bool shot = shotAtEnd || static_cast<bool>(win.shotNow);
     if (!DisplayAvailable()) {
         if (!shot) return kNoDisplay;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");  // a screenshot needs no screen
@@ -131,7 +132,18 @@ int SdlHost::RunWindowed(const HostOptions& opt, const WindowedOptions& win) {
         SdlInput input;
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
         Uint64 last = SDL_GetPerformanceCounter();
-        const int frames = shot && opt.frames <= 0 ? 30 : opt.frames;
+        const int frames = shotAtEnd && opt.frames <= 0 ? 30 : opt.frames;
+        auto writeShot = [&](const std::string& file, int dw, int dh) {
+            TexturePixels px = Screenshot::Capture(dw, dh);
+            if (!Screenshot::WritePng(file, px)) {
+                std::fprintf(stderr, "error: cannot write %s\n", file.c_str());
+                return false;
+            }
+            RenderStats s = world.GetSystem<RenderSystem>() ? world.GetSystem<RenderSystem>()->stats() : RenderStats{};
+            std::fprintf(stderr, "aldeia: wrote %s (%dx%d, %d draw calls, %lld triangles)\n", file.c_str(), dw, dh,
+                         s.drawCalls, s.triangles);
+            return true;
+        };
         for (int f = 0; frames <= 0 || f < frames; ++f) {
             const Uint64 start = SDL_GetPerformanceCounter();
             int dw = 0, dh = 0, ww = 0, wh = 0;
@@ -152,15 +164,13 @@ int SdlHost::RunWindowed(const HostOptions& opt, const WindowedOptions& win) {
             world.Step(dt);
             if (audio && mixer) audio->Feed(*mixer);
 
-            if (shot && f + 1 >= frames) {
-                TexturePixels px = Screenshot::Capture(dw, dh);
-                if (!Screenshot::WritePng(win.screenshot, px)) {
-                    std::fprintf(stderr, "error: cannot write %s\n", win.screenshot.c_str());
-                    return 1;
-                }
-                RenderStats s = world.GetSystem<RenderSystem>() ? world.GetSystem<RenderSystem>()->stats() : RenderStats{};
-                std::fprintf(stderr, "aldeia: wrote %s (%dx%d, %d draw calls, %lld triangles)\n", win.screenshot.c_str(),
-                             dw, dh, s.drawCalls, s.triangles);
+            if (win.shotNow) {
+                const std::string file = win.shotNow();
+                if (file == "quit") break;
+                if (!file.empty() && !writeShot(file, dw, dh)) return 1;
+            }
+            if (shotAtEnd && f + 1 >= frames) {
+                if (!writeShot(win.screenshot, dw, dh)) return 1;
                 break;
             }
             window->Swap();

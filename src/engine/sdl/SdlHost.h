@@ -1,6 +1,7 @@
 #pragma once
 // The windowed game: SDL window and GL renderer, touches, mouse and keys, the sound card, a
 // frame loop capped at the game's frame rate, and screenshots.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct WindowedOptions {
     std::string screenshot;  // non-empty: render `frames` frames at a fixed 1/60 s, write this PNG, quit
     bool noAudio = false;
     std::vector<ScriptedPress> presses;
+    // Set: renders at a fixed 1/60 s, and after each frame writes the PNG it names (empty:
+    // none this frame); the run quits when it answers "quit".
+    std::function<std::string()> shotNow;
 };
 
 class SdlHost final {
