@@ -65,6 +65,8 @@ private:
 
 struct ColliderProxy {
     Collider* collider = nullptr;
+    const Transform* transform = nullptr;  // the collider's, looked at by every sync
+    const SceneObject* sceneObject = nullptr;  // the collider's, whose layer every query reads
     uint32_t id = 0;  // fresh each time the collider joins: pairs of an earlier stay are gone
     int kind = -1;    // ShapeKey::kind of its class, found once: syncs then need no casts
     ShapeKey key;
@@ -150,8 +152,16 @@ struct PhysicsSystem::Impl {
     // Contact pairs of the last step: (smaller id << 32 | larger id).
     std::vector<uint64_t> triggerPairs;
     std::vector<uint64_t> solidPairs;
+    // A trigger pair found touching in this step, with its two sides (the smaller id first).
+    struct TriggerTouch {
+        uint64_t key;
+        ColliderProxy* a;
+        ColliderProxy* b;
+    };
     // Trigger pairs the step's own overlap tests found touching, in the order found.
-    std::vector<uint64_t> stepTriggerPairs;
+    std::vector<TriggerTouch> stepTriggerPairs;
+    // Records a touching trigger pair of this step.
+    void NoteTriggerTouch(ColliderProxy& a, ColliderProxy& b);
 
     // ---- upkeep
     void Sync(bool full);
@@ -175,6 +185,8 @@ struct PhysicsSystem::Impl {
     bool AnswerTriggerPair(const btCollisionObject* o0, const btCollisionObject* o1);
     [[nodiscard]] static int KindOf(const Collider& c);
     [[nodiscard]] ShapeKey KeyOf(const Collider& c, int kind) const;
+    // The same with the object's world scale already known.
+    [[nodiscard]] ShapeKey KeyOf(const Collider& c, int kind, Vector3 scale) const;
     void BuildShape(ColliderProxy& p);
     [[nodiscard]] btTransform WorldFrameOf(const ColliderProxy& p) const;
 
@@ -190,7 +202,7 @@ struct PhysicsSystem::Impl {
     ScratchPool<ColliderProxy*> candidateLists;
     ScratchPool<RaycastHit> hitLists;
     ScratchPool<Ref<Behaviour>> behaviourLists;  // call-back targets
-    [[nodiscard]] static int LayerBit(const ColliderProxy& p) { return 1 << p.collider->gameObject().layer(); }
+    [[nodiscard]] static int LayerBit(const ColliderProxy& p) { return 1 << p.sceneObject->layer(); }
 };
 
 // Conversions between our maths and Bullet's.

@@ -10,6 +10,11 @@ REGISTER_WORLD_SYSTEM(PhysicsSystem, 100);
 
 namespace {
 
+// Broad-phase groups: what belongs to a body or mover, and what does not (a loose collider
+// pairs only with the first kind).
+constexpr int kOwnedGroup = 1;
+constexpr int kLooseGroup = 2;
+
 // How a collision object takes part in pairs (read by the broad phase filter).
 struct Side {
     const void* owner = nullptr;  // body or mover it belongs to
@@ -38,6 +43,10 @@ Side SideOf(const btCollisionObject* o) {
 class PairRule final : public btOverlapFilterCallback {
 public:
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+        // Two colliders of no body or mover never pair: told by the proxies' groups alone, before
+        // anything else is read (a crowd's hit zones overlap each other all the time).
+        if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+            return false;
         auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
         auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
         if (!oa || !ob || oa->getUserIndex() == 0 || ob->getUserIndex() == 0) return false;
@@ -148,10 +157,14 @@ int PhysicsSystem::Impl::KindOf(const Collider& c) {
 }
 
 ShapeKey PhysicsSystem::Impl::KeyOf(const Collider& c, int kind) const {
+    return KeyOf(c, kind, Abs(c.transform().lossyScale()));
+}
+
+ShapeKey PhysicsSystem::Impl::KeyOf(const Collider& c, int kind, Vector3 scale) const {
     ShapeKey k;
     k.trigger = c.isTrigger;
     k.center = c.center;
-    k.scale = Abs(c.transform().lossyScale());
+    k.scale = scale;
     switch (kind) {
         case 0:
             k.kind = 0;
@@ -256,12 +269,17 @@ void PhysicsSystem::Impl::BuildShape(ColliderProxy& p) {
 
 btTransform PhysicsSystem::Impl::WorldFrameOf(const ColliderProxy& p) const {
     const Collider& c = *p.collider;
-    const Transform& t = c.transform();
-    btTransform tr;
-    tr.setOrigin(ToBt(t.TransformPoint(c.center)));
+    // The centre's world point and the world turn in one walk up the parents (every moved
+    // collider of a frame comes here).
+    btVector3 point = ToBt(c.center);
+    btQuaternion turn = btQuaternion::getIdentity();
+    for (const Transform* t = &c.transform(); t; t = t->parent()) {
+        const btQuaternion local = ToBt(t->localRotation());
+        point = ToBt(t->localPosition()) + quatRotate(local, point * ToBt(t->localScale()));
+        turn = local * turn;
+    }
     // The mover's capsule stays upright whatever way its object faces.
-    tr.setRotation(p.kind == 4 ? btQuaternion::getIdentity() : ToBt(t.rotation()));
-    return tr;
+    return btTransform(p.kind == 4 ? btQuaternion::getIdentity() : turn, point);
 }
 
 ColliderProxy* PhysicsSystem::Impl::ProxyAt(const btCollisionObject* obj, int childIndex) const {
@@ -294,7 +312,10 @@ void PhysicsSystem::Impl::AddOwnObject(ColliderProxy& p) {
     o.setWorldTransform(p.worldTransform);
     o.setInterpolationWorldTransform(p.worldTransform);
     p.filterStamp = (p.trigger() ? 1 : 0) | (SideOf(&o).passThrough ? 2 : 0);
-    world.addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    if (p.hasOwner())
+        world.addCollisionObject(&o, kOwnedGroup, kOwnedGroup | kLooseGroup);
+    else
+        world.addCollisionObject(&o, kLooseGroup, kOwnedGroup);
     p.inWorld = true;
 }
 
@@ -313,7 +334,7 @@ void PhysicsSystem::Impl::DetachFromCompound(ColliderProxy& p) {
 }
 
 void PhysicsSystem::Impl::AddBodyToWorld(BodyProxy& b) {
-    world.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    world.addRigidBody(b.body.get(), kOwnedGroup, kOwnedGroup | kLooseGroup);
     b.inWorld = true;
 }
 
@@ -464,11 +485,12 @@ void PhysicsSystem::Impl::UpdateBody(BodyProxy& b) {
 }
 
 void PhysicsSystem::Impl::UpdateCollider(ColliderProxy& p, bool full) {
-    const uint64_t v = p.collider->transform().version();
+    const uint64_t v = p.transform->version();
     const bool moved = v != p.seenVersion;
     if (!moved && !full && !p.fresh) return;
+    // A scale can change only with the transform's version.
+    ShapeKey k = moved || p.fresh ? KeyOf(*p.collider, p.kind) : KeyOf(*p.collider, p.kind, p.key.scale);
     p.fresh = false;
-    ShapeKey k = KeyOf(*p.collider, p.kind);
     if (p.kind == 3) k.meshRevision += p.meshRevision * 7919u;
     if (!(k == p.key)) {
         const bool placementMayChange = k.trigger != p.key.trigger;
@@ -526,10 +548,17 @@ void PhysicsSystem::Impl::Sync(bool full) {
         ownersAllDirty = true;
     }
     for (auto& b : bodies) UpdateBody(*b);
-    for (auto& p : colliders) UpdateCollider(*p, full);
+    // Most colliders stand still between two syncs: only their version is read.
+    for (auto& up : colliders) {
+        ColliderProxy& p = *up;
+        if (full || p.fresh || p.transform->version() != p.seenVersion) UpdateCollider(p, full);
+    }
     if (structureDirty) {
         RebuildOwnership();
-        for (auto& p : colliders) UpdateCollider(*p, false);
+        for (auto& up : colliders) {
+            ColliderProxy& p = *up;
+            if (p.fresh || p.transform->version() != p.seenVersion) UpdateCollider(p, false);
+        }
     }
     for (auto& b : bodies)
         if (b->membersChanged) RebuildCompound(*b);
@@ -546,6 +575,13 @@ void PhysicsSystem::Impl::WriteBackBodies() {
     }
 }
 
+void PhysicsSystem::Impl::NoteTriggerTouch(ColliderProxy& a, ColliderProxy& b) {
+    if (a.id < b.id)
+        stepTriggerPairs.push_back({PairKey(a.id, b.id), &a, &b});
+    else
+        stepTriggerPairs.push_back({PairKey(a.id, b.id), &b, &a});
+}
+
 bool PhysicsSystem::Impl::AnswerTriggerPair(const btCollisionObject* o0, const btCollisionObject* o1) {
     auto own = [](const btCollisionObject* o) {
         return o->getUserIndex() == static_cast<int>(ObjectKind::Collider) ? static_cast<ColliderProxy*>(o->getUserPointer())
@@ -558,7 +594,7 @@ bool PhysicsSystem::Impl::AnswerTriggerPair(const btCollisionObject* o0, const b
                         const btCollisionShape& sb, const btTransform& tb) {
         if (&a == &b || (a.hasOwner() && a.ownerTag() == b.ownerTag())) return;
         if (shape_geometry::ShapesOverlap(sa, ta, sb, tb) == shape_geometry::Overlap::Touching)
-            stepTriggerPairs.push_back(PairKey(a.id, b.id));
+            NoteTriggerTouch(a, b);
     };
     if (c0 && c1) {
         if (!IsPrimitive(c0->shape.get()) || !IsPrimitive(c1->shape.get())) return false;
@@ -588,10 +624,10 @@ void PhysicsSystem::Impl::DeliverContacts() {
         float separation;
     };
     // Kept from step to step: pairs that stay are found again every step.
-    thread_local std::vector<uint64_t> nowT, nowS;
+    // Trigger pairs of this step come with their sides, so enters and stays need no lookups.
+    std::vector<TriggerTouch>& nowT = stepTriggerPairs;
+    thread_local std::vector<uint64_t> nowS;
     thread_local std::vector<std::pair<uint64_t, SolidContact>> contacts;  // by key, first found first
-    nowT.assign(stepTriggerPairs.begin(), stepTriggerPairs.end());
-    stepTriggerPairs.clear();
     nowS.clear();
     contacts.clear();
     const int n = dispatcher.getNumManifolds();
@@ -607,7 +643,7 @@ void PhysicsSystem::Impl::DeliverContacts() {
             if (trig ? d > 0.0f : d > 0.01f) continue;
             uint64_t key = PairKey(a->id, b->id);
             if (trig) {
-                nowT.push_back(key);
+                NoteTriggerTouch(*a, *b);
             } else {
                 nowS.push_back(key);
                 contacts.push_back({key, SolidContact{a->id, FromBt(pt.m_positionWorldOnB), FromBt(pt.m_normalWorldOnB), d}});
@@ -618,7 +654,10 @@ void PhysicsSystem::Impl::DeliverContacts() {
         std::sort(v.begin(), v.end());
         v.erase(std::unique(v.begin(), v.end()), v.end());
     };
-    tidy(nowT);
+    std::sort(nowT.begin(), nowT.end(), [](const TriggerTouch& x, const TriggerTouch& y) { return x.key < y.key; });
+    nowT.erase(std::unique(nowT.begin(), nowT.end(),
+                           [](const TriggerTouch& x, const TriggerTouch& y) { return x.key == y.key; }),
+               nowT.end());
     tidy(nowS);
     // The first contact found of each pair speaks for it (std::stable_sort would want a buffer).
     for (size_t i = 1; i < contacts.size(); ++i) {
@@ -656,14 +695,7 @@ void PhysicsSystem::Impl::DeliverContacts() {
     thread_local std::vector<Event> events, exits;
     events.clear();
     exits.clear();
-    auto make = [&](Kind k, uint64_t key) {
-        auto ia = byId.find(static_cast<uint32_t>(key >> 32));
-        auto ib = byId.find(static_cast<uint32_t>(key & 0xffffffffu));
-        // A side that left the simulation (disabled, deactivated, destroyed) takes its pairs
-        // with it and nothing is said.
-        if (ia == byId.end() || ib == byId.end()) return;
-        ColliderProxy& pa = *ia->second;
-        ColliderProxy& pb = *ib->second;
+    auto makeWith = [&](Kind k, uint64_t key, ColliderProxy& pa, ColliderProxy& pb) {
         const int calls = CallOf(k);
         if (!Hears(&pa.collider->gameObject(), calls) && !Hears(&pa.ownerObject(), calls) &&
             !Hears(&pb.collider->gameObject(), calls) && !Hears(&pb.ownerObject(), calls))
@@ -674,16 +706,25 @@ void PhysicsSystem::Impl::DeliverContacts() {
         if (k == Kind::Collide) e.contact = contactOf(key);
         (k == Kind::Exit ? exits : events).push_back(std::move(e));
     };
+    auto make = [&](Kind k, uint64_t key) {
+        auto ia = byId.find(static_cast<uint32_t>(key >> 32));
+        auto ib = byId.find(static_cast<uint32_t>(key & 0xffffffffu));
+        // A side that left the simulation (disabled, deactivated, destroyed) takes its pairs
+        // with it and nothing is said.
+        if (ia == byId.end() || ib == byId.end()) return;
+        makeWith(k, key, *ia->second, *ib->second);
+    };
     // Trigger enter and stay in pair order, then exits, then collisions.
     {
         size_t i = 0, j = 0;
         while (i < nowT.size() || j < triggerPairs.size()) {
-            if (j >= triggerPairs.size() || (i < nowT.size() && nowT[i] < triggerPairs[j]))
-                make(Kind::Enter, nowT[i++]);
-            else if (i >= nowT.size() || triggerPairs[j] < nowT[i])
+            if (j >= triggerPairs.size() || (i < nowT.size() && nowT[i].key < triggerPairs[j])) {
+                makeWith(Kind::Enter, nowT[i].key, *nowT[i].a, *nowT[i].b);
+                ++i;
+            } else if (i >= nowT.size() || triggerPairs[j] < nowT[i].key) {
                 make(Kind::Exit, triggerPairs[j++]);
-            else {
-                make(Kind::Stay, nowT[i]);
+            } else {
+                makeWith(Kind::Stay, nowT[i].key, *nowT[i].a, *nowT[i].b);
                 ++i, ++j;
             }
         }
@@ -692,7 +733,9 @@ void PhysicsSystem::Impl::DeliverContacts() {
     exits.clear();
     for (uint64_t key : nowS)
         if (!std::binary_search(solidPairs.begin(), solidPairs.end(), key)) make(Kind::Collide, key);
-    triggerPairs.swap(nowT);
+    triggerPairs.clear();
+    for (const TriggerTouch& t : nowT) triggerPairs.push_back(t.key);
+    nowT.clear();
     solidPairs.swap(nowS);
 
     auto velocityOf = [](Collider* c) {
@@ -783,6 +826,8 @@ void PhysicsSystem::AddCollider(Collider& c) {
     if (c.proxy_) return;
     auto p = std::make_unique<ColliderProxy>();
     p->collider = &c;
+    p->transform = &c.transform();
+    p->sceneObject = &c.gameObject();
     p->id = impl_->nextId++;
     p->kind = Impl::KindOf(c);
     p->key = impl_->KeyOf(c, p->kind);
