@@ -11,6 +11,7 @@
 #include "enemies/AldrokMotoserra.h"
 #include "enemies/Aldroks.h"
 #include "enemies/LocalDano.h"
+#include "enemies/Motoserra.h"
 #include "inventory/mover_item.h"
 #include "menus/TempDataManager.h"
 #include "platform/Camera.h"
@@ -20,6 +21,7 @@
 #include "player/PlayerController.h"
 #include "player/VidaJogador.h"
 #include "world/AbrirPortas.h"
+#include "world/CaixaDeBalas.h"
 #include "world/Quebraveis.h"
 
 namespace {
@@ -212,7 +214,7 @@ void Autoplay::CountStats() {
             vida && vida->vidaAtual <= 0.0f && !playerDead_ && world_.time().frameCount > 2) {
             playerDead_ = true;
             ++stats_.deaths;
-            Info("the player died");
+            Info(Motoserra::colidindo ? "the player died by the chainsaw" : "the player died");
         }
 }
 
@@ -243,10 +245,12 @@ bool Autoplay::WalkTo(Vector3 target, float radius) {
     const float camErr = Mathf::DeltaAngle(YawOf(pivot->transform().forward()), want);
     fingers_.Look({Clamp(camErr * 0.5f / sensitivity(), -40.0f, 40.0f), 0.0f});
     const float bodyErr = Mathf::DeltaAngle(YawOf(p->transform().forward()), want);
-    // Forward keeps the body turning toward the camera; on a sharp turn it stays slow on its
-    // spot by pushing only a little to the side of the turn as well.
+    // The body walks where it faces and turns toward the camera as it goes, slowly: on a
+    // sharp turn (a corner of the path, a doorway) it first turns on its spot, which a push
+    // hard to the side does quickly, or it cuts the corner into the wall.
     if (auto* js = stick->GetComponent<VirtualJoystick>())
-        fingers_.Stick(*js, std::fabs(bodyErr) > 60.0f ? Vector2{0.0f, 0.4f} : Vector2{0.0f, 1.0f});
+        fingers_.Stick(*js,
+                       std::fabs(bodyErr) > 25.0f ? Vector2{bodyErr > 0 ? 1.0f : -1.0f, 0.0f} : Vector2{0.0f, 1.0f});
     return false;
 }
 
@@ -375,13 +379,17 @@ bool Autoplay::BreakCrate(const std::string& name, const std::vector<Vector3>& a
     return false;
 }
 
-bool Autoplay::KickDoor(const std::vector<Vector3>& approach) {
+bool Autoplay::KickDoor(const std::vector<Vector3>& approach, bool around) {
     if (sub_ == 0) {
         doorsAtStart_ = stats_.doors;
         sub_ = 1;
     }
     if (sub_ == 1) {
         // The kick button is shared by every door: press it only at the door the path leads to.
+        if (around && path_ == 0) {
+            if (WalkAround(approach.front(), 0.8f)) path_ = 1;
+            return false;
+        }
         if (!WalkPath(approach, path_, 0.3f) || !Shown(kKickDoor)) return false;
         fingers_.ReleaseAll();
         if (!fingers_.tapping() && TapButton(kKickDoor)) {
@@ -551,6 +559,42 @@ SceneObject* Autoplay::NearestVillager(Vector3 from, int* groupSize) const {
     return best;
 }
 
+bool Autoplay::Restock(SistemaMunicao* gun) {
+    if (!gun || gun->balasNoPente + gun->balasReserva > 0) {
+        // The yes has filled the gun: the box is taken.
+        if (sub_ != 0 && !Shown(kPickUpScreen) && !fingers_.tapping()) {
+            if (sub_ == 2) {
+                ++stats_.pickups;
+                Info("took ammunition for the empty gun");
+            }
+            sub_ = 0;
+        }
+        return false;
+    }
+    SceneObject* p = player();
+    if (!p) return false;
+    const Vector3 me = p->transform().position();
+    CaixaDeBalas* best = nullptr;
+    float bestDist = 1e9f;
+    for (CaixaDeBalas* box : world_.FindObjectsOfType<CaixaDeBalas>()) {
+        if (box->sistemaMunicao.get() != gun) continue;
+        const float d = Flat(box->transform().position() - me).magnitude();
+        if (d < bestDist) bestDist = d, best = box;
+    }
+    if (!best && sub_ == 0) return false;
+    if (sub_ == 0 && !(Shown(kInteract) && bestDist < 1.2f)) {
+        if (!StopAiming()) return true;
+        if (restockFrom_ != best) {
+            restockFrom_ = best;
+            Info("out of ammunition: to the box at " + std::to_string(static_cast<int>(bestDist)) + " m");
+        }
+        WalkAround(best->transform().position(), 0.3f);
+        return true;
+    }
+    if (TakeItem("ammunition for the empty gun")) sub_ = 0;
+    return true;
+}
+
 int Autoplay::GrenadesLeft() const {
     SceneObject* o = world_.Find("Sistemas/Granadas1");
     MunicaoGN* gn = o ? o->GetComponent<MunicaoGN>() : nullptr;
@@ -584,7 +628,10 @@ bool Autoplay::Fight() {
     if (!target || (nearest && (nearest->transform().position() - me).magnitude() + 3.0f <
                                    (target->transform().position() - me).magnitude()))
         target = nearest;
-    if (target != target_.get() && target) Info("target " + target->name());
+    if (target != target_.get() && target) {
+        Info("target " + target->name());
+        quietSince_ = world_.time().unscaledTime;
+    }
     target_ = target;
     if (!target) {
         // Nobody about: wait in the square, where the villagers come.
@@ -667,6 +714,10 @@ bool Autoplay::Fight() {
         return false;
     }
 
+    // Nothing left to shoot: the nearest ammunition box for a gun in hand (the villagers drop
+    // them, the spawn points leave them about).
+    if (armas && Restock(armas->arma2 ? doze : store("Sistemas/MunicaoPistola"))) return false;
+
     // Out of reach: let him come (they chase whoever they see), and go to him only when
     // nobody has come for a while.
     const float reach = armas && armas->arma2 ? 9.0f : 18.0f;
@@ -676,15 +727,42 @@ bool Autoplay::Fight() {
         if (StopAiming()) WalkAround(at, reach * 0.8f);
         return false;
     }
+    // In reach with no shot for a while (a wall or a door leaf between us): go closer, and
+    // once close, round to one side of him and then the other.
+    if (now < closingUntil_) {
+        if (StopAiming()) {
+            if (dist > 3.5f) {
+                WalkAround(at, 2.5f);
+            } else {
+                const Vector3 away = Flat(me - at).normalized();
+                const Vector3 side = Vector3{away.z, 0.0f, -away.x} * (closeSide_ ? 3.0f : -3.0f);
+                WalkAround(at + (away + side.normalized()) * 2.5f, 0.5f);
+            }
+        }
+        quietSince_ = now;
+        return false;
+    }
     fingers_.ReleaseStick();
     if (!aiming()) {
         StartAiming();
+        quietSince_ = now;
         return false;
     }
-    // The chest's hit zone (chest height when it has none); the laser dot shows on him.
+    if (now - quietSince_ > 6.0) {
+        char where[96];
+        std::snprintf(where, sizeof where, " (%.1f m, at %.1f %.1f %.1f)", dist, at.x, at.y, at.z);
+        Info("no clear shot at " + target->name() + where + ": closing in");
+        closingUntil_ = now + 3.0;
+        closeSide_ = !closeSide_;
+        return false;
+    }
+    // The chest's hit zone (chest height when it has none), then, while no shot comes, his
+    // head and his hips in turn: a part of him hidden behind something may leave another clear.
+    static const char* const kZones[] = {"Chest", "Head", "Hips"};
+    const char* zoneName = kZones[static_cast<int>((now - quietSince_) / 2.0) % 3];
     Vector3 chest = at + Vector3{0, 1.2f, 0};
     if (Transform* model = target->transform().Find("Modelo"))
-        if (Transform* zone = model->Find("Chest")) chest = zone->position();
+        if (Transform* zone = model->Find(zoneName)) chest = zone->position();
     const bool onTarget = AimAt(chest, armas && armas->arma2 ? 4.0f : 1.5f);
     // Fire when the beam reaches one of his hit zones before anything else (his own body
     // capsule, round the zones, does not count as a hit).
@@ -703,8 +781,9 @@ bool Autoplay::Fight() {
         }
     }
     if (dot && LaserDotShown()) Reached(Moment::LaserOnVillager);
-    if ((dot || (onTarget && armas && armas->arma2)) && !PlayerController::ataque && !fingers_.tapping())
-        TapButton(kFire);
+    if ((dot || (onTarget && armas && armas->arma2)) && !PlayerController::ataque && !fingers_.tapping() &&
+        TapButton(kFire))
+        quietSince_ = now;
     return false;
 }
 
@@ -767,8 +846,14 @@ void Autoplay::BuildVillageScript(bool afterRestart) {
                           walkThenTake({{-11.3f, 0, 6}, {-13.5f, 0, 5}, {-15.2f, 0, 4.2f}}, "the green herb")});
         tasks_.push_back({"pause and resume", 20, true, [this]() { return PauseAndResume(); }});
         tasks_.push_back({"open the case and drag an item", 20, false, [this]() { return UseCase(); }});
+        // The door may have swung shut behind us (it does once a villager has been through
+        // and gone): out through the window, as the house is meant to be left.
+        tasks_.push_back({"jump out of House A's window", 30, true, [this]() {
+                              return JumpOutOfWindow({{-14, 0, 7.5f}, {-14, 0, 10.45f}}, 12.0f);
+                          }});
+        // From the window round the square: the first leg on the navigation mesh's path.
         tasks_.push_back({"kick House B's door", 90, false, [this]() {
-                              return KickDoor({{-12, 0, 6}, {-8, 0, 6}, {-4, 0, -6}, {6, 0, -6}, {8.8f, 0, 6}});
+                              return KickDoor({{5, 0, 6}, {8.8f, 0, 6}}, true);
                           }});
         tasks_.push_back(
             {"take the grenades", 30, false, walkThenTake({{11, 0, 6}, {12, 0, 4.4f}}, "the explosive grenades")});

@@ -17,6 +17,7 @@
 #include "platform/World.h"
 
 class Button;
+class SistemaMunicao;
 class SceneObject;
 
 struct AutoplayStats {
@@ -98,7 +99,8 @@ private:
     // Takes the item whose dialog the interact button opens: interact, then yes.
     bool TakeItem(const std::string& label);
     bool BreakCrate(const std::string& name, const std::vector<Vector3>& approach);
-    bool KickDoor(const std::vector<Vector3>& approach);
+    // `around`: the first point is reached along the navigation mesh's path.
+    bool KickDoor(const std::vector<Vector3>& approach, bool around = false);
     bool PauseAndResume();
     // Walks into the window's zone facing out and jumps; done once beyond `outsideZ`.
     bool JumpOutOfWindow(const std::vector<Vector3>& approach, float outsideZ);
@@ -122,6 +124,8 @@ private:
     [[nodiscard]] SceneObject* NearestVillager(Vector3 from, int* groupSize) const;
     [[nodiscard]] SceneObject* Chainsaw() const;
     [[nodiscard]] int GrenadesLeft() const;  // explosive grenades carried
+    // With `gun` empty: walks to the nearest ammunition box for it and takes it; true while at it.
+    bool Restock(SistemaMunicao* gun);
 
     World& world_;
     ScriptedFingers fingers_;
@@ -147,6 +151,10 @@ private:
     double weaponTapAt_ = -10;
     Ref<SceneObject> target_;
     double lastInReach_ = 0;
+    double quietSince_ = 0;    // aiming at the target with no shot since
+    double closingUntil_ = 0;  // walking closer to him until
+    bool closeSide_ = false;   // which side of him to round to next
+    const void* restockFrom_ = nullptr;
     bool grenadeMode_ = false;
     bool grenadeThrown_ = false;
     int doorsAtStart_ = 0;

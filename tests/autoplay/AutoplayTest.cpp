@@ -1,11 +1,33 @@
 #include <gtest/gtest.h>
 
 #include "autoplay/Autoplay.h"
+#include "combat/Laser.h"
+#include "enemies/AldrokMotoserra.h"
+#include "enemies/Aldroks.h"
+#include "enemies/Motoserra.h"
+#include "menus/PausarTempo.h"
+#include "player/Cam.h"
+#include "player/PlayerController.h"
 #include "support/TestWorld.h"
 
 namespace {
+// Class-wide values as a fresh start of the game has them (a run leaves them changed).
+void FreshStart() {
+    using P = PlayerController;
+    P::paraMovimento = P::mira = P::miraF = P::ataque = P::ataqueF = P::recarga = false;
+    P::correr = P::interagir = P::chute = P::rotaciona = false;
+    P::horizontalMove = P::verticalMove = 0.0f;
+    Cam::_xInput = Cam::_yInput = 0.0f;
+    Laser::distancia = 0.0f;
+    Motoserra::colidindo = PausarTempo::TempoScala = false;
+    Aldroks::ativaSomForasteiro = Aldroks::ativaSomCombate = true;
+    Aldroks::ativaPerseguirTodos = Aldroks::paraAtaqueTodos = AldrokMotoserra::todosAldroksPerseguir = false;
+    Aldroks::proximoSomAtras = 0.0f;
+}
+
 // The whole scripted play from the main menu, headless, at the game's own step.
 AutoplayStats Play(double seconds, float dt, std::string* log) {
+    FreshStart();
     TestWorld w;
     w->log().keep = true;
     auto& ap = static_cast<Autoplay&>(w->AddSystem(std::make_unique<Autoplay>(w.world(), seconds), Autoplay::kOrder));
@@ -26,21 +48,26 @@ AutoplayStats Play(double seconds, float dt, std::string* log) {
 // Menu, opening, the village's errands, a death at the chainsaw, the restart, and on to the
 // closing scene that the fifteenth kill of the second life opens.
 TEST(Autoplay, PlaysFromTheMenuThroughTheVillage) {
-    std::string log;
-    const AutoplayStats s = Play(600, 1.0f / 60.0f, &log);
-    SCOPED_TRACE(log);
-    EXPECT_EQ(s.errors, 0);
-    EXPECT_GE(s.pickups, 5);  // ammunition, herb, grenades, shotgun, shells
-    EXPECT_GE(s.crates, 1);
-    EXPECT_GE(s.doors, 2);
-    EXPECT_EQ(s.herbs, 1);
-    EXPECT_EQ(s.pauses, 1);
-    EXPECT_EQ(s.caseMoves, 1);
-    EXPECT_GE(s.shotgunShots, 1);
-    EXPECT_GE(s.grenades, 1);
-    EXPECT_GE(s.kills, 5);
-    EXPECT_EQ(s.deaths, 1);
-    EXPECT_EQ(s.restarts, 1);
-    EXPECT_GE(s.shots, 1);
-    EXPECT_EQ(s.scene, "Fim");
+    for (const float fps : {60.0f, 30.0f}) {
+        SCOPED_TRACE(fps);
+        std::string log;
+        const AutoplayStats s = Play(600, 1.0f / fps, &log);
+        SCOPED_TRACE(log);
+        EXPECT_EQ(s.errors, 0);
+        // Ammunition by the road and by House A's window, herb, grenades, shotgun, shells.
+        EXPECT_GE(s.pickups, 6);
+        EXPECT_EQ(s.jumps, 1);
+        EXPECT_GE(s.crates, 1);
+        EXPECT_GE(s.doors, 2);
+        EXPECT_EQ(s.herbs, 1);
+        EXPECT_EQ(s.pauses, 1);
+        EXPECT_EQ(s.caseMoves, 1);
+        EXPECT_GE(s.shotgunShots, 1);
+        EXPECT_GE(s.grenades, 1);
+        EXPECT_GE(s.kills, 5);
+        EXPECT_EQ(s.deaths, 1);
+        EXPECT_EQ(s.restarts, 1);
+        EXPECT_GE(s.shots, 1);
+        EXPECT_EQ(s.scene, "Fim");
+    }
 }

@@ -67,6 +67,17 @@ def breakable_door(parent, name, pos, rot_y, width=1.4):
     ])
 
 
+def sill(x0, x1, z, h=1.0, gap=0.6):
+    """A window sill whose collider leaves a gap at the floor: the window jump shrinks the mover
+    to its feet (and lifts it by its step offset), and the shrunken mover passes under it while a
+    standing one cannot."""
+    block = wall_x("Peitoril", x0, x1, z, h=h)
+    collider = next(c for c in block["components"] if c["type"] == "BoxCollider")
+    collider["size"][1] = (h - gap) / h
+    collider["center"][1] = gap / h / 2
+    return block
+
+
 def house_a():
     """Two floors: a kicked door facing the square (east), a window north, a ladder to the loft,
     a ledge to jump down from."""
@@ -77,7 +88,7 @@ def house_a():
     walls = [
         wall_x("ParedeSul", x0, x1, z0),
         wall_x("ParedeNorteA", x0, win_x0, z1), wall_x("ParedeNorteB", win_x1, x1, z1),
-        wall_x("Peitoril", win_x0, win_x1, z1, h=1.0),
+        sill(win_x0, win_x1, z1),
         wall_x("Verga", win_x0, win_x1, z1, h=WALL_H - 2.2, y0=2.2),
         wall_z("ParedeOeste", z0, z1, x0),
         wall_z("ParedeLesteA", z0, door_z0, x1), wall_z("ParedeLesteB", door_z0 + door_w, z1, x1),
