@@ -2,6 +2,7 @@
 
 #include "platform/Physics.h"
 #include "platform/Services.h"
+#include "platform/World.h"
 
 void AldrokAudio::Reflect(Reflector& r) {
     r.Field("grassSteps", grassSteps);
@@ -14,6 +15,7 @@ void AldrokAudio::Reflect(Reflector& r) {
 void AldrokAudio::Start() {
     audioSource = GetComponent<AudioSource>();
     navMeshAgent = GetComponent<NavMeshAgent>();
+    sorteSom_.Seed(world().random().NextU64());
 }
 
 void AldrokAudio::Update() {
@@ -34,7 +36,8 @@ void AldrokAudio::Update() {
 
 void AldrokAudio::Passo() {
     if (currentList.empty()) return;
-    audioSource->PlayOneShot(currentList[static_cast<size_t>(Random::Range(0, static_cast<int>(currentList.size())))]);
+    audioSource->PlayOneShot(
+        currentList[static_cast<size_t>(sorteSom_.Range(0, static_cast<int>(currentList.size())))]);
 }
 
 void AldrokAudio::AldrokStep() { Passo(); }

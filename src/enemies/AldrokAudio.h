@@ -25,4 +25,8 @@ private:
     void Passo();
     Ref<AudioSource> audioSource;
     Ref<NavMeshAgent> navMeshAgent;
+    // Sound choices have a source of their own: a step or a line lands on whichever frame its
+    // animation or timer reaches, which differs with the frame rate, and drawing from the world's
+    // source would hand every later rule draw (dodges, drops, blow damage) another number.
+    RandomSource sorteSom_;
 };

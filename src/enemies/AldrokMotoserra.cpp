@@ -99,6 +99,7 @@ void AldrokMotoserra::Start() {
     todosAldroksTimer = 0.0f;
     vidaAldrok = 3000;
     todosAldroksPerseguir = false;
+    sorte_.Seed(world().random().NextU64());
 }
 
 void AldrokMotoserra::Update() {
@@ -195,7 +196,7 @@ void AldrokMotoserra::MorteVida() {
     perseguirPlayer = false;
     fumacaMotoserra->SetActive(false);
     if (spawnTrava) {
-        randowSpawn = Random::Range(1, 3);
+        randowSpawn = sorte_.Range(1, 3);
         if (randowSpawn == 1) Instantiate(spawn1, transform().position(), Quaternion::identity());
         if (randowSpawn == 2) Instantiate(spawn2, transform().position(), Quaternion::identity());
         spawnTrava = false;

@@ -92,6 +92,10 @@ private:
     Routine Relogio();
     Prazos desativaAnimLigarMoto, desativaSom, desativarAnimacao, tempoGN2, tempoChute;
     long long relogioQuadro = -2;
+    // This enemy's draws (the drop) come from a source of its own, seeded on its first
+    // frame: from one source shared by the pack, each enemy's numbers would depend on which
+    // others drew in the same frame, and which frame a draw lands on differs with the frame rate.
+    RandomSource sorte_;
     Routine TempoGN3();
     Routine DesativaChute();
     Routine DesativaChuteGN3();

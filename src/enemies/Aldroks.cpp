@@ -137,6 +137,7 @@ void Aldroks::Start() {
     ativaPerseguir = false;
     vidaAldrok = 100;
     ativaOutros = false;
+    sorte_.Seed(world().random().NextU64());
 }
 
 void Aldroks::Update() {
@@ -157,8 +158,8 @@ void Aldroks::Update() {
     // The laser on any enemy while the player aims: now and then duck or side-step.
     if (laser->colidiuInimigo && perseguirPlayer && vidaAldrok > 0 && PlayerController::mira) {
         if (Time::time() >= tempoProximaAnimacao) {
-            numeroAnimacao = Random::Range(1, 16);
-            tempoProximaAnimacao = Time::time() + Random::Range(tempoMinimo, tempoMaximo);
+            numeroAnimacao = sorte_.Range(1, 16);
+            tempoProximaAnimacao = Time::time() + sorte_.Range(tempoMinimo, tempoMaximo);
         }
         AnimacaoAleatoria();
     }
@@ -258,7 +259,7 @@ void Aldroks::Morte() {
         perseguirPlayer = false;
         audioSource->Stop();
         if (spawnTrava) {
-            randowSpawn = Random::Range(1, 5);
+            randowSpawn = sorte_.Range(1, 5);
             if (randowSpawn == 2) Instantiate(spawn1, transform().position(), Quaternion::identity());
             spawnTrava = false;
         }

@@ -141,6 +141,8 @@ public:
     void MudarParaLayer(const std::string& nome);
     void AtivaSomAtras();
     void AnimacaoAleatoria();
+    // The source of this enemy's draws (its weapon's blows draw from it too).
+    [[nodiscard]] RandomSource& sorte() { return sorte_; }
 
 private:
     void MovimentoZombie();
@@ -156,6 +158,12 @@ private:
     Routine Relogio();
     Prazos desativarAnimacaoAtaque, desativaSom, desativarAnimacao2, tempoGN2, tempoChute;
     long long relogioQuadro = -2;  // frame the deadline sequence last ran
+
+    // This enemy's draws (dodges, the drop, its weapon's blows) come from a source of its own,
+    // seeded on its first frame: from one source shared by the pack, each enemy's numbers would
+    // depend on which others drew in the same frame, and which frame a draw lands on differs with
+    // the frame rate.
+    RandomSource sorte_;
 
     Routine DesativaDelayAtaque();
     Routine DesativarAnimacao();

@@ -2,6 +2,7 @@
 
 #include "enemies/Aldroks.h"
 #include "platform/Services.h"
+#include "platform/World.h"
 
 void ZombAudAleator::Reflect(Reflector& r) {
     r.Field("AudiosAldroks", AudiosAldroks);
@@ -9,7 +10,10 @@ void ZombAudAleator::Reflect(Reflector& r) {
     r.Method("AudioAleatorio", &ZombAudAleator::AudioAleatorio);
 }
 
-void ZombAudAleator::Start() { TimerAudAleat = Random::Range(0.0f, 1.0f); }
+void ZombAudAleator::Start() {
+    TimerAudAleat = Random::Range(0.0f, 1.0f);
+    sorteSom_.Seed(world().random().NextU64());
+}
 
 void ZombAudAleator::Update() {
     TimerAudAleat += Time::deltaTime() / 20.0f;
@@ -22,7 +26,7 @@ void ZombAudAleator::AudioAleatorio() {
     auto* fonte = GetComponent<AudioSource>();
     if (!aldrok || !fonte || AudiosAldroks.empty()) return;
     if (aldrok->perseguirPlayer && aldrok->vidaAldrok > 0 && !fonte->isPlaying()) {
-        fonte->clip = AudiosAldroks[static_cast<size_t>(Random::Range(0, static_cast<int>(AudiosAldroks.size())))];
+        fonte->clip = AudiosAldroks[static_cast<size_t>(sorteSom_.Range(0, static_cast<int>(AudiosAldroks.size())))];
         fonte->Play();
     }
 }

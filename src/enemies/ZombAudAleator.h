@@ -16,4 +16,10 @@ public:
 
     // Says a random line when the enemy chases, lives and is not already speaking.
     void AudioAleatorio();
+
+private:
+    // Sound choices have a source of their own: a line starts on whichever frame its
+    // animation or timer reaches, which differs with the frame rate, and drawing from the world's
+    // source would hand every later rule draw (dodges, drops, blow damage) another number.
+    RandomSource sorteSom_;
 };

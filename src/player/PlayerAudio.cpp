@@ -2,6 +2,7 @@
 
 #include "platform/Physics.h"
 #include "platform/Services.h"
+#include "platform/World.h"
 
 void PlayerAudio::Reflect(Reflector& r) {
     r.Field("grassSteps", grassSteps);
@@ -11,7 +12,10 @@ void PlayerAudio::Reflect(Reflector& r) {
     r.Method("PlayStep", &PlayerAudio::PlayStep);
 }
 
-void PlayerAudio::Start() { audioSource = GetComponent<AudioSource>(); }
+void PlayerAudio::Start() {
+    audioSource = GetComponent<AudioSource>();
+    sorteSom_.Seed(world().random().NextU64());
+}
 
 void PlayerAudio::OnControllerColliderHit(ControllerColliderHit& hit) {
     // Wooden floors indoors silence the outdoor ambience; paths and the square keep it.
@@ -30,7 +34,7 @@ void PlayerAudio::OnControllerColliderHit(ControllerColliderHit& hit) {
 
 void PlayerAudio::PlayStep() {
     if (currentList.empty()) return;
-    const int i = Random::Range(0, static_cast<int>(currentList.size()));
+    const int i = sorteSom_.Range(0, static_cast<int>(currentList.size()));
     // One-shots overlap, so quick steps never cut each other off.
     audioSource->PlayOneShot(currentList[static_cast<size_t>(i)]);
 }

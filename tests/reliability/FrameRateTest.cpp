@@ -1,41 +1,67 @@
 // The rules run in scaled time, so the same scripted minute at 30 and at 60 frames a second ends
-// with the same pick-ups, grenade throws and restarts. Kills are printed, not compared: with the
-// villagers fighting back they come out 2 at 30 fps and 1 at 60 fps for most seeds, a difference
-// still to be traced among the enemy and combat rules.
+// with the same pick-ups, grenade throws and restarts, for several seeds of the random source, and
+// with as many kills give or take what the frame-stepped rules below allow, neither rate ahead.
+//
+// Kills cannot match run for run. A shot is taken on the first frame after the press (1/30 s or
+// 1/60 s later) and takes every hit zone within 0.1 past the distance the laser measured late in
+// the frame before, 35 health each; with the villager's pose a frame apart the zone behind the
+// first one (the spine behind the chest) falls inside or outside that reach, and he goes down a
+// shot sooner or later. A swinging arm in the beam at close range, the knife's box marking a zone
+// at most once a frame, and a weapon's contact (which starts the pack's 5.17 s pause) go the same
+// way. Of 30 seeds, 22 minutes ended with equal kills, none differed by more than 3, and the
+// totals were 220 at 30 fps and 218 at 60.
+//
+// Three things differed for reasons of their own and were mended: the movement stick's sideways
+// axis turns the camera by a x sensitivity x 0.5 / 0.02 degrees every frame, twice as fast at
+// 60 fps, as the camera's rule says, so the script turns by the camera (as a drag does) and pushes
+// the stick straight ahead; the class-wide values the first run left (a group pause whose end died
+// with its scene) sent every villager after the player 5.17 s into the second; and footsteps and
+// voice lines drew from the villagers' random source on whichever frame their animation or timer
+// reached, so every later dodge and drop got another number (each villager and each sound now has
+// a source of its own, seeded on its first frame).
 #include <gtest/gtest.h>
 
-#include "menus/TempDataManager.h"
-#include "player/Cam.h"
-#include "player/PlayerController.h"
+#include <cstdio>
+#include <cstdlib>
+
+#include "reliability/ClassWide.h"
 #include "reliability/VillagePlay.h"
 
 namespace {
 
-VillageTally PlayedMinute(float dt) {
-    // Class-wide values start each run alike.
+VillageTally PlayedMinute(float dt, uint64_t seed) {
+    // Both runs share the program: the class-wide values the first left (a group pause whose end
+    // died with its scene, say, which sends every villager after the player 5.17 s into the next
+    // run) are set back to a first start's.
+    ClassWide::Neutral();
     TempDataManager::instance = nullptr;
-    PlayerController::paraMovimento = PlayerController::mira = PlayerController::miraF = false;
-    PlayerController::ataque = PlayerController::ataqueF = PlayerController::correr = false;
-    PlayerController::interagir = PlayerController::recarga = PlayerController::chute = false;
-    PlayerController::rotaciona = false;
-    Cam::_xInput = Cam::_yInput = 0.0f;
-    VillagePlay play(8);
+    VillagePlay play(8, {}, seed);
     play.keepPlayerAlive = true;
     play.Play(60.0, dt);
     return play.tally();
 }
 
-TEST(FrameRate, AScriptedMinuteEndsWithTheSamePickUpsAt30And60Fps) {
-    const VillageTally at30 = PlayedMinute(1.0f / 30.0f);
-    const VillageTally at60 = PlayedMinute(1.0f / 60.0f);
-    std::printf("30 fps: %d kills, %d pick-ups, %d grenades, %d restarts\n", at30.kills, at30.pickUps, at30.grenades,
-                at30.restarts);
-    std::printf("60 fps: %d kills, %d pick-ups, %d grenades, %d restarts\n", at60.kills, at60.pickUps, at60.grenades,
-                at60.restarts);
-    EXPECT_GT(at30.pickUps, 0);
-    EXPECT_EQ(at30.pickUps, at60.pickUps);
-    EXPECT_EQ(at30.grenades, at60.grenades);
-    EXPECT_EQ(at30.restarts, at60.restarts);
+TEST(FrameRate, AScriptedMinuteEndsAlikeAt30And60Fps) {
+    int kills30 = 0, kills60 = 0;
+    for (uint64_t seed : {11u, 23u, 37u, 59u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const VillageTally at30 = PlayedMinute(1.0f / 30.0f, seed);
+        const VillageTally at60 = PlayedMinute(1.0f / 60.0f, seed);
+        std::printf("seed %2llu  30 fps: %d kills, %d pick-ups, %d grenades, %d restarts  60 fps: %d, %d, %d, %d\n",
+                    static_cast<unsigned long long>(seed), at30.kills, at30.pickUps, at30.grenades, at30.restarts,
+                    at60.kills, at60.pickUps, at60.grenades, at60.restarts);
+        EXPECT_GT(at30.pickUps, 0);
+        EXPECT_EQ(at30.pickUps, at60.pickUps);
+        EXPECT_EQ(at30.grenades, at60.grenades);
+        EXPECT_EQ(at30.restarts, at60.restarts);
+        EXPECT_GT(at30.kills, 0);
+        EXPECT_GT(at60.kills, 0);
+        EXPECT_LE(std::abs(at30.kills - at60.kills), 3);
+        kills30 += at30.kills;
+        kills60 += at60.kills;
+    }
+    // A rate or a timer left per frame would put one frame rate ahead in most minutes.
+    EXPECT_LE(std::abs(kills30 - kills60), 4) << kills30 << " kills at 30 fps, " << kills60 << " at 60";
 }
 
 }  // namespace

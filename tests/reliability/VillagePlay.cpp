@@ -4,8 +4,11 @@
 #include <cmath>
 #include <filesystem>
 
+#include "combat/Laser.h"
 #include "combat/MunicaoGN.h"
 #include "combat/SistemaMunicao.h"
+#include "enemies/AldrokMotoserra.h"
+#include "enemies/Aldroks.h"
 #include "player/Cam.h"
 #include "player/GlobalPlayerInput.h"
 #include "player/PlayerController.h"
@@ -20,12 +23,21 @@ constexpr double kActions[] = {0.0, 2.0, 4.0, 4.3, 4.9, 5.5, 6.1, 6.7, 7.3, 8.0,
                                11.0, 11.9, 12.4, 12.8, 13.2, 14.0, 15.0, 16.0, 16.5, 17.5, 18.0, 19.5};
 constexpr int kActionCount = sizeof(kActions) / sizeof(kActions[0]);
 
+// Health of a villager of either kind.
+int VidaDe(SceneObject& v) {
+    if (auto* a = v.GetComponent<Aldroks>()) return a->vidaAldrok;
+    if (auto* m = v.GetComponent<AldrokMotoserra>()) return m->vidaAldrok;
+    return 0;
+}
+
 const char* const kPickUps[] = {"erva_verde", "pacote_granada1", "pacote_granada2", "pacote_granada3",
                                 "caixa_pistola"};
 
 }  // namespace
 
-VillagePlay::VillagePlay(int villagers, std::string prefsPath) : w({}, std::move(prefsPath)), villagers_(villagers) {
+VillagePlay::VillagePlay(int villagers, std::string prefsPath, uint64_t seed)
+    : w({}, std::move(prefsPath)), villagers_(villagers) {
+    if (seed != 0) w->random().Seed(seed);
     const auto dir = TestWorld::SourceDir() / "content" / "templates";
     for (const auto& e : std::filesystem::directory_iterator(dir)) {
         const std::string name = e.path().stem().string();
@@ -61,6 +73,9 @@ void VillagePlay::Frame(float dt) {
             const double at = k * kCycle + kActions[a];
             if (before < at && at <= t_) Act(k, a);
         }
+    // While the handgun is up the camera stays on the nearest villager, as a player's drag would.
+    const double phase = t_ - kCycle * std::floor(t_ / kCycle);
+    if (phase >= 4.0 && phase < 8.0 && PlayerController::mira) FaceNearest();
     // Villagers removed since the last frame are kills; a restart clears them without any.
     for (auto it = live_.begin(); it != live_.end();)
         if (!*it) {
@@ -106,9 +121,13 @@ void VillagePlay::Act(int cycle, int action) {
     auto* stick = Find("HUD/Todas/Joystick")->GetComponent<VirtualJoystick>();
     const double at = kActions[action];
     if (at == 0.0) {
-        // A new heading each cycle, walking and running.
+        // A new heading each cycle, walking and running. The heading comes from one camera turn, as
+        // a drag would give, and the stick points straight ahead: the stick's sideways axis turns
+        // the camera by a fixed amount every frame, so a sideways push would turn twice as far at
+        // 60 fps as at 30 and send the two runs to different places.
         const float a = 2.4f * static_cast<float>(cycle);
-        stick->PushFromKeys({std::sin(a), std::cos(a)});
+        Cam::_xInput += a * 57.29578f;
+        stick->PushFromKeys({0.0f, 1.0f});
         Click("HUD/Todas/BotaoCorrer");
         KeepVillagers();
     } else if (at == 2.0) {
@@ -172,19 +191,51 @@ void VillagePlay::Act(int cycle, int action) {
 }
 
 void VillagePlay::FaceNearest() {
-    // The camera's yaw, which the player's body turns to, toward the nearest villager.
+    // The camera's yaw, which the player's body turns to, toward the target: one villager kept
+    // until he is down, then the nearest standing (the fallen wait to be removed: aim past them).
+    // Picking the nearest afresh each time would flip between villagers jostling at one distance.
     SceneObject* player = w.Find("Tolvo");
     const Vector3 p = player->transform().position();
-    float best = 1e9f;
-    for (const Ref<SceneObject>& v : live_) {
-        if (!v) continue;
-        const Vector3 d = v->transform().position() - p;
-        const float dist = d.x * d.x + d.z * d.z;
-        if (dist < best) {
-            best = dist;
-            Cam::_xInput = std::atan2(d.x, d.z) * 57.29578f;
+    if (!target_ || VidaDe(*target_) <= 0) {
+        target_ = nullptr;
+        float nearest = 1e9f;
+        for (const Ref<SceneObject>& v : live_) {
+            if (!v || VidaDe(*v) <= 0) continue;
+            const Vector3 d = v->transform().position() - p;
+            const float dist = d.x * d.x + d.z * d.z;
+            if (dist < nearest) {
+                nearest = dist;
+                target_ = v;
+            }
         }
     }
+    if (!target_) return;
+    const Vector3 to = target_->transform().position() - p;
+    const float best = to.x * to.x + to.z * to.z;
+    const float bearing = std::atan2(to.x, to.z);
+    float yaw = bearing;
+    // The shot follows the laser's beam, which leaves the gun away from the body's turning axis
+    // and need not point straight ahead: turn the body so that the beam, in its pose relative to
+    // the body, passes through the villager (the pose does not change as the body turns).
+    if (const Laser* laser = w->FindObjectOfType<Laser>()) {
+        const float body = std::atan2(player->transform().forward().x, player->transform().forward().z);
+        const Vector3 l = laser->transform().position() - p;
+        const Vector3 f = laser->transform().forward();
+        const float ox = l.x * std::cos(body) - l.z * std::sin(body);
+        const float oz = l.x * std::sin(body) + l.z * std::cos(body);
+        const float delta = std::atan2(f.x, f.z) - body;
+        const float dist = std::sqrt(best);
+        const float k = (ox * std::cos(delta) - oz * std::sin(delta)) / dist;
+        if (std::fabs(k) < 1.0f) {
+            const float phi = delta + std::asin(k);  // the villager's bearing from the body's facing
+            // Only if he is ahead of where the beam starts.
+            const float ahead =
+                (dist * std::sin(phi) - ox) * std::sin(delta) + (dist * std::cos(phi) - oz) * std::cos(delta);
+            if (ahead > 0.0f) yaw = bearing - phi;
+        }
+    }
+    yaw *= Mathf::Rad2Deg;
+    Cam::_xInput = yaw;
 }
 
 void VillagePlay::Refill() {

@@ -4,6 +4,7 @@
 // after a game over; villagers ("aldrok", every tenth a chainsaw enemy "aldrok_motoserra") kept at a
 // head count once their templates exist. The same script at any frame rate presses the same
 // buttons at the same game times.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,8 @@ struct VillageTally {
 
 class VillagePlay final {
 public:
-    // `villagers`: how many to keep alive (0 for none).
-    explicit VillagePlay(int villagers, std::string prefsPath = {});
+    // `villagers`: how many to keep alive (0 for none); `seed`: the world's random source.
+    explicit VillagePlay(int villagers, std::string prefsPath = {}, uint64_t seed = 0);
 
     // Frames of `dt` until `seconds` more of scaled time have passed.
     void Play(double seconds, float dt);
@@ -50,7 +51,8 @@ private:
     double t_ = 0;
     std::vector<std::string> villagerTemplates_;
     std::vector<Ref<SceneObject>> live_;
-    Ref<SceneObject> laid_;  // the last pick-up the script laid
+    Ref<SceneObject> laid_;    // the last pick-up the script laid
+    Ref<SceneObject> target_;  // the villager the script aims at
     int spawned_ = 0;
     VillageTally tally_;
 };
