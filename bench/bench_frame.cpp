@@ -7,6 +7,8 @@
 //                                          scripts/bench_frame.sh), with the CPU time spent
 //                                          building draw lists apart from the GL's part
 //   options: --frames N (measured, default 1200) --warmup N (default 180) --verbose
+//   valgrind --tool=callgrind --collect-atstart=no build/bench_frame --villagers 50 --frames 60
+//                                          instructions of the measured frames only
 //
 // Each case runs in a child process of its own, so its resident memory is its own. One line a
 // case, `key=value` pairs a script can read:
@@ -36,6 +38,11 @@
 #include <vector>
 
 #include <epoxy/gl.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include "combat/Laser.h"
 #include "combat/MunicaoGN.h"
@@ -331,7 +338,10 @@ int RunCase(const Options& opt, int villagers) {
         g_tracing = opt.traceFrame >= 0 && f - opt.warmup == opt.traceFrame;
         const double c0 = ThreadCpuMs();
         const auto t0 = std::chrono::steady_clock::now();
+        // Under `valgrind --tool=callgrind --collect-atstart=no` only measured frames count.
+        if (f >= opt.warmup) CALLGRIND_TOGGLE_COLLECT;
         w.Step(kDelta);
+        if (f >= opt.warmup) CALLGRIND_TOGGLE_COLLECT;
         const auto t1 = std::chrono::steady_clock::now();
         const double c1 = ThreadCpuMs();
         g_counting = false;

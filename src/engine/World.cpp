@@ -84,6 +84,7 @@ Component& World::AttachComponent(SceneObject& o, std::unique_ptr<Component> c, 
     Component& comp = *c;
     comp.owner_ = &o;
     comp.type_ = &type;
+    comp.typeKey_ = type.canonical;
     o.components_.push_back(std::move(c));
     if (auto* b = dynamic_cast<Behaviour*>(&comp)) {
         b->updateIndex_ = static_cast<int>(behaviours_.size());

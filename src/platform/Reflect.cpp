@@ -57,6 +57,8 @@ TypeRegistry& TypeRegistry::Get() {
 }
 
 void TypeRegistry::Add(std::unique_ptr<TypeInfo> t) {
+    const TypeInfo* before = Find(t->type);
+    t->canonical = before ? before->canonical : t.get();
     byName_[t->name] = t.get();
     byType_.insert_or_assign(t->type, t.get());
     all_.push_back(std::move(t));

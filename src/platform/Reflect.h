@@ -180,6 +180,8 @@ struct TypeInfo {
     bool hasUpdate = true;
     bool hasLateUpdate = true;
     int contactCalls = 0;  // ContactCall bits the class overrides
+    // The first TypeInfo registered for this C++ type: one key per concrete type for lookups.
+    const TypeInfo* canonical = nullptr;
     [[nodiscard]] const MethodInvoker* FindMethod(const std::string& name, const Component& sample) const;
 };
 

@@ -22,6 +22,11 @@ void RefBase::FailUnset() const {
     throw SceneDataError(msg);
 }
 
+const TypeInfo* component_cast::KeyOf(const std::type_info& t) {
+    const TypeInfo* info = TypeRegistry::Get().Find(std::type_index(t));
+    return info ? info->canonical : nullptr;
+}
+
 // ------------------------------------------------------------------ transform
 
 namespace {

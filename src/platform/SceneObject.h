@@ -16,6 +16,14 @@ class World;
 class SceneObject;
 class Reflector;
 struct TypeInfo;
+class Component;
+
+namespace component_cast {
+template <class T>
+T* As(Component* c);
+// The key components of the registered C++ type `t` carry (null: not registered).
+const TypeInfo* KeyOf(const std::type_info& t);
+}  // namespace component_cast
 
 // Position, rotation and scale of a scene object, relative to its parent.
 class Transform final {
@@ -144,8 +152,11 @@ protected:
     friend class World;
     friend class SceneObject;
     friend class SceneBuilder;
+    template <class T>
+    friend T* component_cast::As(Component* c);
     SceneObject* owner_ = nullptr;
     const TypeInfo* type_ = nullptr;
+    const TypeInfo* typeKey_ = nullptr;  // type_->canonical
     bool enabled_ = true;
     bool awoken_ = false;
     bool enableCalled_ = false;  // OnEnable has been called and OnDisable not since
@@ -234,6 +245,11 @@ template <class T>
 T* As(Component* c) {
     if constexpr (std::is_same_v<T, Component>) {
         return c;
+    } else if constexpr (std::is_final_v<T>) {
+        // Nothing derives from T: a component is a T exactly when it was made as one.
+        static const TypeInfo* const key = KeyOf(typeid(T));
+        if (key && c->typeKey_) return c->typeKey_ == key ? static_cast<T*>(c) : nullptr;
+        return dynamic_cast<T*>(c);
     } else {
         thread_local std::vector<Seen> table(16);  // open addressing, kept under half full
         thread_local size_t used = 0;
