@@ -780,7 +780,8 @@ bool Autoplay::Fight() {
             }
         }
     }
-    if (dot && LaserDotShown()) Reached(Moment::LaserOnVillager);
+    // Near enough that he fills a good part of the view.
+    if (dot && LaserDotShown() && dist < 7.0f) Reached(Moment::LaserOnVillager);
     if ((dot || (onTarget && armas && armas->arma2)) && !PlayerController::ataque && !fingers_.tapping() &&
         TapButton(kFire))
         quietSince_ = now;

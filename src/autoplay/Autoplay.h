@@ -4,9 +4,10 @@
 // half of the screen to turn the camera, and reads the screen's state (what is shown, where the
 // player stands, what the laser touches) to choose its next move. The script: menu, new game,
 // skip the opening, take the first ammunition box, break a crate, kick House A's door, take the
-// herb, pause and resume, use the case, kick House B's door and take what is inside, then fight
-// the villagers (handgun, shotgun once taken, a grenade at a group) until 15 kills or death;
-// on death it restarts once.
+// herb, pause and resume, use the case, jump out of House A's window, kick House B's door and
+// take what is inside, fight the first wave (shotgun, a grenade at a group), then walk up to the
+// chainsaw enemy and let him take the first life; restart, and fight on (fetching ammunition when
+// a gun runs dry) until the closing scene or a second death.
 #include <functional>
 #include <map>
 #include <string>
