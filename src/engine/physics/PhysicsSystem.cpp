@@ -132,9 +132,13 @@ SceneObject& ColliderProxy::ownerObject() const {
 // ------------------------------------------------------------------ impl
 
 PhysicsSystem::Impl::Impl(PhysicsSystem& o) : owner(o) {
-    // New pairs are found once per step by the step itself, not at every collider a frame moves
-    // (queries read the tree, never the pairs).
-    broadphase.m_deferedcollide = true;
+    // A collider's box in the broad phase is kept 0.8 m larger than its shape, so a walking or
+    // animated part is re-filed in the tree only every few dozen frames, and new pairs are
+    // found then, for that collider alone. (Finding them at every step walks the whole tree
+    // against itself; a tight box is re-filed at nearly every frame.) Exact tests of our own
+    // decide what touches, so larger boxes only mean a few more candidates.
+    gDbvtMargin = 0.8f;  // Bullet's, for every world of the process
+    broadphase.m_deferedcollide = false;
     filter = std::make_unique<PairRule>();
     world.getPairCache()->setOverlapFilterCallback(filter.get());
     world.setGravity(ToBt(o.gravity_));
