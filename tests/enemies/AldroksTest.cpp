@@ -171,6 +171,40 @@ TEST_F(AldroksTest, LaserOnAnEnemyWhileAimingDrawsAndKeepsTheDrawUntilItsTime) {
     EXPECT_GT(esquivas, 0);
 }
 
+TEST_F(AldroksTest, AVillagersDrawsAreHisOwnWhateverElseDrawsMeanwhile) {
+    // Which frame another behaviour draws on (a step event, a voice window, another villager's
+    // deadline) differs with the frame rate; a villager's dodges must not shift with it.
+    laser->colidiuInimigo = true;
+    auto dodges = [&](const std::string& nome, bool othersDraw) {
+        PlayerController::mira = false;
+        Random::InitState(7);
+        Aldroks& a = Aldrok(nome, {0, 0, 8}, R"("tempoMinimo": 1, "tempoMaximo": 3)");
+        w.Step();
+        PlayerController::mira = true;
+        std::vector<std::pair<int, float>> draws;
+        float deadline = a.tempoProximaAnimacao;
+        for (int i = 0; i < 60 * 20; ++i) {
+            if (othersDraw) (void)w->random().NextU64();
+            w.Step();
+            if (a.tempoProximaAnimacao != deadline) {
+                draws.emplace_back(a.numeroAnimacao, a.tempoProximaAnimacao - Time::time());
+                deadline = a.tempoProximaAnimacao;
+            }
+        }
+        w->Destroy(a.gameObject());
+        w.Step();
+        return draws;
+    };
+    const auto alone = dodges("A", false);
+    const auto amongOthers = dodges("B", true);
+    ASSERT_GE(alone.size(), 7u);
+    ASSERT_EQ(alone.size(), amongOthers.size());
+    for (size_t i = 0; i < alone.size(); ++i) {
+        EXPECT_EQ(alone[i].first, amongOthers[i].first) << "draw " << i;
+        EXPECT_NEAR(alone[i].second, amongOthers[i].second, 1e-3f) << "draw " << i;  // the clocks differ
+    }
+}
+
 TEST_F(AldroksTest, MissingWeaponLayerWarnsEveryFrameAndLeavesTheWeights) {
     w->GetSystem<AnimationSystem>()->AddController("sem_camadas", R"({"parameters": [], "layers": [
         {"name": "Base", "weight": 1, "states": [{"name": "Nada"}]},

@@ -166,8 +166,13 @@ TEST_F(ArmasContadorTest, FootstepsComeFromTheSurfaceBelowAndAnEmptyListPlaysNot
     auto* som = w.Find("A")->GetComponent<AudioSource>();
     ASSERT_EQ(passos->currentList.size(), 1u);
     EXPECT_EQ(passos->currentList[0].name(), "passo_grama");
+    RandomSource antes = w->random();
     passos->AldrokStep();
     EXPECT_TRUE(som->isPlaying());
+    // A step draws from the steps' own source: the frame a walk cycle's event lands on varies
+    // with the frame rate, and the rules' draws from the world's source must not move with it.
+    RandomSource depois = w->random();
+    EXPECT_EQ(antes.NextU64(), depois.NextU64());
     som->Stop();
     passos->grassSteps.clear();
     w.Step();
@@ -187,6 +192,13 @@ TEST_F(ArmasContadorTest, ChasingEnemySaysALineInItsWindowOfTheTwentySecondCycle
     voz->TimerAudAleat = 0.47f;
     w.StepFor(0.4f);
     EXPECT_TRUE(fonte->isPlaying());
+    // The line is chosen from the voice's own source, not the world's (see the steps above).
+    fonte->Stop();
+    RandomSource antes = w->random();
+    voz->AudioAleatorio();
+    EXPECT_TRUE(fonte->isPlaying());
+    RandomSource depois = w->random();
+    EXPECT_EQ(antes.NextU64(), depois.NextU64());
     EXPECT_TRUE(fonte->clip == AudioClip("aldeao_fala") || fonte->clip == AudioClip("aldeao_grito"));
     voz->TimerAudAleat = 0.9995f;
     w.Step();

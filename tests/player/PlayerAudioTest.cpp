@@ -73,6 +73,7 @@ TEST_F(PlayerAudioTest, StepsAreOneShotsFromTheCurrentList) {
     EXPECT_TRUE(Playing().empty()) << "no surface touched yet: no list, no sound";
 
     Touch("Grass");
+    RandomSource before = w->random();
     std::set<std::string> heard;
     for (int i = 0; i < 40; ++i) {
         source->Stop();
@@ -82,6 +83,10 @@ TEST_F(PlayerAudioTest, StepsAreOneShotsFromTheCurrentList) {
     }
     // Every clip of the list comes up, and nothing outside it.
     EXPECT_EQ(heard, (std::set<std::string>{"grama1", "grama2", "grama3"}));
+    // From a source of the steps' own: how many steps a walk gives depends on the frames its
+    // events land on, and must not move the rules' draws from the world's source.
+    RandomSource after = w->random();
+    EXPECT_EQ(before.NextU64(), after.NextU64());
 
     // Quick steps overlap instead of cutting each other off; the source's clip is untouched.
     source->Stop();
