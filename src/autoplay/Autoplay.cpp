@@ -118,6 +118,7 @@ void Autoplay::OnSceneLoaded() {
     grenadeMode_ = false;
     target_ = nullptr;
     navCorners_.clear();
+    chainsawBefore_ = Motoserra::colidindo;
     fingers_.ReleaseAll();
 }
 
@@ -214,7 +215,8 @@ void Autoplay::CountStats() {
             vida && vida->vidaAtual <= 0.0f && !playerDead_ && world_.time().frameCount > 2) {
             playerDead_ = true;
             ++stats_.deaths;
-            Info(Motoserra::colidindo ? "the player died by the chainsaw" : "the player died");
+            // The chainsaw's hit is class-wide and never cleared: only a new one counts.
+            Info(Motoserra::colidindo && !chainsawBefore_ ? "the player died by the chainsaw" : "the player died");
         }
 }
 
@@ -263,6 +265,22 @@ bool Autoplay::WalkPath(const std::vector<Vector3>& points, size_t& next, float 
     return true;
 }
 
+void Autoplay::WidenCorners(std::vector<Vector3>& corners) {
+    // A path's corners lie at the obstacles' edges, an agent's radius off them: each is moved
+    // outward from its bend, so the player's body, which turns as it walks, clears the edge.
+    if (corners.size() < 3) return;
+    std::vector<Vector3> out = corners;
+    for (size_t i = 1; i + 1 < corners.size(); ++i) {
+        const Vector3 in = Flat(corners[i] - corners[i - 1]).normalized();
+        const Vector3 on = Flat(corners[i + 1] - corners[i]).normalized();
+        const Vector3 bend = on - in;
+        const float sharp = bend.magnitude();
+        if (sharp < 1e-3f) continue;
+        out[i] = corners[i] - bend * (0.35f * std::min(1.0f, sharp * 3.0f) / sharp);
+    }
+    corners = out;
+}
+
 bool Autoplay::WalkAround(Vector3 target, float radius) {
     SceneObject* p = player();
     if (!p) return false;
@@ -273,23 +291,35 @@ bool Autoplay::WalkAround(Vector3 target, float radius) {
     if (navCorners_.empty() || now - navAt_ > 1.0 || (target - navTarget_).magnitude() > 1.0) {
         navCorners_.clear();
         NavMesh::CalculatePath(me, target, navCorners_);
+        WidenCorners(navCorners_);
         navNext_ = 1;  // the first corner is where the player stands
         navAt_ = now;
         navTarget_ = target;
     }
     while (navNext_ < navCorners_.size() && Flat(navCorners_[navNext_] - me).magnitude() < 0.6f) ++navNext_;
-    // Stuck on a corner for two seconds: a step aside, then the path again.
-    if ((me - stuckFrom_).magnitude() > 0.5f) {
+    const Vector3 next = navNext_ < navCorners_.size() ? navCorners_[navNext_] : target;
+    // Held on a corner (a door jamb the path hugs): a step to one side, then the path again;
+    // the next time to the other side. Only the body's forward walks, so the step is a turn and
+    // a short walk.
+    if (now - walkedAt_ > 0.25 || (me - stuckFrom_).magnitude() > 0.3f) {
         stuckFrom_ = me;
         stuckSince_ = now;
-    } else if (now - stuckSince_ > 2.0) {
-        stuckSince_ = now;
-        navCorners_.clear();
-        if (SceneObject* stick = Shown(std::string(kHud) + "Joystick"))
-            if (auto* js = stick->GetComponent<VirtualJoystick>()) fingers_.Stick(*js, {1.0f, -0.3f});
+    }
+    walkedAt_ = now;
+    if (now < detourUntil_) {
+        WalkTo(detourTo_, 0.2f);
         return false;
     }
-    const Vector3 next = navNext_ < navCorners_.size() ? navCorners_[navNext_] : target;
+    if (now - stuckSince_ > 1.5) {
+        const Vector3 dir = Flat(next - me).normalized();
+        const Vector3 side = Vector3{dir.z, 0.0f, -dir.x} * (detourSide_ ? 1.0f : -1.0f);
+        detourSide_ = !detourSide_;
+        detourTo_ = me + side * 1.0f - dir * 0.4f;
+        detourUntil_ = now + 2.0;
+        stuckSince_ = now;
+        navCorners_.clear();
+        return false;
+    }
     WalkTo(next, 0.2f);
     return false;
 }
@@ -847,8 +877,8 @@ void Autoplay::BuildVillageScript(bool afterRestart) {
                           walkThenTake({{-11.3f, 0, 6}, {-13.5f, 0, 5}, {-15.2f, 0, 4.2f}}, "the green herb")});
         tasks_.push_back({"pause and resume", 20, true, [this]() { return PauseAndResume(); }});
         tasks_.push_back({"open the case and drag an item", 20, false, [this]() { return UseCase(); }});
-        // The door may have swung shut behind us (it does once a villager has been through
-        // and gone): out through the window, as the house is meant to be left.
+        // Out through the window, the house's other way out (the door also swings shut
+        // behind the player once a villager has been through it and gone).
         tasks_.push_back({"jump out of House A's window", 30, true, [this]() {
                               return JumpOutOfWindow({{-14, 0, 7.5f}, {-14, 0, 10.45f}}, 12.0f);
                           }});

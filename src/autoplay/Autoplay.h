@@ -94,6 +94,7 @@ private:
     bool WalkPath(const std::vector<Vector3>& points, size_t& next, float radius);
     // Walks along the navigation mesh's path to `target` (round houses and fences).
     bool WalkAround(Vector3 target, float radius);
+    static void WidenCorners(std::vector<Vector3>& corners);
     // Turns the aim so the laser points at `point`; true when within `tolerance` degrees.
     bool AimAt(Vector3 point, float tolerance);
     void Hold() { fingers_.ReleaseAll(); }
@@ -170,6 +171,11 @@ private:
     Vector3 navTarget_;
     Vector3 stuckFrom_;
     double stuckSince_ = 0;
+    double walkedAt_ = -10;  // the last frame that walked along a path
+    Vector3 detourTo_;       // a step aside from a corner that holds the player
+    double detourUntil_ = -10;
+    bool detourSide_ = false;
+    bool chainsawBefore_ = false;  // the chainsaw had already cut before this scene
     unsigned moments_ = 0;
     int caseFrames_ = 0;
     double gameOverAt_ = -1;

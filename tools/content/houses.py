@@ -4,6 +4,9 @@ from village import wall_x, wall_z, roof, PLASTER, WOOD, DARK_WOOD, WALL_H, T
 import names as N
 
 TRIGGER_LAYER = 2  # what shots and the laser pass through
+# The lintel over a doorway: the mover stands 1.8 m on a house's floor and lifts by its 0.35 m
+# step offset (and its skin) as it walks, so a lower lintel holds it in the doorway.
+DOOR_TOP = 2.5
 
 
 def zone(name, pos, size, tag=None, comps=None, rot=None):
@@ -92,7 +95,7 @@ def house_a():
         wall_x("Verga", win_x0, win_x1, z1, h=WALL_H - 2.2, y0=2.2),
         wall_z("ParedeOeste", z0, z1, x0),
         wall_z("ParedeLesteA", z0, door_z0, x1), wall_z("ParedeLesteB", door_z0 + door_w, z1, x1),
-        wall_z("VergaPorta", door_z0, door_z0 + door_w, x1, h=WALL_H - 2.2, y0=2.2),
+        wall_z("VergaPorta", door_z0, door_z0 + door_w, x1, h=WALL_H - DOOR_TOP, y0=DOOR_TOP),
         # Upper floor walls.
         wall_x("ParedeSul2", x0, x1, z0, y0=WALL_H), wall_x("ParedeNorte2", x0, x1, z1, y0=WALL_H),
         wall_z("ParedeOeste2", z0, z1, x0, y0=WALL_H), wall_z("ParedeLeste2", z0, z1, x1, y0=WALL_H, h=1.1),
@@ -135,9 +138,9 @@ def house_b():
     walls = [
         wall_x("ParedeSul", x0, x1, z0), wall_x("ParedeNorte", x0, x1, z1),
         wall_z("ParedeOesteA", z0, dz0, x0), wall_z("ParedeOesteB", dz0 + dw, z1, x0),
-        wall_z("VergaOeste", dz0, dz0 + dw, x0, h=WALL_H - 2.2, y0=2.2),
+        wall_z("VergaOeste", dz0, dz0 + dw, x0, h=WALL_H - DOOR_TOP, y0=DOOR_TOP),
         wall_z("ParedeLesteA", z0, dz0, x1), wall_z("ParedeLesteB", dz0 + dw, z1, x1),
-        wall_z("VergaLeste", dz0, dz0 + dw, x1, h=WALL_H - 2.2, y0=2.2),
+        wall_z("VergaLeste", dz0, dz0 + dw, x1, h=WALL_H - DOOR_TOP, y0=DOOR_TOP),
     ]
     floor = obj("Assoalho", pos=(cx, 0.02, cz), scale=(w - 0.3, 0.04, d - 0.3), tag="Floor",
                 comps=[mesh("Cube", (0.3, 0.2, 0.12, 1), "planks", (4, 4)), box(nav=True)])
