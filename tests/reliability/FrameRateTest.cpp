@@ -1,6 +1,7 @@
 // The rules run in scaled time, so the same scripted minute at 30 and at 60 frames a second ends
-// with the same pick-ups, grenade throws and restarts, for several seeds of the random source, and
-// with as many kills give or take what the frame-stepped rules below allow, neither rate ahead.
+// with the same pick-ups, grenade throws and restarts, for several seeds of the random source, with
+// the kills of its first 20 s counted at the same times (a frame or two apart), and with as many
+// kills in all give or take what the frame-stepped rules below allow, neither rate ahead.
 //
 // Kills cannot match run for run. A shot is taken on the first frame after the press (1/30 s or
 // 1/60 s later) and takes every hit zone within 0.1 past the distance the laser measured late in
@@ -8,8 +9,9 @@
 // first one (the spine behind the chest) falls inside or outside that reach, and he goes down a
 // shot sooner or later. A swinging arm in the beam at close range, the knife's box marking a zone
 // at most once a frame, and a weapon's contact (which starts the pack's 5.17 s pause) go the same
-// way. Of 30 seeds, 22 minutes ended with equal kills, none differed by more than 3, and the
-// totals were 220 at 30 fps and 218 at 60.
+// way, and the differences grow as the pack closes in. Of 30 seeds, 22 minutes ended with equal
+// kills, none differed by more than 3, and the totals were 220 at 30 fps and 218 at 60; the kills
+// of the first 20 s matched in 29, each a frame or two earlier at 60 fps.
 //
 // Three things differed for reasons of their own and were mended: the movement stick's sideways
 // axis turns the camera by a x sensitivity x 0.5 / 0.02 degrees every frame, twice as fast at
@@ -23,13 +25,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "reliability/ClassWide.h"
 #include "reliability/VillagePlay.h"
 
 namespace {
 
-VillageTally PlayedMinute(float dt, uint64_t seed) {
+struct Minute {
+    VillageTally tally;
+    std::vector<double> firstKills;  // game times of the kills of the first 20 s
+};
+
+Minute PlayedMinute(float dt, uint64_t seed) {
     // Both runs share the program: the class-wide values the first left (a group pause whose end
     // died with its scene, say, which sends every villager after the player 5.17 s into the next
     // run) are set back to a first start's.
@@ -38,15 +46,19 @@ VillageTally PlayedMinute(float dt, uint64_t seed) {
     VillagePlay play(8, {}, seed);
     play.keepPlayerAlive = true;
     play.Play(60.0, dt);
-    return play.tally();
+    Minute m{play.tally(), {}};
+    for (double t : play.killTimes())
+        if (t < 20.0) m.firstKills.push_back(t);
+    return m;
 }
 
 TEST(FrameRate, AScriptedMinuteEndsAlikeAt30And60Fps) {
     int kills30 = 0, kills60 = 0;
     for (uint64_t seed : {11u, 23u, 37u, 59u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        const VillageTally at30 = PlayedMinute(1.0f / 30.0f, seed);
-        const VillageTally at60 = PlayedMinute(1.0f / 60.0f, seed);
+        const Minute m30 = PlayedMinute(1.0f / 30.0f, seed);
+        const Minute m60 = PlayedMinute(1.0f / 60.0f, seed);
+        const VillageTally &at30 = m30.tally, &at60 = m60.tally;
         std::printf("seed %2llu  30 fps: %d kills, %d pick-ups, %d grenades, %d restarts  60 fps: %d, %d, %d, %d\n",
                     static_cast<unsigned long long>(seed), at30.kills, at30.pickUps, at30.grenades, at30.restarts,
                     at60.kills, at60.pickUps, at60.grenades, at60.restarts);
@@ -59,6 +71,12 @@ TEST(FrameRate, AScriptedMinuteEndsAlikeAt30And60Fps) {
         EXPECT_LE(std::abs(at30.kills - at60.kills), 3);
         kills30 += at30.kills;
         kills60 += at60.kills;
+        // Before the differences have grown, the same villagers fall and are removed at the same
+        // times, a frame or two apart: a death, sinking or stagger timed per frame would move them.
+        ASSERT_FALSE(m30.firstKills.empty());
+        ASSERT_EQ(m30.firstKills.size(), m60.firstKills.size());
+        for (size_t i = 0; i < m30.firstKills.size(); ++i)
+            EXPECT_NEAR(m30.firstKills[i], m60.firstKills[i], 0.1) << "kill " << i;
     }
     // A rate or a timer left per frame would put one frame rate ahead in most minutes.
     EXPECT_LE(std::abs(kills30 - kills60), 4) << kills30 << " kills at 30 fps, " << kills60 << " at 60";

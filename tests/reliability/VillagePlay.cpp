@@ -80,6 +80,7 @@ void VillagePlay::Frame(float dt) {
     for (auto it = live_.begin(); it != live_.end();)
         if (!*it) {
             ++tally_.kills;
+            killTimes_.push_back(t_);
             it = live_.erase(it);
         } else {
             ++it;

@@ -28,6 +28,8 @@ public:
 
     [[nodiscard]] const VillageTally& tally() const { return tally_; }
     [[nodiscard]] double playTime() const { return t_; }
+    // Game time of each kill, in order.
+    [[nodiscard]] const std::vector<double>& killTimes() const { return killTimes_; }
     [[nodiscard]] bool haveVillagerTemplates() const { return !villagerTemplates_.empty(); }
     // Live subscribers of the input hub's nine notifications.
     [[nodiscard]] static size_t Subscribers();
@@ -55,4 +57,5 @@ private:
     Ref<SceneObject> target_;  // the villager the script aims at
     int spawned_ = 0;
     VillageTally tally_;
+    std::vector<double> killTimes_;
 };
