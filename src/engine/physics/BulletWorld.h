@@ -189,6 +189,8 @@ struct PhysicsSystem::Impl {
     [[nodiscard]] ShapeKey KeyOf(const Collider& c, int kind, Vector3 scale) const;
     void BuildShape(ColliderProxy& p);
     [[nodiscard]] btTransform WorldFrameOf(const ColliderProxy& p) const;
+    // The same, and the product of the scales up the parents, in the same walk.
+    [[nodiscard]] btTransform WorldPose(const ColliderProxy& p, btVector3& scale) const;
 
     // ---- lookups for queries and contacts
     // The collider behind a hit on `obj` (`childIndex` names the part of a compound).

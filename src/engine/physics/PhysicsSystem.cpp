@@ -61,8 +61,14 @@ public:
 
 // Trigger pairs go to our own overlap tests; the rest to Bullet's narrow phase.
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
-    auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-    auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const btBroadphaseProxy& p0 = *pair.m_pProxy0;
+    const btBroadphaseProxy& p1 = *pair.m_pProxy1;
+    // The broad phase pairs the enlarged boxes; most such pairs in a crowd are apart by the
+    // shapes' own boxes, which the proxies hold. A pair with Bullet's algorithm goes on to it,
+    // so its contact points are cleared when the shapes part.
+    if (!pair.m_algorithm && !TestAabbAgainstAabb2(p0.m_aabbMin, p0.m_aabbMax, p1.m_aabbMin, p1.m_aabbMax)) return;
+    auto* o0 = static_cast<const btCollisionObject*>(p0.m_clientObject);
+    auto* o1 = static_cast<const btCollisionObject*>(p1.m_clientObject);
     // A pair that already has Bullet's algorithm keeps it until it is found again.
     if (!pair.m_algorithm && d.needsCollision(o0, o1) &&
         static_cast<ContactDispatcher&>(d).impl.AnswerTriggerPair(o0, o1))
@@ -139,6 +145,9 @@ PhysicsSystem::Impl::Impl(PhysicsSystem& o) : owner(o) {
     // decide what touches, so larger boxes only mean a few more candidates.
     gDbvtMargin = 0.8f;  // Bullet's, for every world of the process
     broadphase.m_deferedcollide = false;
+    // The step refreshes the boxes of waking objects only (bodies, and what belongs to a body
+    // or mover); the sync files every collider that moved.
+    world.setForceUpdateAllAabbs(false);
     filter = std::make_unique<PairRule>();
     world.getPairCache()->setOverlapFilterCallback(filter.get());
     world.setGravity(ToBt(o.gravity_));
@@ -272,15 +281,22 @@ void PhysicsSystem::Impl::BuildShape(ColliderProxy& p) {
 }
 
 btTransform PhysicsSystem::Impl::WorldFrameOf(const ColliderProxy& p) const {
-    const Collider& c = *p.collider;
-    // The centre's world point and the world turn in one walk up the parents (every moved
-    // collider of a frame comes here).
-    btVector3 point = ToBt(c.center);
+    btVector3 scale;
+    return WorldPose(p, scale);
+}
+
+btTransform PhysicsSystem::Impl::WorldPose(const ColliderProxy& p, btVector3& scale) const {
+    // The centre's world point, the world turn and the scale in one walk up the parents
+    // (every moved collider of a frame comes here).
+    btVector3 point = ToBt(p.collider->center);
     btQuaternion turn = btQuaternion::getIdentity();
-    for (const Transform* t = &c.transform(); t; t = t->parent()) {
+    scale = btVector3(1, 1, 1);
+    for (const Transform* t = p.transform; t; t = t->parent()) {
         const btQuaternion local = ToBt(t->localRotation());
-        point = ToBt(t->localPosition()) + quatRotate(local, point * ToBt(t->localScale()));
+        const btVector3 localScale = ToBt(t->localScale());
+        point = ToBt(t->localPosition()) + quatRotate(local, point * localScale);
         turn = local * turn;
+        scale *= localScale;
     }
     // The mover's capsule stays upright whatever way its object faces.
     return btTransform(p.kind == 4 ? btQuaternion::getIdentity() : turn, point);
@@ -311,7 +327,9 @@ void PhysicsSystem::Impl::AddOwnObject(ColliderProxy& p) {
     if (p.trigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     flags |= p.hasOwner() ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     o.setCollisionFlags(flags);
-    o.forceActivationState(DISABLE_DEACTIVATION);
+    // A collider of no body or mover is asleep to Bullet: the step leaves its box alone (the
+    // sync files it when it moves), and its pairs, always with a waking side, still count.
+    o.forceActivationState(p.hasOwner() ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     p.worldTransform = WorldFrameOf(p);
     o.setWorldTransform(p.worldTransform);
     o.setInterpolationWorldTransform(p.worldTransform);
@@ -320,6 +338,8 @@ void PhysicsSystem::Impl::AddOwnObject(ColliderProxy& p) {
         world.addCollisionObject(&o, kOwnedGroup, kOwnedGroup | kLooseGroup);
     else
         world.addCollisionObject(&o, kLooseGroup, kOwnedGroup);
+    // Filed with the margin every later refresh gives it (adding files the bare shape's box).
+    world.updateSingleAabb(&o);
     p.inWorld = true;
 }
 
@@ -493,7 +513,9 @@ void PhysicsSystem::Impl::UpdateCollider(ColliderProxy& p, bool full) {
     const bool moved = v != p.seenVersion;
     if (!moved && !full && !p.fresh) return;
     // A scale can change only with the transform's version.
-    ShapeKey k = moved || p.fresh ? KeyOf(*p.collider, p.kind) : KeyOf(*p.collider, p.kind, p.key.scale);
+    btVector3 scale = ToBt(p.key.scale);
+    const btTransform pose = moved || p.fresh ? WorldPose(p, scale) : p.worldTransform;
+    ShapeKey k = KeyOf(*p.collider, p.kind, Abs(FromBt(scale)));
     p.fresh = false;
     if (p.kind == 3) k.meshRevision += p.meshRevision * 7919u;
     if (!(k == p.key)) {
@@ -523,7 +545,7 @@ void PhysicsSystem::Impl::UpdateCollider(ColliderProxy& p, bool full) {
         // Whether it moved under another body or mover is settled by RebuildOwnership, which
         // Sync runs whenever a parent changed anywhere.
         p.seenVersion = v;
-        p.worldTransform = WorldFrameOf(p);
+        p.worldTransform = pose;
         if (p.compoundOf && p.compoundOf->inWorld) {
             BodyProxy& b = *p.compoundOf;
             btTransform local = b.body->getWorldTransform().inverse() * p.worldTransform;
