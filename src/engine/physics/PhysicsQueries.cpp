@@ -11,6 +11,8 @@ using Impl = PhysicsSystem::Impl;
 
 // Longest query we hand to Bullet: "infinite" rays end here.
 constexpr float kFarDistance = 10000.0f;
+// Casts up to this long look up their candidates by their swept box.
+constexpr float kShortCast = 2.0f;
 
 // Keeps the nearest hit of each collider.
 void KeepNearest(std::vector<RaycastHit>& hits, const RaycastHit& h) {
@@ -65,8 +67,13 @@ Impl::CandidateList PhysicsSystem::Impl::CandidatesAlong(const btVector3& from, 
     CandidateList out = candidateLists.Get();
     Candidates c(mask, out.list());
     btVector3 d = to - from;
-    if (d.fuzzyZero()) {
-        world.getBroadphase()->aabbTest(from - halfExtents, from + halfExtents, c);
+    // A short cast (a footstep ray, a mover's step) is bounded well by its swept box, and the
+    // tree's box test is cheaper than its ray test; the exact tests come after either way.
+    if (d.length2() <= kShortCast * kShortCast) {
+        btVector3 lo = from, hi = from;
+        lo.setMin(to);
+        hi.setMax(to);
+        world.getBroadphase()->aabbTest(lo - halfExtents, hi + halfExtents, c);
         return out;
     }
     d.normalize();
