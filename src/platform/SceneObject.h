@@ -100,13 +100,14 @@ private:
     // Whether a version or the change count was read since the count last went up: changes
     // nobody saw in between share one count, so a part posed after its parent stops there.
     static inline bool countLooked_ = true;
-    SceneObject* owner_;
-    Transform* parent_ = nullptr;
+    // The version beside the children: the walk in Touch reads only these two.
+    uint64_t version_ = 1;
     std::vector<Transform*> children_;
+    Transform* parent_ = nullptr;
+    SceneObject* owner_;
     Vector3 localPosition_{};
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};
-    uint64_t version_ = 1;
 };
 
 // Anything on a scene object. Components of the engine (colliders, animators, agents,
