@@ -109,10 +109,18 @@ public:
     template <class T>
     [[nodiscard]] std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
+        FindObjectsOfType(out, includeInactive);
+        return out;
+    }
+    // The same into a list the caller keeps, so asking every frame allocates nothing.
+    template <class T>
+    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+        out.clear();
         for (SceneObject* o : objects_)
             if (o && o->inScene_ && !o->destroyRequested_ && (includeInactive || o->activeInHierarchy()))
-                for (T* c : o->GetComponents<T>()) out.push_back(c);
-        return out;
+                for (auto& c : o->components_)
+                    if (!c->destroyed_)
+                        if (T* p = component_cast::As<T>(c.get())) out.push_back(p);
     }
     [[nodiscard]] std::vector<SceneObject*> RootObjects() const;
     [[nodiscard]] size_t objectCount() const;

@@ -64,3 +64,27 @@ TEST(FontAtlas, WrapKeepsLinesInsideTheBoxAndBreaksAtNewlines) {
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0], "Inconstitucionalissimamente");
 }
+
+// Where the breaks fall and which spaces a line keeps, with a box that holds "aa aa" and no more;
+// the list kept by the painter gets the same lines, and a shorter text after a longer one
+// leaves nothing of it behind.
+TEST(FontAtlas, WrapBreaksAtTheSameSpacesIntoAKeptList) {
+    const float box = Font().LineWidth("aa aa", 24, false) + 0.01f;
+    const struct {
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"aa aa aa", {"aa aa", "aa"}},
+        {" aa", {"aa"}},               // a space before the first word is dropped
+        {"aa  aa", {"aa ", "aa"}},      // the second space stays at the end of the line
+        {"aa\n\naa", {"aa", "", "aa"}}, // an empty paragraph is an empty line
+        {"", {""}},
+        {"aaaaaaa aa", {"aaaaaaa", "aa"}},
+    };
+    std::vector<std::string_view> kept;
+    for (const auto& c : cases) {
+        EXPECT_EQ(Font().Wrap(c.text, 24, false, box), c.lines) << c.text;
+        Font().Wrap(c.text, 24, false, box, kept);
+        EXPECT_EQ(std::vector<std::string>(kept.begin(), kept.end()), c.lines) << c.text;
+    }
+}

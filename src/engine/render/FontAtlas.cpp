@@ -56,14 +56,14 @@ FontAtlas::FontAtlas(const std::string& regularPath, const std::string& boldPath
     }
 }
 
-std::vector<uint32_t> FontAtlas::DecodeUtf8(std::string_view s) {
-    std::vector<uint32_t> out;
+template <class F>
+void FontAtlas::ForEachCodepoint(std::string_view s, F f) {
     size_t i = 0;
     while (i < s.size()) {
         auto c = static_cast<unsigned char>(s[i]);
         int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xe ? 2 : (c >> 3) == 0x1e ? 3 : -1;
         if (extra < 0) {
-            out.push_back(0xfffd);
+            f(0xfffdu);
             ++i;
             continue;
         }
@@ -82,13 +82,18 @@ std::vector<uint32_t> FontAtlas::DecodeUtf8(std::string_view s) {
             cp = (cp << 6) | (cc & 0x3f);
         }
         if (bad) {
-            out.push_back(0xfffd);
+            f(0xfffdu);
             ++i;
             continue;
         }
-        out.push_back(cp);
+        f(cp);
         i += static_cast<size_t>(extra) + 1;
     }
+}
+
+std::vector<uint32_t> FontAtlas::DecodeUtf8(std::string_view s) {
+    std::vector<uint32_t> out;
+    ForEachCodepoint(s, [&](uint32_t cp) { out.push_back(cp); });
     return out;
 }
 
@@ -103,46 +108,56 @@ float FontAtlas::LineHeight(float px) const { return lineHeight_ * px / kBakeSiz
 
 float FontAtlas::LineWidth(std::string_view text, float px, bool bold) const {
     float w = 0;
-    for (uint32_t cp : DecodeUtf8(text)) w += GlyphOf(cp, bold).advance;
+    ForEachCodepoint(text, [&](uint32_t cp) { w += GlyphOf(cp, bold).advance; });
     return w * px / kBakeSize;
 }
 
 std::vector<std::string> FontAtlas::Wrap(std::string_view text, float px, bool bold, float maxWidth) const {
-    std::vector<std::string> lines;
+    std::vector<std::string_view> parts;
+    Wrap(text, px, bold, maxWidth, parts);
+    return {parts.begin(), parts.end()};
+}
+
+void FontAtlas::Wrap(std::string_view text, float px, bool bold, float maxWidth,
+                     std::vector<std::string_view>& lines) const {
+    lines.clear();
     size_t start = 0;
     while (start <= text.size()) {
         size_t nl = text.find('\n', start);
         std::string_view para = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
         // Greedy: add words while the line fits; a word wider than the box gets a line of its own.
-        std::string line;
+        // A line is the stretch of the paragraph from its first word to its last, with the
+        // spaces between them; an empty line takes the next word as its start.
+        size_t from = 0, to = 0;  // the line so far: para[from, to)
         size_t pos = 0;
         while (pos <= para.size()) {
             size_t sp = para.find(' ', pos);
-            std::string_view word = para.substr(pos, sp == std::string_view::npos ? std::string_view::npos : sp - pos);
-            std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
-            if (!line.empty() && maxWidth > 0 && LineWidth(candidate, px, bold) > maxWidth) {
-                lines.push_back(line);
-                line = std::string(word);
+            const size_t end = sp == std::string_view::npos ? para.size() : sp;
+            const bool empty = from == to;
+            const size_t candidateFrom = empty ? pos : from;
+            if (!empty && maxWidth > 0 && LineWidth(para.substr(candidateFrom, end - candidateFrom), px, bold) > maxWidth) {
+                lines.push_back(para.substr(from, to - from));
+                from = pos;
             } else {
-                line = candidate;
+                from = candidateFrom;
             }
+            to = end;
             if (sp == std::string_view::npos) break;
             pos = sp + 1;
         }
-        lines.push_back(line);
+        lines.push_back(para.substr(from, to - from));
         if (nl == std::string_view::npos) break;
         start = nl + 1;
     }
-    return lines;
 }
 
 void FontAtlas::LayoutLine(std::string_view text, float x, float baseline, float px, bool bold,
                            std::vector<GlyphQuad>& out) const {
     const float s = px / kBakeSize;
-    for (uint32_t cp : DecodeUtf8(text)) {
+    ForEachCodepoint(text, [&](uint32_t cp) {
         const Glyph& g = GlyphOf(cp, bold);
         if (cp != ' ')
             out.push_back({x + g.x0 * s, baseline - g.y1 * s, x + g.x1 * s, baseline - g.y0 * s, g.u0, g.v1, g.u1, g.v0});
         x += g.advance * s;
-    }
+    });
 }

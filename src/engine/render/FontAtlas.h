@@ -34,6 +34,10 @@ public:
     [[nodiscard]] float LineHeight(float pixelSize) const;
     // Breaks text into lines no wider than `maxWidth` (at spaces; '\n' always breaks).
     [[nodiscard]] std::vector<std::string> Wrap(std::string_view text, float pixelSize, bool bold, float maxWidth) const;
+    // The same lines as parts of `text`, into a list the caller keeps: a label laid out every
+    // frame allocates nothing once the list has grown.
+    void Wrap(std::string_view text, float pixelSize, bool bold, float maxWidth,
+              std::vector<std::string_view>& lines) const;
     // Quads for one line whose baseline starts at (x, baselineY), y up.
     void LayoutLine(std::string_view text, float x, float baselineY, float pixelSize, bool bold,
                     std::vector<GlyphQuad>& out) const;
@@ -50,6 +54,9 @@ public:
     static constexpr uint32_t kFirst = 32, kLast = 255;
 
 private:
+    // Calls `f` with each code point of UTF-8 text; a malformed byte reads as U+FFFD.
+    template <class F>
+    static void ForEachCodepoint(std::string_view text, F f);
     struct Glyph {
         float x0, y0, x1, y1;  // offsets at the bake size, y down
         float u0, v0, u1, v1;

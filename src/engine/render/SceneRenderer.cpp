@@ -415,10 +415,12 @@ void SceneRenderer::Render(World& world, int width, int height) {
     if (reg) textures_.SetQuality(reg->quality.masterTextureLimit, reg->quality.anisotropicFiltering);
     PrepareTarget(width, height, reg ? reg->quality.antiAliasing : 0);
 
-    std::vector<Camera*> cams;
-    for (Camera* c : world.FindObjectsOfType<Camera>())
-        if (c->enabled()) cams.push_back(c);
-    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    std::vector<Camera*>& cams = cameras_;
+    world.FindObjectsOfType(cams);
+    std::erase_if(cams, [](Camera* c) { return !c->enabled(); });
+    // By depth, equal depths in scene order (a stable insertion sort of a few cameras).
+    for (size_t i = 1; i < cams.size(); ++i)
+        for (size_t j = i; j > 0 && cams[j]->depth < cams[j - 1]->depth; --j) std::swap(cams[j], cams[j - 1]);
 
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
@@ -860,9 +862,11 @@ void SceneRenderer::DrawEffects(World& world, Vector3 camPos, Vector3 camRight, 
         Particle p;
         float depth;
         bool additive;
+        uint32_t order;  // ties keep the order they were made in
     };
     std::vector<Particle>& parts = particles_;
-    std::vector<Sprite> sprites;
+    thread_local std::vector<Sprite> sprites;  // kept from frame to frame
+    sprites.clear();
     for (ParticleEffect* e : reg.particles()) {
         if (!e->gameObject().activeInHierarchy() || !(mask & (1 << e->gameObject().layer()))) continue;
         parts.clear();
@@ -870,11 +874,14 @@ void SceneRenderer::DrawEffects(World& world, Vector3 camPos, Vector3 camRight, 
         if (look.fog && Vector3::Distance(origin, camPos) > look.fogEnd + 5) continue;
         ParticleSimulator::Collect(*e, origin, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(e) >> 4), parts);
         bool add = ParticleSimulator::Additive(e->kind);
-        for (const Particle& p : parts) sprites.push_back({p, Vector3::Distance(p.position, camPos), add});
+        for (const Particle& p : parts)
+            sprites.push_back({p, Vector3::Distance(p.position, camPos), add, static_cast<uint32_t>(sprites.size())});
     }
-    std::stable_sort(sprites.begin(), sprites.end(), [](const Sprite& a, const Sprite& b) {
+    // std::sort with the order as the last key sorts as a stable sort would, without its buffer.
+    std::sort(sprites.begin(), sprites.end(), [](const Sprite& a, const Sprite& b) {
         if (a.additive != b.additive) return !a.additive;
-        return a.depth > b.depth;
+        if (a.depth != b.depth) return a.depth > b.depth;
+        return a.order < b.order;
     });
     size_t firstAdditive = sprites.size();
     for (size_t i = 0; i < sprites.size(); ++i) {

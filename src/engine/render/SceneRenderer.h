@@ -124,6 +124,7 @@ private:
     std::vector<Instance> instances_;
     std::vector<FxVertex> fxVerts_;
     std::vector<Particle> particles_;
+    std::vector<Camera*> cameras_;  // kept from frame to frame
     size_t fxIndexQuads_ = 0;
     RenderStats stats_;
 

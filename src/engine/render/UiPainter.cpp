@@ -201,7 +201,8 @@ void UiPainter::FilledImage(const Image& img, Rect r) {
 
 void UiPainter::TextIn(const std::string& text, Rect box, float px, TextAnchor anchor, Color c, bool bold) {
     if (text.empty() || px <= 0 || c.a <= 0) return;
-    const std::vector<std::string> lines = font_.Wrap(text, px, bold, box.width);
+    std::vector<std::string_view>& lines = lines_;
+    font_.Wrap(text, px, bold, box.width, lines);
     const float lh = font_.LineHeight(px);
     const float total = lh * static_cast<float>(lines.size());
     const int a = static_cast<int>(anchor);
@@ -384,7 +385,8 @@ void UiPainter::Draw(World& world, int width, int height) {
         auto* ui = world.GetSystem<UISystem>();
         if (!ui) return;
         open.clear();
-        for (Graphic* g : ui->DrawList()) {
+        ui->DrawList(drawList_);
+        for (Graphic* g : drawList_) {
             if (onVideo(*g) != videoCanvases) continue;
             Canvas* c = g->canvas();
             scale_ = c ? c->scaleFactor() : 1.0f;

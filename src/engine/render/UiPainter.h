@@ -65,6 +65,8 @@ private:
     std::vector<Vertex> verts_;
     std::vector<Batch> batches_;
     std::vector<GlyphQuad> glyphs_;
+    std::vector<std::string_view> lines_;  // the label being laid out, kept between labels
+    std::vector<Graphic*> drawList_;        // kept from frame to frame
     float scale_ = 1;  // screen pixels per reference pixel of the canvas being drawn
     int drawCalls_ = 0;
 };

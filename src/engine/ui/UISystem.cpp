@@ -36,8 +36,8 @@ void SendToBehaviours(SceneObject* o, Fn fn) {
 bool Usable(const Graphic* g) { return g && g->alive() && g->isActiveAndEnabled(); }
 }  // namespace
 
-std::vector<Canvas*> UISystem::RootCanvases() const {
-    std::vector<Canvas*> out;
+void UISystem::RootCanvases(std::vector<Canvas*>& out) const {
+    out.clear();
     for (Canvas* c : canvases_) {
         if (!c->isActiveAndEnabled()) continue;
         // A canvas inside another is drawn as part of it.
@@ -45,14 +45,22 @@ std::vector<Canvas*> UISystem::RootCanvases() const {
         if (p && p->gameObject().GetComponentInParent<Canvas>()) continue;
         out.push_back(c);
     }
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    return out;
+    // By sorting order, equal orders as they came (a stable insertion sort: a handful of
+    // canvases, and no buffer to allocate).
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && out[j]->sortingOrder < out[j - 1]->sortingOrder; --j) std::swap(out[j], out[j - 1]);
 }
 
 std::vector<Graphic*> UISystem::DrawList() const {
     std::vector<Graphic*> out;
-    for (Canvas* c : RootCanvases()) CollectGraphics(c->gameObject(), out);
+    DrawList(out);
     return out;
+}
+
+void UISystem::DrawList(std::vector<Graphic*>& out) const {
+    out.clear();
+    RootCanvases(roots_);
+    for (Canvas* c : roots_) CollectGraphics(c->gameObject(), out);
 }
 
 Graphic* UISystem::Raycast(Vector2 p) const {

@@ -26,6 +26,8 @@ public:
 
     // Graphics of active canvases in drawing order, bottom first.
     [[nodiscard]] std::vector<Graphic*> DrawList() const;
+    // The same into a list the caller keeps (the painter asks every frame).
+    void DrawList(std::vector<Graphic*>& out) const;
     // The top-most raycast target at a screen point, or null.
     [[nodiscard]] Graphic* Raycast(Vector2 screenPoint) const;
     // Fingers currently held on an element.
@@ -51,7 +53,8 @@ private:
     [[nodiscard]] Target TargetOf(Graphic* hit) const;
     // What a touch at `p` reaches through the pointer cameras (nothing when no collider is hit).
     [[nodiscard]] Target TargetInWorld(Vector2 p) const;
-    [[nodiscard]] std::vector<Canvas*> RootCanvases() const;
+    void RootCanvases(std::vector<Canvas*>& out) const;
+    mutable std::vector<Canvas*> roots_;  // kept for DrawList
     void SteerWithKeys();
     void Begin(const Touch& t);
     void Drag(const Touch& t, Pointer& p);
