@@ -35,9 +35,11 @@ protected:
 };
 
 TEST_F(CenaInimigoTest, VillagerNoticesAtTenGoesRoundTheWallAndHurtsThePlayer) {
-    // A door's exit zone where the enemy starts: the enemy's door marker is heard leaving it.
+    // A door's exit zone where the enemy starts, with the still body door zones carry: the
+    // enemy's door marker is heard leaving it.
     w.AddObjects(R"({"objects": [{"name": "Porta", "position": [0, 1, 10],
-        "components": [{"type": "BoxCollider", "isTrigger": true, "size": [1.5, 2, 1.5]}, {"type": "PortaExit"}]}]})");
+        "components": [{"type": "BoxCollider", "isTrigger": true, "size": [1.5, 2, 1.5]}, {"type": "PortaExit"},
+                       {"type": "Rigidbody", "isKinematic": true, "useGravity": false}]}]})");
     auto* porta = w.Find("Porta")->GetComponent<PortaExit>();
     Aldroks& a = Aldrok("Aldeao", {0, 0, 10}, "", "aldrok");
     w.StepFrames(3, 1.0f / 30.0f);

@@ -4,6 +4,7 @@ from village import wall_x, wall_z, roof, PLASTER, WOOD, DARK_WOOD, WALL_H, T
 import names as N
 
 TRIGGER_LAYER = 2  # what shots and the laser pass through
+DOOR_ZONE_BODY = comp("Rigidbody", isKinematic=True, useGravity=False)
 # The lintel over a doorway: the mover stands 1.8 m on a house's floor and lifts by its 0.35 m
 # step offset (and its skin) as it walks, so a lower lintel holds it in the doorway.
 DOOR_TOP = 2.5
@@ -27,7 +28,9 @@ def hinged_door(parent, name, hinge, facing_y, open_y, width=1.4, base_y=0.0, si
     mid = hz + width / 2 if base_y == 0 else hz - width / 2
     door = obj(name, children=[
         leaf,
-        zone("Saida", (hx, 1.2, mid), (4.0, 2.4, 3.2), comps=[comp("PortaExit")]),
+        # Door zones carry a still kinematic body: they hear the door markers of the player and
+        # the villagers, which then need none of their own.
+        zone("Saida", (hx, 1.2, mid), (4.0, 2.4, 3.2), comps=[comp("PortaExit"), DOOR_ZONE_BODY]),
         obj("Ponto", pos=(hx + 1.1 * side, 0, mid)),
         zone("Volume", (hx + 1.0 * side, 1.0, mid), (1.6, 2.0, 2.0), comps=[comp(
             "AbrirPortas",
@@ -40,7 +43,7 @@ def hinged_door(parent, name, hinge, facing_y, open_y, width=1.4, base_y=0.0, si
             frentePorta=[0, facing_y, 0],
             AberturaPorta=[0, base_y + open_y, 0],
             RotacZero=[0, base_y, 0],
-        )]),
+        ), DOOR_ZONE_BODY]),
     ])
     return door
 
