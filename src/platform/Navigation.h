@@ -91,7 +91,6 @@ private:
     Vector3 plannedTarget_{};  // where the last full plan went
     Vector3 velocity_{};
     Vector3 lastWritten_{};       // where the agent last put the transform
-    uint64_t lastVersion_ = 0;    // the transform's version right after that
     float appliedSpeed_ = -1.0f;  // the crowd's copy of the parameters, to update them on change
     float appliedRadius_ = -1.0f;
     float appliedHeight_ = -1.0f;

@@ -399,7 +399,6 @@ bool NavigationSystem::Place(NavMeshAgent& a, Vector3 position) {
     a.currentLink_ = nullptr;
     a.transform().SetPosition(p);
     a.lastWritten_ = p;
-    a.lastVersion_ = a.transform().version();
     return true;
 }
 
@@ -552,8 +551,10 @@ void NavigationSystem::Advance(float dt) {
                 continue;
             }
             if (a.hasTarget_ && !Held(a)) Plan(a, a.destination_);
-        } else if (a.transform().version() != a.lastVersion_ &&
-                   Vector3::Distance(a.transform().position(), a.lastWritten_) > 1e-4f) {
+        } else if (Vector3::Distance(a.transform().position(), a.lastWritten_) > 1e-4f) {
+            // Moved from outside since we wrote it. No version is read here or after our
+            // write below, so the animator posing this agent's parts next shares our
+            // change count and its walk stops at parts we have just stamped.
             TakeOffMesh(a);
             if (!Place(a, a.transform().position())) continue;
             if (a.hasTarget_ && !Held(a)) Plan(a, a.destination_);
@@ -597,7 +598,6 @@ void NavigationSystem::Advance(float dt) {
             t.SetRotation(Quaternion::Euler(0, have + turn, 0));
         }
         a.lastWritten_ = p;
-        a.lastVersion_ = t.version();
         NoteLink(a);
 
         const unsigned char ts = ag->targetState;
