@@ -81,6 +81,13 @@ bool IsPrimitive(const btCollisionShape* s) {
     return t == BOX_SHAPE_PROXYTYPE || t == SPHERE_SHAPE_PROXYTYPE || t == CAPSULE_SHAPE_PROXYTYPE;
 }
 
+// A unit quaternion turning a vector: v + 2w(u x v) + 2u x (u x v), half the work of q v q*.
+btVector3 Rotate(const btQuaternion& q, const btVector3& v) {
+    const btVector3 u(q.x(), q.y(), q.z());
+    const btVector3 t = u.cross(v) * 2;
+    return v + t * q.w() + u.cross(t);
+}
+
 uint64_t PairKey(uint32_t a, uint32_t b) {
     if (a > b) std::swap(a, b);
     return (static_cast<uint64_t>(a) << 32) | b;
@@ -294,7 +301,7 @@ btTransform PhysicsSystem::Impl::WorldPose(const ColliderProxy& p, btVector3& sc
     for (const Transform* t = p.transform; t; t = t->parent()) {
         const btQuaternion local = ToBt(t->localRotation());
         const btVector3 localScale = ToBt(t->localScale());
-        point = ToBt(t->localPosition()) + quatRotate(local, point * localScale);
+        point = ToBt(t->localPosition()) + Rotate(local, point * localScale);
         turn = local * turn;
         scale *= localScale;
     }
