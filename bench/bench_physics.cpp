@@ -1,9 +1,11 @@
 // RaycastAll and SphereCastAll through platform/ against raw Bullet calls, on the same
-// 500-collider scene and the same queries: the cost the platform adds per query.
+// 500-collider scene and the same queries: the cost the platform adds per query; the mover's
+// moves; and a crowd's frame of physics at 50 to 800 figures.
 #include <benchmark/benchmark.h>
 #include <btBulletCollisionCommon.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -223,7 +225,92 @@ void BM_MoverWalkAndGravityMove(benchmark::State& state) {
     state.counters["grounded"] = cc.isGrounded() ? 1 : 0;
 }
 
+// A crowd in the physics alone: `n` figures a metre and a bit apart, each a root with a trigger
+// capsule, eight trigger parts on a chain of bones, a solid body capsule and a door-marker
+// box, none with a body; every fourth holds a weapon volume with a kinematic body, which pairs
+// with its neighbours' parts. Each frame every figure walks and its bones turn, then one
+// frame of the world (its fixed step, pairs, contacts) and a footstep ray a figure. The
+// fitted complexity says whether the cost grows with the crowd, not faster.
+void BM_CrowdFrame(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    WorldConfig cfg;
+    cfg.contentDir = ALDEIA_SOURCE_DIR "/content";
+    World world(cfg);
+    world.MakeCurrent();
+    SceneObject& floor = world.CreateObject("floor");
+    floor.transform().SetPosition({0, -0.5f, 0});
+    floor.AddComponent<BoxCollider>().size = {400, 1, 400};
+    struct Figure {
+        Transform* root;
+        std::vector<Transform*> bones;
+    };
+    std::vector<Figure> crowd;
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n))));
+    for (int i = 0; i < n; ++i) {
+        SceneObject& root = world.CreateObject("figure");
+        root.transform().SetPosition({(i % side) * 1.2f, 0, (i / side) * 1.2f});
+        auto& volume = root.AddComponent<CapsuleCollider>();
+        volume.isTrigger = true;
+        volume.radius = 0.45f;
+        volume.height = 1.9f;
+        volume.center = {0, 0.95f, 0};
+        Figure f{&root.transform(), {}};
+        Transform* parent = &root.transform();
+        for (int b = 0; b < 8; ++b) {
+            SceneObject& bone = world.CreateObject("part");
+            bone.transform().SetParent(parent, false);
+            bone.transform().SetLocalPosition({0, b == 0 ? 0.9f : 0.12f, 0});
+            auto& box = bone.AddComponent<BoxCollider>();
+            box.isTrigger = true;
+            box.size = {0.3f, 0.25f, 0.25f};
+            f.bones.push_back(&bone.transform());
+            if (b < 4) parent = &bone.transform();  // a spine of four, then limbs off its top
+        }
+        SceneObject& body = world.CreateObject("body");
+        body.transform().SetParent(&root.transform(), false);
+        auto& capsule = body.AddComponent<CapsuleCollider>();
+        capsule.radius = 0.25f;
+        capsule.height = 1.6f;
+        capsule.center = {0, 0.8f, 0};
+        SceneObject& marker = world.CreateObject("marker");
+        marker.transform().SetParent(&root.transform(), false);
+        marker.transform().SetLocalPosition({0, 1, 0});
+        marker.AddComponent<BoxCollider>().isTrigger = true;
+        if (i % 4 == 0) {
+            SceneObject& weapon = world.CreateObject("weapon");
+            weapon.transform().SetParent(f.bones.back(), false);
+            auto& blade = weapon.AddComponent<BoxCollider>();
+            blade.isTrigger = true;
+            blade.size = {0.1f, 0.1f, 0.8f};
+            auto& rb = weapon.AddComponent<Rigidbody>();
+            rb.isKinematic = true;
+            rb.useGravity = false;
+        }
+        crowd.push_back(std::move(f));
+    }
+    world.Step(1.0f / 60.0f);
+    float t = 0;
+    RaycastHit hit;
+    for (auto _ : state) {
+        t += 1.0f / 60.0f;
+        for (size_t i = 0; i < crowd.size(); ++i) {
+            Figure& f = crowd[i];
+            const float phase = t * 3.0f + static_cast<float>(i);
+            f.root->SetPosition(f.root->position() + Vector3{std::sin(phase), 0, std::cos(phase)} * 0.02f);
+            for (size_t b = 4; b < f.bones.size(); ++b)
+                f.bones[b]->SetLocalRotation(Quaternion::Euler(30.0f * std::sin(phase + static_cast<float>(b)), 0, 0));
+        }
+        world.Step(1.0f / 50.0f);
+        int grounded = 0;
+        for (const Figure& f : crowd)
+            grounded += Physics::Raycast(f.root->position() + Vector3{0, 0.1f, 0}, {0, -1, 0}, hit, 1.0f) ? 1 : 0;
+        benchmark::DoNotOptimize(grounded);
+    }
+    state.SetComplexityN(n);
+}
+
 BENCHMARK(BM_MoverWalkAndGravityMove);
+BENCHMARK(BM_CrowdFrame)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_PlatformRaycastAll);
 BENCHMARK(BM_RawBulletRaycastAll);
 BENCHMARK(BM_PlatformSphereCastAll);
