@@ -34,27 +34,55 @@ def all_names():
     return names
 
 
+# House C's south face (its block spans x -19.5..-12.5, z -13..-7): the brute waits in its
+# doorway and the player is put on open ground to the south, facing it.
+DOOR_X, DOOR_Z = -16.0, -13.0
+BRUTE_MARK = (DOOR_X, 0, -14.2)
+PLAYER_MARK = (DOOR_X, 0, -22.0)
+# He comes for whoever is within 10 m: the trigger is a square round him a little wider than that,
+# so the scene starts wherever the player comes from, before he is noticed.
+TRIGGER_HALF = 10.6
+
+
 def chainsaw_scene():
-    """At the barn door of House C after the first wave: the brute arrives behind a door."""
+    """At House C's door after the first wave: the brute waits in the doorway; walking up to him
+    puts the player facing the door, starts the chainsaw and lets him come; the door falls later."""
     base = "Aldroks/CenaMotosserra"
+    plank = [0.25, 0.17, 0.1, 1]
+    dark = [0.02, 0.015, 0.01, 1]
+
+    def leaf(name, pos, rot, color=plank):
+        return obj(name, pos=pos, rot=rot, scale=(1.4, 2.2, 0.12),
+                   comps=[comp("MeshRenderer", mesh="Cube", color=color, texture="planks")])
+
+    def doorway():
+        return obj("Vao", pos=(DOOR_X, 1.1, DOOR_Z - 0.02), scale=(1.3, 2.1, 0.02),
+                   comps=[comp("MeshRenderer", mesh="Cube", color=dark)])
+
     return obj("CenaMotosserra", active=False, children=[
-        instance("aldrok_motoserra", "Motosserra", pos=(-16, 0, -16), rot=(0, 0, 0)),
-        obj("MarcaMotosserra", pos=(-16, 0, -13.5)),
-        obj("MarcaJogador", pos=(-16, 0, -8.5)),
-        obj("PortaCena", active=False, pos=(-16, 1.1, -13), scale=(1.4, 2.2, 0.15),
-            comps=[comp("MeshRenderer", mesh="Cube", color=[0.3, 0.2, 0.12, 1], texture="planks")]),
-        obj("PortaPrincipal2", pos=(-16, 1.1, -13), scale=(1.4, 2.2, 0.12),
-            comps=[comp("MeshRenderer", mesh="Cube", color=[0.25, 0.17, 0.1, 1], texture="planks")]),
-        obj("AnimacaoPorta", active=False, pos=(-16, 0.1, -12), rot=(80, 0, 0), scale=(1.4, 2.2, 0.12),
-            comps=[comp("MeshRenderer", mesh="Cube", color=[0.25, 0.17, 0.1, 1], texture="planks")]),
+        instance("aldrok_motoserra", "Motosserra", pos=BRUTE_MARK, rot=(0, 180, 0)),
+        obj("MarcaMotosserra", pos=BRUTE_MARK),
+        obj("MarcaJogador", pos=PLAYER_MARK),
+        # During the scene the door stands open, swung out on its hinge.
+        obj("PortaCena", active=False, children=[
+            doorway(),
+            obj("Dobradica", pos=(DOOR_X - 0.7, 0, DOOR_Z - 0.08), rot=(0, 100, 0), children=[
+                leaf("Folha", (0.7, 1.1, 0), (0, 0, 0), [0.3, 0.2, 0.12, 1])]),
+        ]),
+        leaf("PortaPrincipal2", (DOOR_X, 1.1, DOOR_Z - 0.07), (0, 0, 0)),
+        # At the end it lies flat in front of the doorway.
+        obj("AnimacaoPorta", active=False, children=[
+            doorway(), leaf("Folha", (DOOR_X, 0.07, DOOR_Z - 1.2), (90, 0, 0))]),
         obj("PularJanela", active=False),
-        obj("Gatilho", pos=(-16, 1, -9.5), layer=2, comps=[
-            box(size=(4, 2, 2), trigger=True),
-            comp("AudioSource", clip="motoserra", loop=True, spatialBlend=1, maxDistance=40),
+        obj("Gatilho", pos=(BRUTE_MARK[0], 1, BRUTE_MARK[2]), layer=2, comps=[
+            box(size=(2 * TRIGGER_HALF, 2, 2 * TRIGGER_HALF), trigger=True),
+            # The scene's sound: the arrival enables it.
+            dict(comp("AudioSource", clip="motoserra", loop=True, spatialBlend=1, maxDistance=40), enabled=False),
             comp("AtivarCenaMotoss", aldrokMotoss=ref(f"{base}/Motosserra"),
                  PontoLocalAldrokMot=ref(f"{base}/MarcaMotosserra"), PortaCena=ref(f"{base}/PortaCena"),
                  PortaPrincip2=ref(f"{base}/PortaPrincipal2"), tolvoObj=ref(N.PLAYER),
-                 PontoTolvo=ref(f"{base}/MarcaJogador"), RotacTolvo=[0, 1, 0, 0],
+                 # x, y, z of nothing with w taken as 10: the player faces north, at the door.
+                 PontoTolvo=ref(f"{base}/MarcaJogador"), RotacTolvo=[0, 0, 0, 1],
                  PularJanela=ref(f"{base}/PularJanela"), animacPorta=ref(f"{base}/AnimacaoPorta")),
         ]),
     ])
