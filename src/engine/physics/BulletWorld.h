@@ -91,6 +91,7 @@ struct ColliderProxy {
     bool inWorld = false;
     bool fresh = true;  // fields may have been set since it joined: check them at the next sync
     bool ownerDirty = true;  // the body or mover it belongs to may have changed
+    uint64_t movedAtStep = 0;  // the fixed step at which it last moved
     // Flags the broad phase filtered its pairs with; a change re-adds the object.
     int filterStamp = 0;
 
@@ -143,6 +144,7 @@ struct PhysicsSystem::Impl {
     std::unordered_map<uint32_t, ColliderProxy*> byId;
     uint32_t nextId = 1;
     bool structureDirty = true;
+    uint64_t steps = 0;  // fixed steps taken
     // Every collider's owner must be looked for again (a parent changed somewhere); else only
     // those marked ownerDirty.
     bool ownersAllDirty = true;

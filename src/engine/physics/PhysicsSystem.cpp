@@ -14,6 +14,8 @@ namespace {
 // pairs only with the first kind).
 constexpr int kOwnedGroup = 1;
 constexpr int kLooseGroup = 2;
+// A collider still for this many fixed steps (5 s) is left to settle among still things.
+constexpr uint64_t kStillSteps = 250;
 
 // How a collision object takes part in pairs (read by the broad phase filter).
 struct Side {
@@ -552,6 +554,7 @@ void PhysicsSystem::Impl::UpdateCollider(ColliderProxy& p, bool full) {
         // Whether it moved under another body or mover is settled by RebuildOwnership, which
         // Sync runs whenever a parent changed anywhere.
         p.seenVersion = v;
+        p.movedAtStep = steps;
         p.worldTransform = pose;
         if (p.compoundOf && p.compoundOf->inWorld) {
             BodyProxy& b = *p.compoundOf;
@@ -563,6 +566,12 @@ void PhysicsSystem::Impl::UpdateCollider(ColliderProxy& p, bool full) {
             p.object->setInterpolationWorldTransform(p.worldTransform);
             world.updateSingleAabb(p.object.get());
         }
+    } else if (full && p.object && p.inWorld && !p.hasOwner() && steps - p.movedAtStep < kStillSteps) {
+        // Bullet moves a box left alone for two steps to its tree of still things, and back,
+        // with a new node from the heap, when it moves again: a villager's parts that pause
+        // are filed again, with the box they have, at each step so they stay where moving things are.
+        btBroadphaseProxy* h = p.object->getBroadphaseHandle();
+        broadphase.setAabb(h, h->m_aabbMin, h->m_aabbMax, &dispatcher);
     }
     if (p.object && p.inWorld && !p.compoundOf) {
         int stamp = (p.trigger() ? 1 : 0) | (SideOf(p.object.get()).passThrough ? 2 : 0);
@@ -834,6 +843,7 @@ PhysicsSystem::PhysicsSystem(World& world) : world_(world), impl_(std::make_uniq
 PhysicsSystem::~PhysicsSystem() = default;
 
 void PhysicsSystem::FixedStep(float dt) {
+    ++impl_->steps;
     impl_->Sync(true);
     for (auto& b : impl_->bodies) b->velocityBeforeStep = b->body->getLinearVelocity();
     impl_->stepTriggerPairs.clear();
@@ -861,6 +871,7 @@ void PhysicsSystem::AddCollider(Collider& c) {
     p->collider = &c;
     p->transform = &c.transform();
     p->sceneObject = &c.gameObject();
+    p->movedAtStep = impl_->steps;
     p->id = impl_->nextId++;
     p->kind = Impl::KindOf(c);
     p->key = impl_->KeyOf(c, p->kind);
