@@ -210,7 +210,22 @@ def menus():
             {"instance": "maleta", "name": "Maleta"},
             button("Fechar", "Fechar", "top_right", (-20, -20), (140, 70), []),
         ]),
+        case_contents(),
     ]
+
+
+# The case's items and the HUD control each follows: the shotgun once taken, the herb while
+# herbs are held, the explosive grenade while one is held, the handgun ammunition while the
+# handgun has a reserve. The handgun itself is always there.
+CASE_ITEMS = [("Escopeta", N.SHOTGUN_BUTTON), ("Erva", f"{N.ALL_UI}/Vida/BotaoErva"),
+              ("Granada", f"{N.ALL_UI}/Armas/BotaoGranada1"), ("Municao", f"{N.ALL_UI}/Armas/MarcaPistola")]
+
+
+def case_contents():
+    """Beside the case screen, so it runs while the case and the HUD are hidden."""
+    return obj("ItensDaMaleta", children=[
+        obj(item, comps=[comp("ItensVisiveis", origem=ref(control), itens=[ref(f"HUD/TelaMaleta/Maleta/{item}")])])
+        for item, control in CASE_ITEMS])
 
 
 def build():
