@@ -39,6 +39,9 @@ void AudioSource::Reflect(Reflector& r) {
 }
 
 void AudioSource::OnEnable() {
+    // Room for a few overlapping sounds now, so a villager's first footsteps in the middle of
+    // a fight allocate nothing.
+    if (voices_.capacity() == 0) voices_.reserve(4);
     // The mixer's list of sources that can sound (no scan of the scene every frame).
     if (AudioSystem* s = SystemOf(&world()); s && !registered_) {
         s->AddSource(*this);
