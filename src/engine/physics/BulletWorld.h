@@ -91,7 +91,11 @@ struct ColliderProxy {
     bool inWorld = false;
     bool fresh = true;  // fields may have been set since it joined: check them at the next sync
     bool ownerDirty = true;  // the body or mover it belongs to may have changed
-    uint64_t movedAtStep = 0;  // the fixed step at which it last moved
+    // The fixed step at which it last moved, counted from its second move on (the first is
+    // being placed while its scene loads), or kNever.
+    uint64_t movedAtStep = kNever;
+    bool placed = false;
+    static constexpr uint64_t kNever = ~uint64_t{0};
     // Flags the broad phase filtered its pairs with; a change re-adds the object.
     int filterStamp = 0;
 

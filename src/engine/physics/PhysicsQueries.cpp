@@ -38,7 +38,25 @@ void SortNearestFirst(std::vector<RaycastHit>& hits) {
 class Candidates final : public btBroadphaseRayCallback {
 public:
     Candidates(int mask, std::vector<ColliderProxy*>& out) : found(out), mask_(mask) {}
+    // The tree holds enlarged boxes: a query also checks the shapes' own boxes, which the
+    // proxies keep, so a mover's sweeps and a shot's ray test only what they can reach.
+    void InBox(const btVector3& aabbMin, const btVector3& aabbMax) {
+        inBox_ = true;
+        boxMin_ = aabbMin;
+        boxMax_ = aabbMax;
+    }
+    void AlongRay(const btVector3& from, const btVector3& halfExtents) {
+        alongRay_ = true;
+        from_ = from;
+        halfExtents_ = halfExtents;
+    }
     bool process(const btBroadphaseProxy* proxy) override {
+        if (inBox_ && !TestAabbAgainstAabb2(boxMin_, boxMax_, proxy->m_aabbMin, proxy->m_aabbMax)) return true;
+        if (alongRay_) {
+            const btVector3 bounds[2] = {proxy->m_aabbMin - halfExtents_, proxy->m_aabbMax + halfExtents_};
+            btScalar t = 0;
+            if (!btRayAabb2(from_, m_rayDirectionInverse, m_signs, bounds, t, 0, m_lambda_max)) return true;
+        }
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (o->getUserIndex() == static_cast<int>(ObjectKind::Collider)) {
             auto* p = static_cast<ColliderProxy*>(o->getUserPointer());
@@ -53,6 +71,9 @@ public:
 
 private:
     int mask_;
+    bool inBox_ = false, alongRay_ = false;
+    btVector3 boxMin_{0, 0, 0}, boxMax_{0, 0, 0};
+    btVector3 from_{0, 0, 0}, halfExtents_{0, 0, 0};
 };
 
 float QueryLength(float maxDistance) {
@@ -73,6 +94,7 @@ Impl::CandidateList PhysicsSystem::Impl::CandidatesAlong(const btVector3& from, 
         btVector3 lo = from, hi = from;
         lo.setMin(to);
         hi.setMax(to);
+        c.InBox(lo - halfExtents, hi + halfExtents);
         world.getBroadphase()->aabbTest(lo - halfExtents, hi + halfExtents, c);
         return out;
     }
@@ -82,6 +104,7 @@ Impl::CandidateList PhysicsSystem::Impl::CandidatesAlong(const btVector3& from, 
         c.m_signs[i] = c.m_rayDirectionInverse[i] < 0;
     }
     c.m_lambda_max = d.dot(to - from);
+    c.AlongRay(from, halfExtents);
     world.getBroadphase()->rayTest(from, to, c, -halfExtents, halfExtents);
     return out;
 }
@@ -89,6 +112,7 @@ Impl::CandidateList PhysicsSystem::Impl::CandidatesAlong(const btVector3& from, 
 Impl::CandidateList PhysicsSystem::Impl::CandidatesIn(const btVector3& aabbMin, const btVector3& aabbMax, int mask) {
     CandidateList out = candidateLists.Get();
     Candidates c(mask, out.list());
+    c.InBox(aabbMin, aabbMax);
     world.getBroadphase()->aabbTest(aabbMin, aabbMax, c);
     return out;
 }

@@ -554,7 +554,8 @@ void PhysicsSystem::Impl::UpdateCollider(ColliderProxy& p, bool full) {
         // Whether it moved under another body or mover is settled by RebuildOwnership, which
         // Sync runs whenever a parent changed anywhere.
         p.seenVersion = v;
-        p.movedAtStep = steps;
+        if (p.placed) p.movedAtStep = steps;
+        p.placed = true;
         p.worldTransform = pose;
         if (p.compoundOf && p.compoundOf->inWorld) {
             BodyProxy& b = *p.compoundOf;
@@ -566,7 +567,8 @@ void PhysicsSystem::Impl::UpdateCollider(ColliderProxy& p, bool full) {
             p.object->setInterpolationWorldTransform(p.worldTransform);
             world.updateSingleAabb(p.object.get());
         }
-    } else if (full && p.object && p.inWorld && !p.hasOwner() && steps - p.movedAtStep < kStillSteps) {
+    } else if (full && p.object && p.inWorld && !p.hasOwner() && p.movedAtStep != ColliderProxy::kNever &&
+               steps - p.movedAtStep < kStillSteps) {
         // Bullet moves a box left alone for two steps to its tree of still things, and back,
         // with a new node from the heap, when it moves again: a villager's parts that pause
         // are filed again, with the box they have, at each step so they stay where moving things are.
@@ -871,7 +873,6 @@ void PhysicsSystem::AddCollider(Collider& c) {
     p->collider = &c;
     p->transform = &c.transform();
     p->sceneObject = &c.gameObject();
-    p->movedAtStep = impl_->steps;
     p->id = impl_->nextId++;
     p->kind = Impl::KindOf(c);
     p->key = impl_->KeyOf(c, p->kind);
