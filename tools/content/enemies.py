@@ -55,8 +55,9 @@ def chainsaw_scene():
         return obj(name, pos=pos, rot=rot, scale=(1.4, 2.2, 0.12),
                    comps=[comp("MeshRenderer", mesh="Cube", color=color, texture="planks")])
 
+    # In front of the house's lit window, which the door takes the place of.
     def doorway():
-        return obj("Vao", pos=(DOOR_X, 1.1, DOOR_Z - 0.02), scale=(1.3, 2.1, 0.02),
+        return obj("Vao", pos=(DOOR_X, 1.1, DOOR_Z - 0.045), scale=(1.3, 2.1, 0.02),
                    comps=[comp("MeshRenderer", mesh="Cube", color=dark)])
 
     return obj("CenaMotosserra", active=False, children=[

@@ -107,13 +107,16 @@ def health():
 
 
 def previews():
-    """The item previews of the pick-up dialog."""
-    colors = {
-        "itenBalaPistola2": (0.6, 0.5, 0.2, 1), "itenBalaDoze2": (0.7, 0.2, 0.15, 1),
-        "itenDoze2": (0.3, 0.3, 0.32, 1), "itenErva2": (0.25, 0.65, 0.2, 1),
-        "ItenGranada1": (0.25, 0.35, 0.2, 1), "ItenGranada2": (0.7, 0.25, 0.1, 1), "ItenGranada3": (0.85, 0.85, 0.9, 1),
+    """The item previews of the pick-up dialog: each a picture of its item (painted in code)."""
+    icons = {
+        "itenBalaPistola2": "icone_balas_pistola", "itenBalaDoze2": "icone_balas_doze",
+        "itenDoze2": "icone_espingarda", "itenErva2": "icone_erva",
+        "ItenGranada1": "icone_granada1", "ItenGranada2": "icone_granada2", "ItenGranada3": "icone_granada3",
     }
-    return [image(n, "center", (0, 40), (140, 140), c, active=False, raycastTarget=False) for n, c in colors.items()]
+    # A dark plate behind them keeps them clear of the village seen through the dialog.
+    return [image("Fundo", "center", (0, 40), (200, 200), (0.05, 0.04, 0.04, 0.75), raycastTarget=False)] + [
+        image(n, "center", (0, 40), (180, 180), (1, 1, 1, 1), active=False, raycastTarget=False, sprite=s)
+        for n, s in icons.items()]
 
 
 def pickup_dialog():
