@@ -59,8 +59,13 @@ void Transform::Touch() {
         stack.pop_back();
         t->version_ = counter;
         for (Transform* c : t->children_)
-            if (c->version_ != counter) stack.push_back(c);
+            if (c->version_ != counter && (c->watched_ || c->watchedBelow_)) stack.push_back(c);
     }
+}
+
+void Transform::Watch() const {
+    watched_ = true;
+    for (const Transform* p = parent_; p && !p->watchedBelow_; p = p->parent_) p->watchedBelow_ = true;
 }
 
 void Transform::SetLocalPosition(Vector3 p) {
@@ -150,6 +155,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
+    // Read parts below keep being stamped under their new parents.
+    if (watched_ || watchedBelow_)
+        for (const Transform* p = parent_; p && !p->watchedBelow_; p = p->parent_) p->watchedBelow_ = true;
     ++g_hierarchyCounter;
     if (worldPositionStays) {
         localPosition_ = parent_ ? parent_->InverseTransformPoint(wp) : wp;

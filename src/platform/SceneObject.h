@@ -86,6 +86,7 @@ public:
     // the value they last saw.
     [[nodiscard]] uint64_t version() const {
         countLooked_ = true;
+        if (!watched_) Watch();
         return version_;
     }
     // Bumped whenever any transform changes; lets a system skip work when nothing moved.
@@ -97,11 +98,17 @@ public:
 private:
     friend class World;
     void Touch();
+    // From the first read of its version on, a transform is stamped by every change above
+    // it; parts whose version nobody reads (a model's meshes, sound emitters) are passed
+    // over by the walk, so their version stays as it was until someone asks.
+    void Watch() const;
     // Whether a version or the change count was read since the count last went up: changes
     // nobody saw in between share one count, so a part posed after its parent stops there.
     static inline bool countLooked_ = true;
-    // The version beside the children: the walk in Touch reads only these two.
+    // The version beside the children: the walk in Touch reads only these.
     uint64_t version_ = 1;
+    mutable bool watched_ = false;       // its version has been read
+    mutable bool watchedBelow_ = false;  // some part below has been read
     std::vector<Transform*> children_;
     Transform* parent_ = nullptr;
     SceneObject* owner_;
