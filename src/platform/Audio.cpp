@@ -70,11 +70,15 @@ void AudioSource::Play() {
     if (!isActiveAndEnabled()) return;
     std::erase_if(voices_, [](const Voice& v) { return v.main; });
     if (!clip) return;
+    Prune();
     voices_.push_back({clip, clock(), 1.0f, false, true, ++g_nextVoice});
 }
 
 void AudioSource::PlayOneShot(const AudioClip& c, float volumeScale) {
     if (!isActiveAndEnabled() || !c) return;
+    // Ended voices go first: without a mixer (headless) nothing else drops them, and a
+    // villager's footsteps would pile up for the whole run.
+    Prune();
     voices_.push_back({c, clock(), volumeScale, false, false, ++g_nextVoice});
 }
 
