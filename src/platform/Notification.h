@@ -42,7 +42,11 @@ public:
         e.life = owner->life();
         e.owner = owner;
         e.key = MemberKey::Of(fn);
-        e.call = [owner, fn](Args... a) { (owner->*fn)(a...); };
+        e.member = [](const void* o, const MemberKey& k, Args... a) {
+            void (C::*f)(Args...);
+            std::memcpy(&f, k.bytes, sizeof f);
+            (static_cast<C*>(const_cast<void*>(o))->*f)(a...);
+        };
         Append(std::move(e));
     }
     // Adds a function that lives as long as `owner`; remove it with the id returned.
@@ -73,7 +77,10 @@ public:
         std::shared_ptr<const List> snapshot = list_.load();
         if (!snapshot) return;
         for (const Entry& e : *snapshot)
-            if (e.life && e.life->alive) e.call(args...);
+            if (e.life && e.life->alive) {
+                if (e.member) e.member(e.owner, e.key, args...);
+                else e.call(args...);
+            }
     }
 
     // Live subscribers (an entry added twice counts twice).
@@ -108,7 +115,12 @@ private:
         const void* owner = nullptr;
         MemberKey key;
         Id id = 0;
-        std::function<void(Args...)> call;
+        // A member function of `owner` (its pointer in key.bytes) is called through a plain
+        // function: every change copies the whole list, and copying a std::function that
+        // holds a member pointer allocates (a crowd's hit zones subscribing one by one made
+        // the spawn frame quadratic in allocations).
+        void (*member)(const void* owner, const MemberKey& key, Args... a) = nullptr;
+        std::function<void(Args...)> call;  // the other form
     };
     using List = std::vector<Entry>;
 
