@@ -111,6 +111,7 @@ void Autoplay::OnSceneLoaded() {
     opened_.clear();
     dead_.clear();
     health_.clear();
+    playerHealth_ = 1e9f;
     villageScripted_ = false;
     playerDead_ = false;
     awaitingReload_ = false;
@@ -118,6 +119,9 @@ void Autoplay::OnSceneLoaded() {
     grenadeMode_ = false;
     target_ = nullptr;
     navCorners_.clear();
+    unreachable_.clear();
+    restockFrom_ = nullptr;
+    backOffUntil_ = -10;
     chainsawBefore_ = Motoserra::colidindo;
     fingers_.ReleaseAll();
 }
@@ -211,6 +215,18 @@ void Autoplay::CountStats() {
         countKill(a, a->vidaAldrok, a->gameObject().name());
 
     if (SceneObject* p = player())
+        if (auto* vida = p->GetComponent<VidaJogador>()) {
+            if (vida->vidaAtual < playerHealth_ && !playerDead_) {
+                char what[96];
+                SceneObject* brute = Chainsaw();
+                const float toBrute =
+                    brute ? Flat(brute->transform().position() - p->transform().position()).magnitude() : -1.0f;
+                std::snprintf(what, sizeof what, "hurt: health %.0f (chainsaw at %.1f m)", vida->vidaAtual, toBrute);
+                Info(what);
+            }
+            playerHealth_ = vida->vidaAtual;
+        }
+    if (SceneObject* p = player())
         if (auto* vida = p->GetComponent<VidaJogador>();
             vida && vida->vidaAtual <= 0.0f && !playerDead_ && world_.time().frameCount > 2) {
             playerDead_ = true;
@@ -259,7 +275,9 @@ bool Autoplay::WalkTo(Vector3 target, float radius) {
 bool Autoplay::WalkPath(const std::vector<Vector3>& points, size_t& next, float radius) {
     while (next < points.size()) {
         const bool last = next + 1 == points.size();
-        if (!WalkTo(points[next], last ? radius : 0.8f)) return false;
+        const float r = last ? radius : 0.8f;
+        // The first point along the navigation mesh: a fight may have left the player anywhere.
+        if (!(next == 0 ? WalkAround(points[next], r) : WalkTo(points[next], r))) return false;
         ++next;
     }
     return true;
@@ -589,39 +607,92 @@ SceneObject* Autoplay::NearestVillager(Vector3 from, int* groupSize) const {
     return best;
 }
 
-bool Autoplay::Restock(SistemaMunicao* gun) {
-    if (!gun || gun->balasNoPente + gun->balasReserva > 0) {
+float Autoplay::PathLength(Vector3 from, Vector3 to) const {
+    std::vector<Vector3> corners;
+    if (!NavMesh::CalculatePath(from, to, corners) || corners.empty()) return 1e9f;
+    float length = Flat(to - corners.back()).magnitude();
+    for (size_t i = 1; i < corners.size(); ++i) length += Flat(corners[i] - corners[i - 1]).magnitude();
+    return length;
+}
+
+bool Autoplay::Restock(SistemaMunicao* gun, bool low) {
+    const bool empty = gun && gun->balasNoPente + gun->balasReserva == 0;
+    if (!gun || (!empty && !low && sub_ == 0)) {
+        restockFrom_ = nullptr;
+        return false;
+    }
+    if (sub_ != 0 && !Shown(kPickUpScreen) && !fingers_.tapping() &&
+        gun->balasNoPente + gun->balasReserva > restockHad_) {
         // The yes has filled the gun: the box is taken.
-        if (sub_ != 0 && !Shown(kPickUpScreen) && !fingers_.tapping()) {
-            if (sub_ == 2) {
-                ++stats_.pickups;
-                Info("took ammunition for the empty gun");
-            }
-            sub_ = 0;
-        }
+        ++stats_.pickups;
+        Info("took ammunition");
+        sub_ = 0;
+        restockFrom_ = nullptr;
         return false;
     }
     SceneObject* p = player();
     if (!p) return false;
     const Vector3 me = p->transform().position();
+    const double now = world_.time().unscaledTime;
+    // The nearest box along the navigation mesh (a box behind a fence is a long walk), leaving
+    // out boxes that could not be reached; a low gun only fetches a box close by.
     CaixaDeBalas* best = nullptr;
     float bestDist = 1e9f;
     for (CaixaDeBalas* box : world_.FindObjectsOfType<CaixaDeBalas>()) {
-        if (box->sistemaMunicao.get() != gun) continue;
-        const float d = Flat(box->transform().position() - me).magnitude();
+        if (box->sistemaMunicao.get() != gun || unreachable_.count(box)) continue;
+        const Vector3 at = box->transform().position();
+        const float straight = Flat(at - me).magnitude();
+        if (straight > bestDist) continue;
+        const float d = straight < 1.5f ? straight : PathLength(me, at);
         if (d < bestDist) bestDist = d, best = box;
     }
-    if (!best && sub_ == 0) return false;
-    if (sub_ == 0 && !(Shown(kInteract) && bestDist < 1.2f)) {
+    if (!empty && bestDist > kRestockReach) best = nullptr;
+    if (!best) {
+        if (sub_ != 0 && !Shown(kPickUpScreen)) sub_ = 0;
+        restockFrom_ = nullptr;
+        return false;
+    }
+    if (restockFrom_ != best) {
+        restockFrom_ = best;
+        restockSince_ = now;
+        restockHad_ = gun->balasNoPente + gun->balasReserva;
+        Info(std::string(empty ? "out of ammunition" : "ammunition low") + ": to the box " +
+             std::to_string(static_cast<int>(bestDist)) + " m along the path");
+    }
+    if (sub_ == 0 && now - restockSince_ > 25.0) {
+        // Walked long without reaching it: behind something the path does not know.
+        Info("cannot reach that box");
+        unreachable_.insert(best);
+        restockFrom_ = nullptr;
+        return true;
+    }
+    const float straight = Flat(best->transform().position() - me).magnitude();
+    if (sub_ == 0 && !(Shown(kInteract) && straight < 1.2f)) {
         if (!StopAiming()) return true;
-        if (restockFrom_ != best) {
-            restockFrom_ = best;
-            Info("out of ammunition: to the box at " + std::to_string(static_cast<int>(bestDist)) + " m");
+        // The box shows its button only as the player walks in unaiming: one that came down
+        // at his feet while he aimed wants a step out and in again.
+        if (straight < 1.0f) {
+            if (nearBoxSince_ < 0) nearBoxSince_ = now;
+        } else {
+            nearBoxSince_ = -1;
+        }
+        if (nearBoxSince_ >= 0 && now - nearBoxSince_ > 0.7) {
+            stepOutUntil_ = now + 1.0;
+            nearBoxSince_ = -1;
+        }
+        if (now < stepOutUntil_) {
+            if (SceneObject* stick = Shown(std::string(kHud) + "Joystick"))
+                if (auto* js = stick->GetComponent<VirtualJoystick>()) fingers_.Stick(*js, {0.0f, -1.0f});
+            return true;
         }
         WalkAround(best->transform().position(), 0.3f);
         return true;
     }
-    if (TakeItem("ammunition for the empty gun")) sub_ = 0;
+    nearBoxSince_ = -1;
+    if (TakeItem("ammunition")) {
+        sub_ = 0;
+        restockFrom_ = nullptr;
+    }
     return true;
 }
 
@@ -672,7 +743,7 @@ bool Autoplay::Fight() {
     const float dist = Flat(at - me).magnitude();
 
     // A herb when hurt.
-    if (auto* vida = p->GetComponent<VidaJogador>(); vida && vida->vidaAtual < 50.0f && vida->ervaVerde > 0 &&
+    if (auto* vida = p->GetComponent<VidaJogador>(); vida && vida->vidaAtual < 55.0f && vida->ervaVerde > 0 &&
                                                      !fingers_.tapping() &&
                                                      TapButton(std::string(kHud) + "Vida/BotaoErva"))
         Info("used a herb");
@@ -745,13 +816,52 @@ bool Autoplay::Fight() {
     }
 
     // Nothing left to shoot: the nearest ammunition box for a gun in hand (the villagers drop
-    // them, the spawn points leave them about).
-    if (armas && Restock(armas->arma2 ? doze : store("Sistemas/MunicaoPistola"))) return false;
+    // them, the spawn points leave them about); running low, a box close by while nobody is.
+    SistemaMunicao* inHand = armas && armas->arma2 ? doze : store("Sistemas/MunicaoPistola");
+    const bool low = inHand && inHand->balasNoPente + inHand->balasReserva <= (armas && armas->arma2 ? 2 : 12) &&
+                     dist > kQuietDistance;
+    if (armas && Restock(inHand, low)) return false;
+
+    const double now = world_.time().unscaledTime;
+    // He staggers within a kick: the kick, which also knocks him down.
+    if (ShownButton(std::string(kHud) + "BotaoChute")) {
+        if (!fingers_.tapping() && TapButton(std::string(kHud) + "BotaoChute")) Info("kick");
+        return false;
+    }
+    // Too close to aim in time: step back facing him (the body walks back as fast as he
+    // walks), then aim again; held against something, stand and shoot.
+    // Only in the open fights: stepping back from an errand's fight (in a house, in a doorway)
+    // leaves the player where the errand's walk does not lead from, or behind a door that shuts.
+    if (mayBackOff_ && dist < kBackOffDistance && now >= backOffUntil_ && now - backOffEnd_ > 0.5 &&
+        !(armas && armas->arma2 && dist > 1.0f)) {
+        backOffUntil_ = now + 1.2;
+        backOffFrom_ = me;
+        Info("too close: stepping back");
+    }
+    if (now < backOffUntil_) {
+        if (!StopAiming()) return false;
+        SceneObject* pivot = world_.Find("Tolvo/CamPivot");
+        SceneObject* stick = Shown(std::string(kHud) + "Joystick");
+        auto* js = stick ? stick->GetComponent<VirtualJoystick>() : nullptr;
+        if (pivot && js) {
+            const float err = Mathf::DeltaAngle(YawOf(pivot->transform().forward()), YawOf(at - me));
+            fingers_.Look({Clamp(err * 0.5f / sensitivity(), -40.0f, 40.0f), 0.0f});
+            fingers_.Stick(*js, {0.0f, -1.0f});
+        }
+        if (dist > kBackOffDistance + 2.0f ||
+            (now + 0.6 > backOffUntil_ && (me - backOffFrom_).magnitude() < 0.5f)) {
+            backOffUntil_ = now;
+        }
+        if (now >= backOffUntil_) {
+            backOffEnd_ = now;
+            fingers_.ReleaseStick();
+        }
+        return false;
+    }
 
     // Out of reach: let him come (they chase whoever they see), and go to him only when
     // nobody has come for a while.
-    const float reach = armas && armas->arma2 ? 9.0f : 18.0f;
-    const double now = world_.time().unscaledTime;
+    const float reach = armas && armas->arma2 ? 5.0f : 18.0f;
     if (dist <= reach) lastInReach_ = now;
     if (dist > reach && now - lastInReach_ > 15.0) {
         if (StopAiming()) WalkAround(at, reach * 0.8f);
@@ -812,7 +922,9 @@ bool Autoplay::Fight() {
     }
     // Near enough that he fills a good part of the view.
     if (dot && LaserDotShown() && dist < 7.0f) Reached(Moment::LaserOnVillager);
-    if ((dot || (onTarget && armas && armas->arma2)) && !PlayerController::ataque && !fingers_.tapping() &&
+    // The shotgun's blast does little beyond 5 m.
+    const bool inBlast = armas && armas->arma2 && dist < 5.0f;
+    if (((dot && !(armas && armas->arma2)) || ((dot || onTarget) && inBlast)) && !PlayerController::ataque && !fingers_.tapping() &&
         TapButton(kFire))
         quietSince_ = now;
     return false;
@@ -918,6 +1030,7 @@ void Autoplay::RunScript() {
     if (task_ >= tasks_.size()) return;
     Task& t = tasks_[task_];
     const double now = world_.time().unscaledTime;
+    mayBackOff_ = t.ownFight;
     // A villager close by comes first; the errand waits (and its clock with it).
     if (sub_ == 0 && !t.ownFight && UnderThreat()) {
         if (!fighting_) Info("a villager is close: fighting before '" + t.name + "'");
@@ -938,7 +1051,13 @@ void Autoplay::RunScript() {
     if (t.run()) {
         Info("done: " + t.name);
     } else if (now - taskStart_ > t.timeout) {
-        const std::string msg = "autoplay: gave up on '" + t.name + "' after " + std::to_string(int(t.timeout)) + " s";
+        std::string msg = "autoplay: gave up on '" + t.name + "' after " + std::to_string(int(t.timeout)) + " s";
+        if (SceneObject* p = player()) {
+            const Vector3 at = p->transform().position();
+            char where[64];
+            std::snprintf(where, sizeof where, " (the player at %.1f %.1f %.1f)", at.x, at.y, at.z);
+            msg += where;
+        }
         if (t.required)
             Debug::LogError(msg);
         else

@@ -10,6 +10,7 @@
 // a gun runs dry) until the closing scene or a second death.
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -126,8 +127,15 @@ private:
     [[nodiscard]] SceneObject* NearestVillager(Vector3 from, int* groupSize) const;
     [[nodiscard]] SceneObject* Chainsaw() const;
     [[nodiscard]] int GrenadesLeft() const;  // explosive grenades carried
-    // With `gun` empty: walks to the nearest ammunition box for it and takes it; true while at it.
-    bool Restock(SistemaMunicao* gun);
+    // With `gun` empty (or `low`, for a box within kRestockReach): walks to the nearest
+    // ammunition box for it along the navigation mesh and takes it; true while at it.
+    bool Restock(SistemaMunicao* gun, bool low);
+    static constexpr float kRestockReach = 20.0f;
+    // Nobody this close: time to fetch ammunition.
+    static constexpr float kQuietDistance = 12.0f;
+    // Closer than this he steps back before he aims.
+    static constexpr float kBackOffDistance = 2.2f;
+    [[nodiscard]] float PathLength(Vector3 from, Vector3 to) const;
 
     World& world_;
     ScriptedFingers fingers_;
@@ -157,6 +165,15 @@ private:
     double closingUntil_ = 0;  // walking closer to him until
     bool closeSide_ = false;   // which side of him to round to next
     const void* restockFrom_ = nullptr;
+    double restockSince_ = 0;
+    int restockHad_ = 0;
+    std::set<const void*> unreachable_;  // boxes walked to for too long
+    double nearBoxSince_ = -1;
+    double stepOutUntil_ = -10;
+    double backOffUntil_ = -10;
+    bool mayBackOff_ = false;
+    double backOffEnd_ = -10;
+    Vector3 backOffFrom_;
     bool grenadeMode_ = false;
     bool grenadeThrown_ = false;
     int doorsAtStart_ = 0;
@@ -187,4 +204,5 @@ private:
     std::map<const void*, bool> opened_;
     std::map<const void*, bool> dead_;
     std::map<const void*, int> health_;
+    float playerHealth_ = 1e9f;
 };

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
 #include "autoplay/Autoplay.h"
 #include "combat/Laser.h"
 #include "enemies/AldrokMotoserra.h"
@@ -26,9 +30,10 @@ void FreshStart() {
 }
 
 // The whole scripted play from the main menu, headless, at the game's own step.
-AutoplayStats Play(double seconds, float dt, std::string* log) {
+AutoplayStats Play(double seconds, float dt, std::string* log, uint64_t seed = 0) {
     FreshStart();
     TestWorld w;
+    if (seed) w->random().Seed(seed);
     w->log().keep = true;
     auto& ap = static_cast<Autoplay&>(w->AddSystem(std::make_unique<Autoplay>(w.world(), seconds), Autoplay::kOrder));
     w->LoadScene(0);
@@ -48,7 +53,7 @@ AutoplayStats Play(double seconds, float dt, std::string* log) {
 // Menu, opening, the village's errands, a death at the chainsaw, the restart, and on to the
 // closing scene that the fifteenth kill of the second life opens.
 TEST(Autoplay, PlaysFromTheMenuThroughTheVillage) {
-    for (const float fps : {60.0f, 30.0f}) {
+    for (const float fps : {60.0f, 45.0f, 30.0f}) {
         SCOPED_TRACE(fps);
         std::string log;
         const AutoplayStats s = Play(600, 1.0f / fps, &log);
@@ -70,4 +75,25 @@ TEST(Autoplay, PlaysFromTheMenuThroughTheVillage) {
         EXPECT_GE(s.shots, 1);
         EXPECT_EQ(s.scene, "Fim");
     }
+}
+
+// Not a check: the whole game at several frame rates and seeds, one line each, for measuring
+// the scripted player's margin. AUTOPLAY_FPS and AUTOPLAY_SEEDS take space-separated lists.
+// Run with --gtest_also_run_disabled_tests --gtest_filter=*Sweep*.
+TEST(Autoplay, DISABLED_Sweep) {
+    auto list = [](const char* var, const char* fallback) {
+        const char* v = std::getenv(var);
+        std::istringstream in(v ? v : fallback);
+        std::vector<double> out;
+        for (double x; in >> x;) out.push_back(x);
+        return out;
+    };
+    for (const double fps : list("AUTOPLAY_FPS", "30 45 60"))
+        for (const double seed : list("AUTOPLAY_SEEDS", "0 1 2 3 4 5")) {
+            std::string log;
+            const AutoplayStats s = Play(600, static_cast<float>(1.0 / fps), &log, static_cast<uint64_t>(seed));
+            std::printf("fps=%g seed=%g scene=%s kills=%d deaths=%d restarts=%d errors=%d seconds=%.1f\n", fps, seed,
+                        s.scene.c_str(), s.kills, s.deaths, s.restarts, s.errors, s.seconds);
+            if (std::getenv("AUTOPLAY_LOG")) std::printf("%s", log.c_str());
+        }
 }
