@@ -112,6 +112,7 @@ void Autoplay::OnSceneLoaded() {
     dead_.clear();
     health_.clear();
     playerHealth_ = 1e9f;
+    if (world_.activeScene().name == "Aldeia") stats_.lowestHealth = 100.0f;  // a new life
     villageScripted_ = false;
     playerDead_ = false;
     awaitingReload_ = false;
@@ -162,6 +163,11 @@ float Autoplay::sensitivity() const {
 
 void Autoplay::CountStats() {
     SceneObject* shotgunStore = world_.Find("Sistemas/MunicaoEscopeta");
+    // What is left, as last seen in the village (the closing scene has no guns).
+    for (const auto& [path, left] : {std::pair{"Sistemas/MunicaoPistola", &stats_.handgunLeft},
+                                     std::pair{"Sistemas/MunicaoEscopeta", &stats_.shotgunLeft}})
+        if (SceneObject* o = world_.Find(path))
+            if (auto* m = o->GetComponent<SistemaMunicao>()) *left = m->balasNoPente + m->balasReserva;
     for (SistemaMunicao* m : world_.FindObjectsOfType<SistemaMunicao>()) {
         auto it = magazines_.find(m);
         if (it != magazines_.end() && m->balasNoPente < it->second) {
@@ -216,7 +222,7 @@ void Autoplay::CountStats() {
 
     if (SceneObject* p = player())
         if (auto* vida = p->GetComponent<VidaJogador>()) {
-            if (vida->vidaAtual < playerHealth_ && !playerDead_) {
+            if (vida->vidaAtual < playerHealth_ && playerHealth_ <= vida->vidaMaxima && !playerDead_) {
                 char what[96];
                 SceneObject* brute = Chainsaw();
                 const float toBrute =
@@ -225,6 +231,7 @@ void Autoplay::CountStats() {
                 Info(what);
             }
             playerHealth_ = vida->vidaAtual;
+            if (!playerDead_ && vida->vidaAtual < stats_.lowestHealth) stats_.lowestHealth = vida->vidaAtual;
         }
     if (SceneObject* p = player())
         if (auto* vida = p->GetComponent<VidaJogador>();

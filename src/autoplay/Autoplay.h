@@ -39,6 +39,11 @@ struct AutoplayStats {
     int shotgunShots = 0;  // shells fired from the shotgun
     int grenades = 0;      // grenades thrown
     int jumps = 0;         // jumps out of a window
+    // The margin of the life that ended the run: its lowest health (death comes at 25) and the
+    // rounds left in the handgun and the shotgun at the end.
+    float lowestHealth = 100.0f;
+    int handgunLeft = 0;
+    int shotgunLeft = 0;
     std::string scene;
 };
 
