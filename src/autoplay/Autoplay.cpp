@@ -646,7 +646,9 @@ bool Autoplay::Restock(SistemaMunicao* gun, bool low) {
     CaixaDeBalas* best = nullptr;
     float bestDist = 1e9f;
     for (CaixaDeBalas* box : world_.FindObjectsOfType<CaixaDeBalas>()) {
-        if (box->sistemaMunicao.get() != gun || unreachable_.count(box)) continue;
+        // A box given up on is tried again a while later (a door between may have opened).
+        if (auto it = unreachable_.find(box); it != unreachable_.end() && now - it->second < 20.0) continue;
+        if (box->sistemaMunicao.get() != gun) continue;
         const Vector3 at = box->transform().position();
         const float straight = Flat(at - me).magnitude();
         if (straight > bestDist) continue;
@@ -669,7 +671,7 @@ bool Autoplay::Restock(SistemaMunicao* gun, bool low) {
     if (sub_ == 0 && now - restockSince_ > 25.0) {
         // Walked long without reaching it: behind something the path does not know.
         Info("cannot reach that box");
-        unreachable_.insert(best);
+        unreachable_[best] = now;
         restockFrom_ = nullptr;
         return true;
     }
@@ -839,7 +841,9 @@ bool Autoplay::Fight() {
     // walks), then aim again; held against something, stand and shoot.
     // Only in the open fights: stepping back from an errand's fight (in a house, in a doorway)
     // leaves the player where the errand's walk does not lead from, or behind a door that shuts.
-    if (mayBackOff_ && dist < kBackOffDistance && now >= backOffUntil_ && now - backOffEnd_ > 0.5 &&
+    // With nothing to shoot and no box to fetch, keep away from him until one turns up.
+    const bool dry = inHand && inHand->balasNoPente + inHand->balasReserva == 0;
+    if (mayBackOff_ && dist < (dry ? 5.0f : kBackOffDistance) && now >= backOffUntil_ && now - backOffEnd_ > 0.5 &&
         !(armas && armas->arma2 && dist > 1.0f)) {
         backOffUntil_ = now + 1.2;
         backOffFrom_ = me;

@@ -10,7 +10,6 @@
 // a gun runs dry) until the closing scene or a second death.
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -172,7 +171,7 @@ private:
     const void* restockFrom_ = nullptr;
     double restockSince_ = 0;
     int restockHad_ = 0;
-    std::set<const void*> unreachable_;  // boxes walked to for too long
+    std::map<const void*, double> unreachable_;  // boxes walked to for too long, and when
     double nearBoxSince_ = -1;
     double stepOutUntil_ = -10;
     double backOffUntil_ = -10;

@@ -93,9 +93,9 @@ TEST(Autoplay, DISABLED_Sweep) {
             std::string log;
             const AutoplayStats s = Play(600, static_cast<float>(1.0 / fps), &log, static_cast<uint64_t>(seed));
             std::printf(
-                "fps=%g seed=%g scene=%s kills=%d deaths=%d restarts=%d errors=%d seconds=%.1f lowest=%.0f "
+                "fps=%g seed=%g scene=%s kills=%d shots=%d deaths=%d restarts=%d errors=%d seconds=%.1f lowest=%.0f "
                 "handgun=%d shotgun=%d\n",
-                fps, seed, s.scene.c_str(), s.kills, s.deaths, s.restarts, s.errors, s.seconds, s.lowestHealth,
+                fps, seed, s.scene.c_str(), s.kills, s.shots, s.deaths, s.restarts, s.errors, s.seconds, s.lowestHealth,
                 s.handgunLeft, s.shotgunLeft);
             if (std::getenv("AUTOPLAY_LOG")) std::printf("%s", log.c_str());
         }
