@@ -9,6 +9,11 @@
 #include <memory>
 #include <random>
 #include <vector>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include "platform/Physics.h"
 #include "platform/World.h"
@@ -288,9 +293,12 @@ void BM_CrowdFrame(benchmark::State& state) {
         }
         crowd.push_back(std::move(f));
     }
-    world.Step(1.0f / 60.0f);
+    // A first fixed step files the whole crowd; the measured frames start after it.
+    world.Step(1.0f / 50.0f);
     float t = 0;
     RaycastHit hit;
+    // Under `valgrind --tool=callgrind --collect-atstart=no` only the measured frames count.
+    CALLGRIND_TOGGLE_COLLECT;
     for (auto _ : state) {
         t += 1.0f / 60.0f;
         for (size_t i = 0; i < crowd.size(); ++i) {
@@ -306,6 +314,7 @@ void BM_CrowdFrame(benchmark::State& state) {
             grounded += Physics::Raycast(f.root->position() + Vector3{0, 0.1f, 0}, {0, -1, 0}, hit, 1.0f) ? 1 : 0;
         benchmark::DoNotOptimize(grounded);
     }
+    CALLGRIND_TOGGLE_COLLECT;
     state.SetComplexityN(n);
 }
 

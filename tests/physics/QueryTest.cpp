@@ -229,3 +229,57 @@ TEST(QueryTest, ShapesGiveTrianglesAndClosestPoints) {
 }
 
 }  // namespace
+
+// Parts of one figure share the poses above them while a sync files them: each part must
+// still be found where its own transform puts its centre, after the whole figure moves and
+// after only one limb moves, on a uniformly scaled branch and on a stretched one.
+TEST(RaycastTest, PartsOfOneFigureAreFoundWhereTheirTransformsPutThem) {
+    TestWorld w;
+    SceneObject& root = w.Create("root", {3, 0, 0});
+    root.transform().SetLocalScale({2, 2, 2});
+    auto child = [&](const char* name, Transform& parent, Vector3 at) -> SceneObject& {
+        SceneObject& o = w.Create(name);
+        o.transform().SetParent(&parent, false);
+        o.transform().SetLocalPosition(at);
+        return o;
+    };
+    SceneObject& spine = child("spine", root.transform(), {0, 1, 0});
+    SceneObject& arm = child("arm", spine.transform(), {0.5f, 0.2f, 0});
+    SceneObject& stretched = child("stretched", spine.transform(), {-0.5f, 0, 0});
+    stretched.transform().SetLocalScale({1, 3, 1});
+    std::vector<Collider*> parts;
+    auto part = [&](const char* name, Transform& parent, Vector3 at, Vector3 center) {
+        SceneObject& o = child(name, parent, at);
+        auto& box = w.Add<BoxCollider>(o);
+        box.isTrigger = true;
+        box.size = {0.05f, 0.05f, 0.05f};
+        box.center = center;
+        parts.push_back(&box);
+    };
+    part("hand", arm.transform(), {0.3f, 0, 0}, {0.1f, 0, 0});
+    part("elbow", arm.transform(), {0, 0, 0.2f}, {0, 0.1f, 0});
+    part("head", spine.transform(), {0, 0.4f, 0}, {0, 0, 0.1f});
+    part("shin", stretched.transform(), {0, -0.2f, 0.1f}, {0, 0.1f, 0});
+    part("foot", stretched.transform(), {0.1f, -0.3f, 0}, {0.05f, 0, 0});
+
+    auto checkAll = [&](const char* when) {
+        for (Collider* c : parts) {
+            const Vector3 at = c->transform().TransformPoint(c->center);
+            const auto found = Physics::OverlapSphere(at, 0.01f);
+            EXPECT_NE(std::find(found.begin(), found.end(), c), found.end()) << c->name() << " " << when;
+            const auto beside = Physics::OverlapSphere(at + Vector3{0, 0, 0.3f}, 0.01f);
+            EXPECT_EQ(std::find(beside.begin(), beside.end(), c), beside.end()) << c->name() << " " << when;
+        }
+    };
+    w.Step();
+    checkAll("placed");
+    root.transform().SetPositionAndRotation({-2, 1, 4}, Quaternion::Euler(0, 90, 20));
+    checkAll("figure moved");
+    arm.transform().SetLocalRotation(Quaternion::Euler(40, 0, 0));
+    stretched.transform().SetLocalRotation(Quaternion::Euler(0, 0, 30));
+    checkAll("limbs moved");
+    w.Step();
+    root.transform().SetPosition({1, 0, -3});
+    w.Step();
+    checkAll("after a step");
+}

@@ -64,8 +64,11 @@ private:
 };
 
 struct ColliderProxy {
-    Collider* collider = nullptr;
+    // What every sync reads of every collider, together at the front.
     const Transform* transform = nullptr;  // the collider's, looked at by every sync
+    uint64_t seenVersion = 0;
+    bool fresh = true;  // fields may have been set since it joined: check them at the next sync
+    Collider* collider = nullptr;
     const SceneObject* sceneObject = nullptr;  // the collider's, whose layer every query reads
     uint32_t id = 0;  // fresh each time the collider joins: pairs of an earlier stay are gone
     int kind = -1;    // ShapeKey::kind of its class, found once: syncs then need no casts
@@ -86,10 +89,8 @@ struct ColliderProxy {
     Rigidbody* ownerBody = nullptr;
     CharacterController* ownerMover = nullptr;
 
-    uint64_t seenVersion = 0;
     btTransform worldTransform = btTransform::getIdentity();  // the shape's frame in the world
     bool inWorld = false;
-    bool fresh = true;  // fields may have been set since it joined: check them at the next sync
     bool ownerDirty = true;  // the body or mover it belongs to may have changed
     // The fixed step at which it last moved, counted from its second move on (the first is
     // being placed while its scene loads), or kNever.
@@ -197,6 +198,28 @@ struct PhysicsSystem::Impl {
     [[nodiscard]] btTransform WorldFrameOf(const ColliderProxy& p) const;
     // The same, and the product of the scales up the parents, in the same walk.
     [[nodiscard]] btTransform WorldPose(const ColliderProxy& p, btVector3& scale) const;
+
+    // World frames of transforms met during one sync, kept so the parts of one figure share
+    // the walk above them (a bone's pose is made once from its parent's, top down). Poses
+    // cannot change inside a sync; outside one nothing is kept.
+    struct PoseMemo {
+        const Transform* t = nullptr;
+        uint64_t pass = 0;
+        btVector3 origin;
+        btQuaternion turn;
+        btVector3 scale;
+        // Every level above and at it is scaled alike on its three axes, so a point below it
+        // is origin + turn (scale point); else points below take the walk up.
+        bool uniform = true;
+    };
+    static constexpr size_t kPoseMemoSize = 512;  // a power of two
+    mutable std::vector<PoseMemo> poseMemo = std::vector<PoseMemo>(kPoseMemoSize);
+    uint64_t posePass = 0;  // the sync running, or 0 while none runs
+    uint64_t posePasses = 0;
+    mutable PoseMemo poseScratch;  // the part above a chain too deep to keep
+    [[nodiscard]] const PoseMemo& PoseOf(const Transform& t) const;
+    // Its world frame by a walk up every parent, kept nowhere.
+    [[nodiscard]] static PoseMemo SlowPoseOf(const Transform& t);
 
     // ---- lookups for queries and contacts
     // The collider behind a hit on `obj` (`childIndex` names the part of a compound).

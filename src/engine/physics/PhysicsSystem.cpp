@@ -294,9 +294,95 @@ btTransform PhysicsSystem::Impl::WorldFrameOf(const ColliderProxy& p) const {
     return WorldPose(p, scale);
 }
 
+const PhysicsSystem::Impl::PoseMemo& PhysicsSystem::Impl::PoseOf(const Transform& t) const {
+    auto slot = [this](const Transform* x) -> PoseMemo& {
+        const auto h = (reinterpret_cast<uintptr_t>(x) * 0x9E3779B97F4A7C15ull) >> 32;
+        return poseMemo[h & (kPoseMemoSize - 1)];
+    };
+    // Up to the nearest transform already met in this sync, then down again.
+    constexpr int kMaxDepth = 48;
+    const Transform* chain[kMaxDepth];
+    int depth = 0;
+    const PoseMemo* at = nullptr;
+    for (const Transform* x = &t; x; x = x->parent()) {
+        const PoseMemo& m = slot(x);
+        if (m.t == x && m.pass == posePass) {
+            at = &m;
+            break;
+        }
+        if (depth == kMaxDepth) break;  // deeper than any figure: its top is made the slow way
+        chain[depth++] = x;
+    }
+    if (!at && chain[depth - 1]->parent()) {
+        PoseMemo& top = poseScratch;
+        top = SlowPoseOf(*chain[depth - 1]->parent());
+        at = &top;
+    }
+    for (int i = depth - 1; i >= 0; --i) {
+        const Transform* x = chain[i];
+        const btQuaternion localTurn = ToBt(x->localRotation());
+        const btVector3 localScale = ToBt(x->localScale());
+        const bool localUniform = localScale.x() == localScale.y() && localScale.x() == localScale.z();
+        btVector3 origin;
+        btQuaternion turn;
+        btVector3 scale;
+        bool uniform;
+        if (!at) {
+            origin = ToBt(x->localPosition());
+            turn = localTurn;
+            scale = localScale;
+            uniform = localUniform;
+        } else if (at->uniform) {
+            origin = at->origin + Rotate(at->turn, ToBt(x->localPosition()) * at->scale.x());
+            turn = at->turn * localTurn;
+            scale = at->scale * localScale;
+            uniform = localUniform;
+        } else {
+            // A stretched part above: the exact walk, as TransformPoint makes it (rare).
+            const PoseMemo slow = SlowPoseOf(*x);
+            origin = slow.origin;
+            turn = slow.turn;
+            scale = slow.scale;
+            uniform = false;
+        }
+        PoseMemo& m = slot(x);
+        m.t = x;
+        m.pass = posePass;
+        m.origin = origin;
+        m.turn = turn;
+        m.scale = scale;
+        m.uniform = uniform;
+        at = &m;
+    }
+    return *at;
+}
+
+PhysicsSystem::Impl::PoseMemo PhysicsSystem::Impl::SlowPoseOf(const Transform& t) {
+    PoseMemo m;
+    m.origin = btVector3(0, 0, 0);
+    m.turn = btQuaternion::getIdentity();
+    m.scale = btVector3(1, 1, 1);
+    m.uniform = false;
+    for (const Transform* x = &t; x; x = x->parent()) {
+        const btQuaternion local = ToBt(x->localRotation());
+        const btVector3 localScale = ToBt(x->localScale());
+        m.origin = ToBt(x->localPosition()) + Rotate(local, m.origin * localScale);
+        m.turn = local * m.turn;
+        m.scale *= localScale;
+    }
+    return m;
+}
+
 btTransform PhysicsSystem::Impl::WorldPose(const ColliderProxy& p, btVector3& scale) const {
-    // The centre's world point, the world turn and the scale in one walk up the parents
-    // (every moved collider of a frame comes here).
+    if (posePass) {
+        const PoseMemo& m = PoseOf(*p.transform);
+        if (m.uniform || p.collider->center == Vector3{}) {
+            scale = m.scale;
+            const btVector3 point = m.origin + Rotate(m.turn, ToBt(p.collider->center) * m.scale.x());
+            return btTransform(p.kind == 4 ? btQuaternion::getIdentity() : m.turn, point);
+        }
+    }
+    // The centre's world point, the world turn and the scale in one walk up the parents.
     btVector3 point = ToBt(p.collider->center);
     btQuaternion turn = btQuaternion::getIdentity();
     scale = btVector3(1, 1, 1);
@@ -585,6 +671,12 @@ void PhysicsSystem::Impl::UpdateCollider(ColliderProxy& p, bool full) {
 }
 
 void PhysicsSystem::Impl::Sync(bool full) {
+    // Poses met in this sync are shared by the parts below them until it ends.
+    posePass = ++posePasses;
+    struct EndPass {
+        uint64_t& pass;
+        ~EndPass() { pass = 0; }
+    } endPass{posePass};
     // A parent changed: colliders may belong to another body or mover now.
     if (syncedHierarchy != Transform::hierarchyChangeCount()) {
         syncedHierarchy = Transform::hierarchyChangeCount();
@@ -592,9 +684,20 @@ void PhysicsSystem::Impl::Sync(bool full) {
         ownersAllDirty = true;
     }
     for (auto& b : bodies) UpdateBody(*b);
-    // Most colliders stand still between two syncs: only their version is read.
-    for (auto& up : colliders) {
-        ColliderProxy& p = *up;
+    // Most colliders stand still between two syncs: only their version is read. The
+    // transforms (and, at a step, the colliders' fields) lie all over the heap: with
+    // thousands of colliders each read waited for memory, so they are asked for a few
+    // colliders ahead.
+    const size_t n = colliders.size();
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 2 * kAhead < n) __builtin_prefetch(colliders[i + 2 * kAhead].get());
+        if (i + kAhead < n) {
+            const ColliderProxy& q = *colliders[i + kAhead];
+            __builtin_prefetch(q.transform);
+            if (full) __builtin_prefetch(q.collider);
+        }
+        ColliderProxy& p = *colliders[i];
         if (full || p.fresh || p.transform->version() != p.seenVersion) UpdateCollider(p, full);
     }
     if (structureDirty) {
