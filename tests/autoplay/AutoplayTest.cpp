@@ -5,29 +5,12 @@
 #include <sstream>
 
 #include "autoplay/Autoplay.h"
-#include "combat/Laser.h"
-#include "enemies/AldrokMotoserra.h"
-#include "enemies/Aldroks.h"
-#include "enemies/Motoserra.h"
-#include "menus/PausarTempo.h"
-#include "player/Cam.h"
-#include "player/PlayerController.h"
+#include "support/ClassWide.h"
 #include "support/TestWorld.h"
 
 namespace {
 // Class-wide values as a fresh start of the game has them (a run leaves them changed).
-void FreshStart() {
-    using P = PlayerController;
-    P::paraMovimento = P::mira = P::miraF = P::ataque = P::ataqueF = P::recarga = false;
-    P::correr = P::interagir = P::chute = P::rotaciona = false;
-    P::horizontalMove = P::verticalMove = 0.0f;
-    Cam::_xInput = Cam::_yInput = 0.0f;
-    Laser::distancia = 0.0f;
-    Motoserra::colidindo = PausarTempo::TempoScala = false;
-    Aldroks::ativaSomForasteiro = Aldroks::ativaSomCombate = true;
-    Aldroks::ativaPerseguirTodos = Aldroks::paraAtaqueTodos = AldrokMotoserra::todosAldroksPerseguir = false;
-    Aldroks::proximoSomAtras = 0.0f;
-}
+void FreshStart() { ClassWide::Neutral(); }
 
 // The whole scripted play from the main menu, headless, at the game's own step.
 AutoplayStats Play(double seconds, float dt, std::string* log, uint64_t seed = 0) {

@@ -28,7 +28,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "reliability/ClassWide.h"
+#include "support/ClassWide.h"
 #include "reliability/VillagePlay.h"
 
 namespace {

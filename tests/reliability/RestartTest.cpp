@@ -13,7 +13,7 @@
 #include "player/GlobalPlayerInput.h"
 #include "player/PlayerController.h"
 #include "player/VidaJogador.h"
-#include "reliability/ClassWide.h"
+#include "support/ClassWide.h"
 #include "support/TestWorld.h"
 
 namespace {
