@@ -78,6 +78,14 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDisp
     btCollisionDispatcher::defaultNearCallback(pair, d, info);
 }
 
+// What the pair rule reads of a collider of its own object (as SideOf finds it), from the
+// proxy alone: each step checks it for every collider, and the Bullet object would be one
+// more read from memory each.
+int FilterStampOf(const ColliderProxy& p) {
+    const bool passThrough = p.ownerMover && !p.ownerMover->detectCollisions && !p.trigger();
+    return (p.trigger() ? 1 : 0) | (passThrough ? 2 : 0);
+}
+
 bool IsPrimitive(const btCollisionShape* s) {
     const int t = s->getShapeType();
     return t == BOX_SHAPE_PROXYTYPE || t == SPHERE_SHAPE_PROXYTYPE || t == CAPSULE_SHAPE_PROXYTYPE;
@@ -428,7 +436,7 @@ void PhysicsSystem::Impl::AddOwnObject(ColliderProxy& p) {
     p.worldTransform = WorldFrameOf(p);
     o.setWorldTransform(p.worldTransform);
     o.setInterpolationWorldTransform(p.worldTransform);
-    p.filterStamp = (p.trigger() ? 1 : 0) | (SideOf(&o).passThrough ? 2 : 0);
+    p.filterStamp = FilterStampOf(p);
     if (p.hasOwner())
         world.addCollisionObject(&o, kOwnedGroup, kOwnedGroup | kLooseGroup);
     else
@@ -662,8 +670,7 @@ void PhysicsSystem::Impl::UpdateCollider(ColliderProxy& p, bool full) {
         broadphase.setAabb(h, h->m_aabbMin, h->m_aabbMax, &dispatcher);
     }
     if (p.object && p.inWorld && !p.compoundOf) {
-        int stamp = (p.trigger() ? 1 : 0) | (SideOf(p.object.get()).passThrough ? 2 : 0);
-        if (stamp != p.filterStamp) {
+        if (FilterStampOf(p) != p.filterStamp) {
             RemoveOwnObject(p);
             AddOwnObject(p);
         }
