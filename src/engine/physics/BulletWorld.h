@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/physics/CrowdBroadphase.h"
 #include "engine/physics/PhysicsSystem.h"
 
 // What a collider's shape was built from; a difference means the shape is rebuilt.
@@ -92,11 +93,6 @@ struct ColliderProxy {
     btTransform worldTransform = btTransform::getIdentity();  // the shape's frame in the world
     bool inWorld = false;
     bool ownerDirty = true;  // the body or mover it belongs to may have changed
-    // The fixed step at which it last moved, counted from its second move on (the first is
-    // being placed while its scene loads), or kNever.
-    uint64_t movedAtStep = kNever;
-    bool placed = false;
-    static constexpr uint64_t kNever = ~uint64_t{0};
     // Flags the broad phase filtered its pairs with; a change re-adds the object.
     int filterStamp = 0;
 
@@ -139,7 +135,12 @@ struct PhysicsSystem::Impl {
     PhysicsSystem& owner;
     btDefaultCollisionConfiguration config;
     ContactDispatcher dispatcher{&config, *this};
-    btDbvtBroadphase broadphase;
+    // A collider's box in the broad phase is kept 0.8 m larger than its shape, so a walking or
+    // animated part is re-filed only every few dozen frames, and new pairs are found then, for
+    // that collider alone. Exact tests of our own decide what touches, so larger boxes only
+    // mean a few more candidates.
+    static constexpr btScalar kBroadphaseMargin = 0.8f;
+    CrowdBroadphase broadphase{kBroadphaseMargin};
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     std::unique_ptr<btOverlapFilterCallback> filter;

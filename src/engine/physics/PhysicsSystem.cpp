@@ -14,8 +14,6 @@ namespace {
 // pairs only with the first kind).
 constexpr int kOwnedGroup = 1;
 constexpr int kLooseGroup = 2;
-// A collider still for this many fixed steps (5 s) is left to settle among still things.
-constexpr uint64_t kStillSteps = 250;
 
 // How a collision object takes part in pairs (read by the broad phase filter).
 struct Side {
@@ -155,13 +153,6 @@ SceneObject& ColliderProxy::ownerObject() const {
 // ------------------------------------------------------------------ impl
 
 PhysicsSystem::Impl::Impl(PhysicsSystem& o) : owner(o) {
-    // A collider's box in the broad phase is kept 0.8 m larger than its shape, so a walking or
-    // animated part is re-filed in the tree only every few dozen frames, and new pairs are
-    // found then, for that collider alone. (Finding them at every step walks the whole tree
-    // against itself; a tight box is re-filed at nearly every frame.) Exact tests of our own
-    // decide what touches, so larger boxes only mean a few more candidates.
-    gDbvtMargin = 0.8f;  // Bullet's, for every world of the process
-    broadphase.m_deferedcollide = false;
     // The step refreshes the boxes of waking objects only (bodies, and what belongs to a body
     // or mover); the sync files every collider that moved.
     world.setForceUpdateAllAabbs(false);
@@ -648,8 +639,6 @@ void PhysicsSystem::Impl::UpdateCollider(ColliderProxy& p, bool full) {
         // Whether it moved under another body or mover is settled by RebuildOwnership, which
         // Sync runs whenever a parent changed anywhere.
         p.seenVersion = v;
-        if (p.placed) p.movedAtStep = steps;
-        p.placed = true;
         p.worldTransform = pose;
         if (p.compoundOf && p.compoundOf->inWorld) {
             BodyProxy& b = *p.compoundOf;
@@ -661,13 +650,6 @@ void PhysicsSystem::Impl::UpdateCollider(ColliderProxy& p, bool full) {
             p.object->setInterpolationWorldTransform(p.worldTransform);
             world.updateSingleAabb(p.object.get());
         }
-    } else if (full && p.object && p.inWorld && !p.hasOwner() && p.movedAtStep != ColliderProxy::kNever &&
-               steps - p.movedAtStep < kStillSteps) {
-        // Bullet moves a box left alone for two steps to its tree of still things, and back,
-        // with a new node from the heap, when it moves again: a villager's parts that pause
-        // are filed again, with the box they have, at each step so they stay where moving things are.
-        btBroadphaseProxy* h = p.object->getBroadphaseHandle();
-        broadphase.setAabb(h, h->m_aabbMin, h->m_aabbMax, &dispatcher);
     }
     if (p.object && p.inWorld && !p.compoundOf) {
         if (FilterStampOf(p) != p.filterStamp) {

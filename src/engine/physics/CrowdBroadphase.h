@@ -1,0 +1,67 @@
+#pragma once
+// The broad phase of our physics: Bullet's bounding-volume trees, one for each pair-filter
+// group the world uses, so a proxy that moved is searched only against the trees whose
+// proxies its mask lets it pair with. A villager's dozen parts, which belong to no body or
+// mover, pair only with parts of bodies and movers: when one moves it is searched against
+// those few, never against the thousands of other loose parts around it. Boxes are filed
+// enlarged by a margin, and the enlarged box is kept beside the proxy's own, so a move that
+// stays inside it reads and writes the proxy alone. Nothing moves to a tree of still things
+// and back (Bullet's own broad phase does that, with a list relink at every move).
+//
+// The contract the queries use is Bullet's: aabbTest and rayTest report every proxy whose
+// enlarged box meets the query; the proxy's m_aabbMin/m_aabbMax hold the box it was given.
+#include <btBulletCollisionCommon.h>
+
+class CrowdBroadphase final : public btBroadphaseInterface {
+public:
+    // `margin` (m): how much larger than its own box each proxy is filed on every side.
+    explicit CrowdBroadphase(btScalar margin);
+    ~CrowdBroadphase() override;
+    CrowdBroadphase(const CrowdBroadphase&) = delete;
+    CrowdBroadphase& operator=(const CrowdBroadphase&) = delete;
+
+    // Filter groups that have a tree of their own; any other group shares a third tree that
+    // every proxy is searched against.
+    static constexpr int kTreeGroups[2] = {1, 2};
+
+    struct Proxy : btBroadphaseProxy {
+        btVector3 fatMin{0, 0, 0}, fatMax{0, 0, 0};  // the box it is filed with
+        btDbvtNode* leaf = nullptr;
+        int tree = 0;
+    };
+
+    btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
+                                   int collisionFilterGroup, int collisionFilterMask, btDispatcher* dispatcher) override;
+    void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                 btDispatcher* dispatcher) override;
+    void getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const override;
+    void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
+                 const btVector3& aabbMin = btVector3(0, 0, 0), const btVector3& aabbMax = btVector3(0, 0, 0)) override;
+    void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) override;
+    // Keeps the trees in shape and drops pairs whose filed boxes have parted.
+    void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+    btOverlappingPairCache* getOverlappingPairCache() override { return &pairs_; }
+    const btOverlappingPairCache* getOverlappingPairCache() const override { return &pairs_; }
+    void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
+    void printStats() override {}
+
+    // Proxies filed in each tree (for tests and benchmarks).
+    [[nodiscard]] int leavesIn(int tree) const { return trees_[tree].m_leaves; }
+
+private:
+    static constexpr int kTrees = 3;
+    [[nodiscard]] static int TreeOf(int group);
+    // Files `p` anew with its box enlarged and pairs it with what its enlarged box meets.
+    void Refile(Proxy& p);
+    void FindPairs(Proxy& p);
+
+    btScalar margin_;
+    btHashedOverlappingPairCache pairs_;
+    btDbvt trees_[kTrees];
+    int nextId_ = 0;
+    bool needCleanup_ = false;
+    int cleanupAt_ = 0;  // where the next step's share of the pair clean-up starts
+    int newPairs_ = 1;
+    btAlignedObjectArray<const btDbvtNode*> rayStack_;
+};
