@@ -179,6 +179,18 @@ TEST_F(AnimationTest, PrecomputedIdReadsAndWritesTheSameParameterAsTheName) {
     EXPECT_TRUE(a.GetCurrentAnimatorStateInfo(0).IsName("Walk"));
 }
 
+TEST_F(AnimationTest, EveryParameterOfABigControllerIsFoundByItsId) {
+    // Forty parameters share a table of 128 slots: ids that land on the same slot are all told apart.
+    std::string params;
+    for (int i = 0; i < 40; ++i) params += (i ? ", " : "") + std::string("{\"name\": \"p") + std::to_string(i) + "\", \"type\": \"int\"}";
+    system().AddController("muitos", "{\"parameters\": [" + params + "], \"layers\": [{\"name\": \"Base\", \"states\": [{\"name\": \"A\"}]}]}");
+    Animator& a = Make("muitos");
+    for (int i = 0; i < 40; ++i) a.SetInteger(Animator::StringToHash("p" + std::to_string(i)), 100 + i);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(a.GetInteger("p" + std::to_string(i)), 100 + i) << i;
+    for (int i = 40; i < 80; ++i) EXPECT_FALSE(a.HasParameter("p" + std::to_string(i))) << i;
+    EXPECT_EQ(w.Log().CountLevel(LogLevel::Warning), 0);
+}
+
 TEST_F(AnimationTest, MissingParameterChangesNothingAndWarnsOnce) {
     Animator& a = Make("soldier");
     a.SetBool("Pular", true);

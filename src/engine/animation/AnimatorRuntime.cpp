@@ -105,6 +105,8 @@ void AnimatorRuntime::Load(std::shared_ptr<const ControllerAsset> asset) {
 // ------------------------------------------------------------------ parameters
 
 int AnimatorRuntime::FindParam(int hash) const {
+    // A controller's parameters sit in its own order: its table finds them.
+    if (asset_) return asset_->FindParam(hash);
     for (size_t i = 0; i < params_.size(); ++i)
         if (params_[i].hash == hash) return static_cast<int>(i);
     return -1;

@@ -10,9 +10,30 @@ int HashName(std::string_view s) {
 }
 
 int ControllerAsset::FindParam(int hash) const {
-    for (size_t i = 0; i < params.size(); ++i)
-        if (params[i].hash == hash) return static_cast<int>(i);
-    return -1;
+    if (paramTable.empty()) {
+        // While the loader is still reading the parameters.
+        for (size_t i = 0; i < params.size(); ++i)
+            if (params[i].hash == hash) return static_cast<int>(i);
+        return -1;
+    }
+    const size_t mask = paramTable.size() - 1;
+    for (size_t at = static_cast<uint32_t>(hash) & mask;; at = (at + 1) & mask) {
+        const int i = paramTable[at];
+        if (i < 0) return -1;
+        if (params[static_cast<size_t>(i)].hash == hash) return i;
+    }
+}
+
+void ControllerAsset::Finish() {
+    size_t size = 4;
+    while (size < params.size() * 2 + 1) size *= 2;
+    paramTable.assign(size, -1);
+    const size_t mask = size - 1;
+    for (size_t i = 0; i < params.size(); ++i) {
+        size_t at = static_cast<uint32_t>(params[i].hash) & mask;
+        while (paramTable[at] >= 0) at = (at + 1) & mask;
+        paramTable[at] = static_cast<int32_t>(i);
+    }
 }
 
 int ControllerAsset::FindLayer(int hash) const {

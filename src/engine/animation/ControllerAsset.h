@@ -111,7 +111,14 @@ struct ControllerAsset {
     std::vector<Clip> clips;
     std::vector<LayerDef> layers;
     std::vector<PartDef> parts;  // every part any clip poses
+    // Open addressing from a parameter's id to its index (-1: empty), kept under half full.
+    std::vector<int32_t> paramTable;
 
+    // Makes the lookup tables once everything is read (the loader calls it).
+    void Finish();
+
+    // The parameter of an id, or -1: one probe of paramTable, no scan (the game's rules set
+    // parameters by id every frame).
     [[nodiscard]] int FindParam(int hash) const;
     [[nodiscard]] int FindLayer(int hash) const;
     [[nodiscard]] int FindState(int layer, int hash) const;

@@ -100,6 +100,7 @@ public:
         ReadLibraries(root);
         if (auto it = root.find("clips"); it != root.end()) ReadClips(*it, r_, "clips");
         ReadLayers(root);
+        a->Finish();
         return a;
     }
 
