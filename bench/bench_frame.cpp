@@ -7,6 +7,7 @@
 //                                          scripts/bench_frame.sh), with the CPU time spent
 //                                          building draw lists apart from the GL's part
 //   options: --frames N (measured, default 1200) --warmup N (default 180) --verbose
+//            --callgrind-phase frames|spawn|teardown (what callgrind collects; default frames)
 //   valgrind --tool=callgrind --collect-atstart=no build/bench_frame --villagers 50 --frames 60
 //                                          instructions of the measured frames only
 //
@@ -14,6 +15,9 @@
 // case, `key=value` pairs a script can read:
 //   case=headless villagers=50 frames=1200 median_ms=... p99_ms=... mean_ms=... max_ms=...
 //   allocs_median=0 allocs_mean=... allocs_max=... alloc_frames=... rss_mb=... peak_rss_mb=...
+//   ... load_ms=... spawn_ms=... first_frame_ms=... teardown_ms=...
+// load_ms: the village's load frames; spawn_ms: instantiating the crowd; first_frame_ms: the
+// next frame (every Start of the crowd); teardown_ms: the whole world going (the scene ending).
 // Allocations count every operator new of the program plus Bullet's and Detour's own
 // allocator calls, inside World::Step only. A frame's time is the wall-clock time of
 // World::Step (everything but the swap); the scripted player's presses happen between frames.
@@ -133,7 +137,12 @@ struct Options {
     bool render = false;
     bool verbose = false;
     int traceFrame = -1;  // measured frame whose allocations are traced
+    enum class Phase { Frames, Spawn, Teardown } callgrindPhase = Phase::Frames;
 };
+
+double MsSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
 
 struct Sample {
     double ms;        // World::Step, wall clock
@@ -273,7 +282,9 @@ int RunCase(const Options& opt, int villagers) {
     WorldConfig cfg;
     cfg.contentDir = DefaultContentDir();
     cfg.withWindowSystems = opt.render;
-    World w(cfg);
+    // Held by pointer so the teardown is timed before the case's line ends.
+    auto world = std::make_unique<World>(cfg);
+    World& w = *world;
     w.log().echo = opt.verbose;
     w.log().keep = false;
     int dw = 1280, dh = 720;
@@ -285,9 +296,11 @@ int RunCase(const Options& opt, int villagers) {
         std::fprintf(stderr, "bench_frame: the build list has no \"Aldeia\"\n");
         return 1;
     }
+    const auto load0 = std::chrono::steady_clock::now();
     w.LoadScene(index);
     w.Step(kDelta);  // the load is asked: it takes effect in the next frame
     w.Step(kDelta);
+    const double loadMs = MsSince(load0);
     // The village's own villagers, waves and chainsaw scene go: the case has exactly its count.
     if (SceneObject* own = w.Find("Aldroks")) {
         w.Destroy(*own);
@@ -305,6 +318,9 @@ int RunCase(const Options& opt, int villagers) {
     }
     Template aldrok = w.LoadTemplate("aldrok");
     std::vector<Aldroks*> crowd;
+    const bool collectSpawn = opt.callgrindPhase == Options::Phase::Spawn;
+    if (collectSpawn) CALLGRIND_TOGGLE_COLLECT;
+    const auto spawn0 = std::chrono::steady_clock::now();
     for (int i = 0; i < villagers; ++i) {
         const Vector3 p = spots[static_cast<size_t>(i)];
         const Vector3 toPlayer = player->transform().position() - p;
@@ -312,6 +328,8 @@ int RunCase(const Options& opt, int villagers) {
         SceneObject& v = w.Instantiate(aldrok, p, Quaternion::Euler(0, yaw, 0));
         crowd.push_back(v.GetComponent<Aldroks>());
     }
+    const double spawnMs = MsSince(spawn0);
+    double firstFrameMs = 0;
     // Everyone after the player at once.
     Aldroks::ativaPerseguirTodos = true;
     ScriptedPlayer thumb(w);
@@ -339,9 +357,14 @@ int RunCase(const Options& opt, int villagers) {
         const double c0 = ThreadCpuMs();
         const auto t0 = std::chrono::steady_clock::now();
         // Under `valgrind --tool=callgrind --collect-atstart=no` only measured frames count.
-        if (f >= opt.warmup) CALLGRIND_TOGGLE_COLLECT;
+        const bool collect = opt.callgrindPhase == Options::Phase::Frames && f >= opt.warmup;
+        if (collect) CALLGRIND_TOGGLE_COLLECT;
         w.Step(kDelta);
-        if (f >= opt.warmup) CALLGRIND_TOGGLE_COLLECT;
+        if (collect) CALLGRIND_TOGGLE_COLLECT;
+        if (f == 0) {
+            firstFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            if (collectSpawn) CALLGRIND_TOGGLE_COLLECT;
+        }
         const auto t1 = std::chrono::steady_clock::now();
         const double c1 = ThreadCpuMs();
         g_counting = false;
@@ -397,7 +420,15 @@ int RunCase(const Options& opt, int villagers) {
                     Percentile(build, 0.5), Percentile(build, 0.99), buildSum / n, Percentile(swap, 0.5), cpuMs,
                     rs.drawCalls, rs.triangles, rs.visibleRenderers, rs.culledRenderers);
     }
-    std::printf("\n");
+    std::printf(" load_ms=%.1f spawn_ms=%.1f first_frame_ms=%.1f", loadMs, spawnMs, firstFrameMs);
+    std::fflush(stdout);
+    const bool collectTeardown = opt.callgrindPhase == Options::Phase::Teardown;
+    if (collectTeardown) CALLGRIND_TOGGLE_COLLECT;
+    const auto teardown0 = std::chrono::steady_clock::now();
+    world.reset();
+    const double teardownMs = MsSince(teardown0);
+    if (collectTeardown) CALLGRIND_TOGGLE_COLLECT;
+    std::printf(" teardown_ms=%.1f\n", teardownMs);
     std::fflush(stdout);
     return 0;
 }
@@ -432,10 +463,20 @@ int main(int argc, char** argv) {
         else if (a == "--render") opt.render = true;
         else if (a == "--verbose") opt.verbose = true;
         else if (a == "--trace-frame") opt.traceFrame = std::atoi(next());
+        else if (a == "--callgrind-phase") {
+            const std::string v = next();
+            if (v == "frames") opt.callgrindPhase = Options::Phase::Frames;
+            else if (v == "spawn") opt.callgrindPhase = Options::Phase::Spawn;
+            else if (v == "teardown") opt.callgrindPhase = Options::Phase::Teardown;
+            else {
+                std::fprintf(stderr, "bench_frame: --callgrind-phase is frames, spawn or teardown\n");
+                return 2;
+            }
+        }
         else {
             std::fprintf(stderr,
                          "usage: bench_frame [--villagers 10,50,200,800] [--frames N] [--warmup N] [--render] "
-                         "[--verbose]\n");
+                         "[--verbose] [--callgrind-phase frames|spawn|teardown]\n");
             return 2;
         }
     }

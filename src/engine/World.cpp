@@ -4,6 +4,8 @@
 #include <cassert>
 #include <fstream>
 #include <sstream>
+#include <string_view>
+#include <unordered_set>
 
 #include "engine/SceneBuilder.h"
 
@@ -43,9 +45,11 @@ World::World(WorldConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed) {
 World::~World() {
     MakeCurrent();
     // Everything goes, kept objects too: OnDisable and OnDestroy remove subscriptions.
-    for (SceneObject* o : RootObjects()) DestroyNow(*o);
+    for (SceneObject* o : RootObjects()) DestroyTree(*o);
+    BuryDead();
     for (size_t i = 0; i < owned_.size(); ++i)
-        if (owned_[i]) DestroyNow(*owned_[i]);
+        if (owned_[i]) DestroyTree(*owned_[i]);
+    BuryDead();
     for (auto& r : routines_)
         if (r.handle) r.handle.destroy();
     routines_.clear();
@@ -268,6 +272,11 @@ void World::DestroyComponentNow(Component& c) {
 }
 
 void World::DestroyNow(SceneObject& root) {
+    DestroyTree(root);
+    BuryDead();
+}
+
+void World::DestroyTree(SceneObject& root) {
     if (!root.alive()) return;
     std::vector<SceneObject*> order;
     std::vector<SceneObject*> stack{&root};
@@ -309,30 +318,56 @@ void World::DestroyNow(SceneObject& root) {
                 if (b->updateIndex_ >= 0 && static_cast<size_t>(b->updateIndex_) < behaviours_.size() &&
                     behaviours_[static_cast<size_t>(b->updateIndex_)] == b)
                     behaviours_[static_cast<size_t>(b->updateIndex_)] = nullptr;
-                if (b->inStartList_) std::replace(startList_.begin(), startList_.end(), b, static_cast<Behaviour*>(nullptr));
+                if (b->inStartList_) startListHoldsDead_ = true;
             }
         }
-        auto& tv = byTag_[s->tag_];
-        tv.erase(std::remove(tv.begin(), tv.end(), s), tv.end());
-        std::replace(objects_.begin(), objects_.end(), s, static_cast<SceneObject*>(nullptr));
-        // A destroy still queued for it (asked between frames, or by an OnDestroy while a scene
-        // change frees the old scene) must not reach it once it is freed.
-        destroyQueue_.erase(std::remove(destroyQueue_.begin(), destroyQueue_.end(), s), destroyQueue_.end());
-        if (!componentDestroyQueue_.empty())
-            std::erase_if(componentDestroyQueue_, [s](const Component* c) { return c->owner_ == s; });
         s->MarkDead();
         for (auto& c : s->components_) c->MarkDead();
+        graveyard_.push_back(s);
     }
     listsDirty_ = true;
-    // Free children first, then the root; children are owned by the world, not by their parent.
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        SceneObject* s = *it;
-        s->transform().children_.clear();
-        for (auto& up : owned_)
-            if (up.get() == s) {
-                up.reset();
-                break;
-            }
+}
+
+void World::BuryDead() {
+    if (graveyard_.empty()) return;
+    // Dead objects stay allocated until here, so every list can be cleared of them in one pass
+    // each instead of one pass per object (a crowd of thousands of parts going at once).
+    std::vector<SceneObject*> dead = std::move(graveyard_);
+    graveyard_.clear();
+    std::vector<const SceneObject*> sorted(dead.begin(), dead.end());
+    std::sort(sorted.begin(), sorted.end());
+    auto isDead = [&sorted](const SceneObject* o) {
+        return o && std::binary_search(sorted.begin(), sorted.end(), o);
+    };
+    std::unordered_set<std::string_view> tags;
+    for (SceneObject* s : dead) tags.insert(s->tag_);
+    for (std::string_view t : tags) {
+        auto it = byTag_.find(std::string(t));
+        if (it != byTag_.end()) std::erase_if(it->second, isDead);
+    }
+    if (startListHoldsDead_) {
+        startListHoldsDead_ = false;
+        for (Behaviour*& b : startList_)
+            if (b && isDead(b->owner_)) b = nullptr;
+    }
+    // A destroy still queued for it (asked between frames, or by an OnDestroy while a scene
+    // change frees the old scene) must not reach it once it is freed.
+    if (!destroyQueue_.empty()) std::erase_if(destroyQueue_, isDead);
+    if (!componentDestroyQueue_.empty())
+        std::erase_if(componentDestroyQueue_, [&](const Component* c) { return isDead(c->owner_); });
+    // objects_ and owned_ run side by side; the world owns every object, not its parent.
+    size_t found = 0;
+    for (size_t i = 0; i < objects_.size() && found < dead.size(); ++i)
+        if (isDead(objects_[i])) {
+            objects_[i] = nullptr;
+            (void)owned_[i].release();
+            ++found;
+        }
+    assert(found == dead.size());
+    // Free children first, then their parents.
+    for (auto it = dead.rbegin(); it != dead.rend(); ++it) {
+        std::unique_ptr<SceneObject> gone(*it);
+        gone->transform().children_.clear();
     }
 }
 
@@ -355,8 +390,9 @@ void World::FlushDestroys() {
         auto objs = std::move(destroyQueue_);
         destroyQueue_.clear();
         for (SceneObject* o : objs)
-            if (o->alive()) DestroyNow(*o);
+            if (o->alive()) DestroyTree(*o);
     }
+    BuryDead();
 }
 
 void World::KeepAcrossLoads(SceneObject& obj) {
@@ -724,7 +760,8 @@ void World::ReplaceScene(const std::string& text, const std::string& fileLabel, 
     std::vector<SceneObject*> old;
     for (SceneObject* o : RootObjects())
         if (!o->keepAcrossLoads_ && std::find(roots.begin(), roots.end(), o) == roots.end()) old.push_back(o);
-    for (SceneObject* o : old) DestroyNow(*o);
+    for (SceneObject* o : old) DestroyTree(*o);
+    BuryDead();
     // Loads asked by the old scene's last frame are void now.
     delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
                                           [](const DelayedDestroy& d) { return !d.obj; }),

@@ -192,6 +192,10 @@ private:
     void WakeTree(const std::vector<SceneObject*>& roots);  // after a scene or clone exists whole
     void RequestDestroy(SceneObject& o);
     void DestroyNow(SceneObject& o);
+    // Callbacks, unlinking and marking dead; the objects wait in graveyard_ until BuryDead.
+    void DestroyTree(SceneObject& root);
+    // Clears every list of the dead objects and frees them.
+    void BuryDead();
     void DestroyComponentNow(Component& c);
     void FlushDestroys();
     void TagChanged(SceneObject& o, const std::string& oldTag);
@@ -233,6 +237,8 @@ private:
     std::unordered_map<std::string, std::vector<SceneObject*>> byTag_;
     std::unordered_map<std::string, std::shared_ptr<TemplateData>> templates_;
     bool listsDirty_ = false;
+    std::vector<SceneObject*> graveyard_;  // destroyed, still allocated, in destroy order
+    bool startListHoldsDead_ = false;
 
     std::vector<BuildEntry> buildList_;
     SceneInfo active_;

@@ -46,6 +46,24 @@ public:
 };
 REGISTER_COMPONENT(Spawner);
 
+// Destroys another object when it goes, and notes what it still finds of one gone before it.
+class Dropper final : public Behaviour {
+public:
+    Ref<SceneObject> other;
+    Ref<SceneObject> goneBefore;
+    bool* sawGoneBefore = nullptr;  // set by the test: the behaviour is freed with its object
+    void Reflect(Reflector& r) override {
+        r.Field("other", other);
+        r.Field("goneBefore", goneBefore);
+    }
+    void OnDestroy() override {
+        if (sawGoneBefore)
+            *sawGoneBefore = static_cast<bool>(goneBefore) || world().Find("a") || world().FindWithTag("Enemy");
+        if (other) Destroy(*other);
+    }
+};
+REGISTER_COMPONENT(Dropper);
+
 class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override { Recorder::Calls().clear(); }
@@ -65,6 +83,58 @@ TEST_F(FrameTest, CallbacksComeInFrameOrder) {
     EXPECT_EQ(Take(), (std::vector<std::string>{"a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate", "a.OnDisable",
                                                 "a.OnDestroy"}));
     EXPECT_EQ(w.Find("a"), nullptr);
+}
+
+TEST_F(FrameTest, DestroysOfOneFrameComeTreeByTreeAndLeaveNothingBehind) {
+    TestWorld w;
+    w.AddObjects(R"({"objects": [
+        {"name": "a", "components": [{"type": "Recorder", "label": "a"}], "children": [
+            {"name": "a1", "tag": "Enemy", "components": [{"type": "Recorder", "label": "a1"}]}]},
+        {"name": "b", "components": [{"type": "Recorder", "label": "b"},
+                                     {"type": "Dropper", "other": {"ref": "c"}, "goneBefore": {"ref": "a"}}]},
+        {"name": "c", "components": [{"type": "Recorder", "label": "c"}]},
+        {"name": "d", "components": [{"type": "Recorder", "label": "d"}]}]})");
+    w.Step();
+    // Disabled, it waits in the list of behaviours to start when its object goes.
+    auto& waiting = w.Add<Recorder>(*w.Find("a/a1"));
+    waiting.label = "waiting";
+    waiting.SetEnabled(false);
+    bool sawA = true;
+    w.Find("b")->GetComponent<Dropper>()->sawGoneBefore = &sawA;
+    const size_t before = w->objectCount();
+    Take();
+    w->Destroy(*w.Find("a"));
+    w->Destroy(*w.Find("b"));
+    w.Step();
+    EXPECT_EQ(Take(), (std::vector<std::string>{
+                          "a.Update", "a1.Update", "b.Update", "c.Update", "d.Update", "a.LateUpdate",
+                          "a1.LateUpdate", "b.LateUpdate", "c.LateUpdate", "d.LateUpdate",
+                          // each tree in turn: all its OnDisable, then all its OnDestroy
+                          "a.OnDisable", "a1.OnDisable", "a.OnDestroy", "a1.OnDestroy", "waiting.OnDestroy",
+                          "b.OnDisable", "b.OnDestroy",
+                          // asked by b's OnDestroy: in the same frame
+                          "c.OnDisable", "c.OnDestroy"}));
+    EXPECT_FALSE(sawA);  // a went first: b's OnDestroy finds nothing of it
+    EXPECT_EQ(w->objectCount(), before - 4);
+    for (const char* gone : {"a", "a/a1", "b", "c"}) EXPECT_EQ(w.Find(gone), nullptr) << gone;
+    EXPECT_EQ(w->FindWithTag("Enemy"), nullptr);
+    EXPECT_NE(w.Find("d"), nullptr);
+    w.StepFrames(2);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"d.Update", "d.LateUpdate", "d.Update", "d.LateUpdate"}));
+}
+
+TEST_F(FrameTest, TheWorldEndingDestroysTreeByTreeInOrder) {
+    {
+        TestWorld w;
+        w.AddObjects(R"({"objects": [
+            {"name": "a", "components": [{"type": "Recorder", "label": "a"}], "children": [
+                {"name": "a1", "components": [{"type": "Recorder", "label": "a1"}]}]},
+            {"name": "b", "components": [{"type": "Recorder", "label": "b"}]}]})");
+        w.Step();
+        Take();
+    }
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.OnDisable", "a1.OnDisable", "a.OnDestroy", "a1.OnDestroy",
+                                                "b.OnDisable", "b.OnDestroy"}));
 }
 
 TEST_F(FrameTest, ObjectMadeDuringAFrameStartsInTheNext) {
