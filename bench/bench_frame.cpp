@@ -8,6 +8,7 @@
 //                                          building draw lists apart from the GL's part
 //   options: --frames N (measured, default 1200) --warmup N (default 180) --verbose
 //            --callgrind-phase frames|spawn|teardown (what callgrind collects; default frames)
+//            --no-huge-pages (the heap stays on 4 KB pages, to compare)
 //   valgrind --tool=callgrind --collect-atstart=no build/bench_frame --villagers 50 --frames 60
 //                                          instructions of the measured frames only
 //
@@ -18,6 +19,7 @@
 //   ... load_ms=... spawn_ms=... first_frame_ms=... teardown_ms=...
 // load_ms: the village's load frames; spawn_ms: instantiating the crowd; first_frame_ms: the
 // next frame (every Start of the crowd); teardown_ms: the whole world going (the scene ending).
+//   ... anon_huge_mb=... (memory on 2 MB pages) huge_passes=... huge_pass_ms=... (engine/HeapPages)
 // Allocations count every operator new of the program plus Bullet's and Detour's own
 // allocator calls, inside World::Step only. A frame's time is the wall-clock time of
 // World::Step (everything but the swap); the scripted player's presses happen between frames.
@@ -51,6 +53,7 @@
 #include "combat/Laser.h"
 #include "combat/MunicaoGN.h"
 #include "combat/SistemaMunicao.h"
+#include "engine/HeapPages.h"
 #include "engine/Host.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/sdl/SdlWindow.h"
@@ -136,6 +139,7 @@ struct Options {
     int warmup = 180;
     bool render = false;
     bool verbose = false;
+    bool hugePages = true;  // --no-huge-pages: the heap stays on small pages (to compare)
     int traceFrame = -1;  // measured frame whose allocations are traced
     enum class Phase { Frames, Spawn, Teardown } callgrindPhase = Phase::Frames;
 };
@@ -272,6 +276,7 @@ private:
 };
 
 int RunCase(const Options& opt, int villagers) {
+    HeapPages::SetEnabled(opt.hugePages);
     if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::unique_ptr<SdlWindow> window;
     if (opt.render) {
@@ -420,6 +425,13 @@ int RunCase(const Options& opt, int villagers) {
                     Percentile(build, 0.5), Percentile(build, 0.99), buildSum / n, Percentile(swap, 0.5), cpuMs,
                     rs.drawCalls, rs.triangles, rs.visibleRenderers, rs.culledRenderers);
     }
+    // What went onto large pages, and what the passes cost (in the frames that ran them).
+    const HeapPages::Stats& hp = HeapPages::stats();
+    std::printf(" anon_huge_mb=%.1f huge_passes=%d huge_pass_ms=%.2f huge_last_pass_ms=%.2f huge_collapsed_mb=%.1f "
+                "huge_rss_growth_mb=%.1f huge_failures=%d",
+                static_cast<double>(HeapPages::AnonHugeBytes()) / 1048576.0, hp.passes, hp.seconds * 1000.0,
+                hp.lastSeconds * 1000.0, static_cast<double>(hp.collapsedBytes) / 1048576.0,
+                static_cast<double>(hp.rssGrowthBytes) / 1048576.0, hp.failures);
     std::printf(" load_ms=%.1f spawn_ms=%.1f first_frame_ms=%.1f", loadMs, spawnMs, firstFrameMs);
     std::fflush(stdout);
     const bool collectTeardown = opt.callgrindPhase == Options::Phase::Teardown;
@@ -462,6 +474,7 @@ int main(int argc, char** argv) {
         else if (a == "--warmup") opt.warmup = std::max(2, std::atoi(next()));
         else if (a == "--render") opt.render = true;
         else if (a == "--verbose") opt.verbose = true;
+        else if (a == "--no-huge-pages") opt.hugePages = false;
         else if (a == "--trace-frame") opt.traceFrame = std::atoi(next());
         else if (a == "--callgrind-phase") {
             const std::string v = next();
@@ -476,7 +489,7 @@ int main(int argc, char** argv) {
         else {
             std::fprintf(stderr,
                          "usage: bench_frame [--villagers 10,50,200,800] [--frames N] [--warmup N] [--render] "
-                         "[--verbose] [--callgrind-phase frames|spawn|teardown]\n");
+                         "[--verbose] [--callgrind-phase frames|spawn|teardown] [--no-huge-pages]\n");
             return 2;
         }
     }

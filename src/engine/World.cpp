@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "engine/HeapPages.h"
 #include "engine/SceneBuilder.h"
 
 namespace {
@@ -650,6 +651,8 @@ void World::Step(float realDelta) {
     FlushDestroys();
     input_.EndFrame();
     CompactLists();
+    // A load or instantiation that grew the heap is over: what it made goes onto large pages.
+    HeapPages::AfterGrowth();
 }
 
 void World::CompactLists() {

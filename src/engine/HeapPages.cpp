@@ -1,0 +1,234 @@
+#include "engine/HeapPages.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/World.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#define HEAP_PAGES_LINUX 1
+#endif
+
+#if defined(HEAP_PAGES_LINUX) && !defined(MADV_COLLAPSE)
+#define MADV_COLLAPSE 25  // Linux 6.1; older headers lack it, older kernels answer EINVAL
+#endif
+
+namespace {
+// The heap is one per process, so is this: every world of the process shares it.
+struct State {
+    bool enabled = true;
+    bool probed = false;
+    bool advise = true;          // MADV_HUGEPAGE taken
+    bool collapse = true;        // MADV_COLLAPSE taken
+    bool collapsedOnce = false;  // an EINVAL after a success is a range's fault, not the kernel's
+    bool logged = false;
+    uintptr_t heapTopAtPass = 0;
+    HeapPages::Stats stats;
+};
+State& S() {
+    static State s;
+    return s;
+}
+
+// Failures change nothing in the game: one line in the log at most, ever.
+void LogOnce(const std::string& text) {
+    State& s = S();
+    if (s.logged) return;
+    s.logged = true;
+    if (World::Current()) Debug::Log(text);
+    else std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+#if defined(HEAP_PAGES_LINUX)
+constexpr size_t kSmallPage = 4096;
+
+uintptr_t HeapTop() { return reinterpret_cast<uintptr_t>(sbrk(0)); }
+// Where the heap began (close enough: before main, little of it is used yet).
+const uintptr_t g_heapBase = HeapTop();
+
+// "[never]" switches large pages off for everyone, collapses too. No file (a kernel without
+// them, or a sandbox that hides it): try, the first refusal tells.
+void Probe() {
+    State& s = S();
+    if (s.probed) return;
+    s.probed = true;
+    if (FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r")) {
+        char line[128] = {};
+        const bool read = std::fgets(line, sizeof line, f) != nullptr;
+        std::fclose(f);
+        if (read && std::strstr(line, "[never]")) {
+            s.advise = s.collapse = false;
+            LogOnce("Páginas grandes desligadas no sistema: o heap fica em páginas de 4 KB");
+        }
+    }
+}
+
+struct Region {
+    uintptr_t start, end;
+    bool heap;
+};
+
+// Private writable anonymous mappings: the heap, malloc's own mappings (big blocks, other
+// arenas), Android's named ones. Stacks and the kernel's pages are left alone.
+size_t ReadRegions(Region* out, size_t cap) {
+    FILE* f = std::fopen("/proc/self/maps", "r");
+    if (!f) return 0;
+    size_t n = 0;
+    char line[512];
+    while (n < cap && std::fgets(line, sizeof line, f)) {
+        const bool whole = std::strchr(line, '\n') != nullptr;
+        unsigned long start = 0, end = 0, inode = 0;
+        char perms[8] = {};
+        int nameAt = 0;
+        if (std::sscanf(line, "%lx-%lx %7s %*s %*s %lu %n", &start, &end, perms, &inode, &nameAt) >= 4) {
+            const char* name = line + nameAt;
+            const bool heap = std::strncmp(name, "[heap]", 6) == 0;
+            const bool anon = *name == '\n' || *name == '\0' || std::strncmp(name, "[anon:", 6) == 0;
+            if (std::strcmp(perms, "rw-p") == 0 && inode == 0 && (heap || anon)) out[n++] = {start, end, heap};
+        }
+        // A line longer than the buffer: skip the rest of it.
+        if (!whole)
+            for (int c = std::fgetc(f); c != EOF && c != '\n'; c = std::fgetc(f)) {
+            }
+    }
+    std::fclose(f);
+    return n;
+}
+
+// How many of the block's small pages are in memory.
+size_t ResidentPages(uintptr_t block) {
+    unsigned char vec[HeapPages::kLargePage / kSmallPage];
+    if (mincore(reinterpret_cast<void*>(block), HeapPages::kLargePage, vec) != 0) return 0;
+    size_t n = 0;
+    for (unsigned char v : vec) n += v & 1u;
+    return n;
+}
+
+uint64_t ReadKb(const char* file, const char* key) {
+    FILE* f = std::fopen(file, "r");
+    if (!f) return 0;
+    char line[256];
+    const size_t n = std::strlen(key);
+    uint64_t kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, key, n) == 0) {
+            kb = std::strtoull(line + n, nullptr, 10);
+            break;
+        }
+    std::fclose(f);
+    return kb * 1024;
+}
+
+void Collapse(uintptr_t from, uintptr_t to) {
+    State& s = S();
+    if (from >= to || !s.collapse) return;
+    if (madvise(reinterpret_cast<void*>(from), to - from, MADV_COLLAPSE) == 0) {
+        s.collapsedOnce = true;
+        return;
+    }
+    const int err = errno;
+    if (err == EINVAL && !s.collapsedOnce) {
+        s.collapse = false;  // a kernel before 6.1, or large pages off
+        LogOnce("Páginas grandes: o kernel não junta páginas (" + std::string(std::strerror(err)) + ")");
+        return;
+    }
+    // No free large page right now (memory in pieces), or a page held: the next pass tries again.
+    ++s.stats.failures;
+    LogOnce("Páginas grandes: parte do heap ficou em páginas de 4 KB (" + std::string(std::strerror(err)) + ")");
+}
+#endif
+}  // namespace
+
+void HeapPages::SetEnabled(bool on) { S().enabled = on; }
+bool HeapPages::enabled() { return S().enabled; }
+bool HeapPages::supported() {
+#if defined(HEAP_PAGES_LINUX)
+    return S().advise || S().collapse;
+#else
+    return false;
+#endif
+}
+const HeapPages::Stats& HeapPages::stats() { return S().stats; }
+
+#if defined(HEAP_PAGES_LINUX)
+uint64_t HeapPages::AnonHugeBytes() { return ReadKb("/proc/self/smaps_rollup", "AnonHugePages:"); }
+uint64_t HeapPages::ResidentBytes() { return ReadKb("/proc/self/status", "VmRSS:"); }
+
+void HeapPages::AfterGrowth() {
+    State& s = S();
+    if (!s.enabled || !(s.advise || s.collapse)) return;
+    // sbrk(0) reads malloc's brk without a system call: the whole cost of a frame that grew nothing.
+    const uintptr_t top = HeapTop();
+    if (top < g_heapBase + kMinHeap || top < s.heapTopAtPass + kLargePage) return;
+    Pass();
+}
+
+uint64_t HeapPages::Pass() {
+    State& s = S();
+    Probe();
+    if (!(s.advise || s.collapse)) return 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    const uint64_t hugeBefore = AnonHugeBytes();
+    const uint64_t rssBefore = ResidentBytes();
+    s.heapTopAtPass = HeapTop();
+
+    constexpr size_t kMaxRegions = 1024;
+    static Region regions[kMaxRegions];
+    // The heap is advised first: its new piece (brk grew it past the last advice) then has the
+    // same flags as the rest and the kernel joins them, so no large page straddles two pieces.
+    // Future growth of an advised piece comes in large pages; the untouched top stays unmapped.
+    if (s.advise) {
+        const size_t n = ReadRegions(regions, kMaxRegions);
+        for (size_t i = 0; i < n && s.advise; ++i) {
+            if (!regions[i].heap) continue;
+            if (madvise(reinterpret_cast<void*>(regions[i].start), regions[i].end - regions[i].start, MADV_HUGEPAGE) !=
+                0) {
+                const int err = errno;
+                if (err == EINVAL) {
+                    s.advise = false;  // a kernel without large pages
+                    LogOnce("Páginas grandes indisponíveis (" + std::string(std::strerror(err)) + ")");
+                }
+            }
+        }
+    }
+    // What is in use now moves onto large pages: runs of blocks mostly resident, one call a run.
+    const size_t n = ReadRegions(regions, kMaxRegions);
+    for (size_t i = 0; i < n && s.collapse; ++i) {
+        const uintptr_t first = (regions[i].start + kLargePage - 1) & ~(kLargePage - 1);
+        const uintptr_t last = regions[i].end & ~(kLargePage - 1);
+        uintptr_t runStart = 0;
+        for (uintptr_t b = first; b + kLargePage <= last; b += kLargePage) {
+            if (ResidentPages(b) >= kMinResidentPages) {
+                if (!runStart) runStart = b;
+                continue;
+            }
+            if (runStart) Collapse(runStart, b);
+            runStart = 0;
+        }
+        if (runStart) Collapse(runStart, last);
+    }
+
+    const uint64_t hugeAfter = AnonHugeBytes();
+    const uint64_t rssAfter = ResidentBytes();
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const uint64_t gained = hugeAfter > hugeBefore ? hugeAfter - hugeBefore : 0;
+    ++s.stats.passes;
+    s.stats.seconds += secs;
+    s.stats.lastSeconds = secs;
+    s.stats.collapsedBytes += gained;
+    s.stats.rssGrowthBytes += static_cast<int64_t>(rssAfter) - static_cast<int64_t>(rssBefore);
+    return gained;
+}
+#else
+uint64_t HeapPages::AnonHugeBytes() { return 0; }
+uint64_t HeapPages::ResidentBytes() { return 0; }
+void HeapPages::AfterGrowth() {}
+uint64_t HeapPages::Pass() { return 0; }
+#endif

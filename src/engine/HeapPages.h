@@ -1,0 +1,45 @@
+#pragma once
+// Puts the heap on the processor's large (2 MB) pages once a scene or its villagers have grown
+// it. A crowd's frame walks tens of megabytes of objects scattered over the heap: with 4 KB
+// pages every few objects cost a page-table walk (a TLB miss), with 2 MB pages one covers
+// hundreds of them. Where the kernel has no large pages (or no synchronous collapse, before
+// Linux 6.1) this does nothing and says so once in the log.
+#include <cstddef>
+#include <cstdint>
+
+class HeapPages final {
+public:
+    struct Stats {
+        int passes = 0;                 // passes run
+        double seconds = 0;             // their wall time
+        double lastSeconds = 0;         // the last pass's
+        uint64_t collapsedBytes = 0;    // moved onto large pages by the passes
+        int64_t rssGrowthBytes = 0;     // resident memory after minus before, summed over passes
+        int failures = 0;               // ranges the kernel could not collapse (no free large page)
+    };
+
+    // The large page, and the share of its small pages that must be in use before it is made
+    // one large page (a sparse block would take memory nobody touches).
+    static constexpr size_t kLargePage = size_t{2} << 20;
+    static constexpr size_t kMinResidentPages = 256;  // of 512
+    // A heap smaller than this is covered by the processor's small-page TLB (1.5-2 thousand
+    // entries of 4 KB) already: large pages would only cost the time of the pass.
+    static constexpr size_t kMinHeap = size_t{8} << 20;
+
+    // Cheap unless the heap is at least kMinHeap and grew by a large page since the last pass;
+    // then runs one. Called at the end of each frame: a scene load or an instantiation is over.
+    static void AfterGrowth();
+    // Advises and collapses now: the heap, and every private anonymous mapping with blocks
+    // mostly in use. Returns the number of bytes collapsed.
+    static uint64_t Pass();
+    // Off: AfterGrowth does nothing (to measure without it). On by default.
+    static void SetEnabled(bool on);
+    [[nodiscard]] static bool enabled();
+    // False once the kernel refused large pages (or has them switched off).
+    [[nodiscard]] static bool supported();
+    [[nodiscard]] static const Stats& stats();
+    // Bytes of this process's anonymous memory on large pages (0 where the kernel does not say).
+    [[nodiscard]] static uint64_t AnonHugeBytes();
+    // Resident bytes of this process (0 where unknown).
+    [[nodiscard]] static uint64_t ResidentBytes();
+};
