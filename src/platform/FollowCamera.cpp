@@ -53,8 +53,9 @@ void FollowCamera::Snap() {
 
 float FollowCamera::ClearDistance(Vector3 from, Vector3 dir, float maxDistance) const {
     if (maxDistance <= 0.0f) return 0.0f;
-    // Nearest first; triggers and the character's own colliders never block the view.
-    Physics::SphereCastAll(from, cameraRadius, dir, hits_, maxDistance, collisionMask);
+    // Nearest first; triggers and the character's own colliders never block the view (the cast
+    // leaves the triggers out: a crowd's hit zones round the player are most of what it meets).
+    Physics::SphereCastAll(from, cameraRadius, dir, hits_, maxDistance, collisionMask, QueryTriggers::Ignore);
     for (const RaycastHit& hit : hits_) {
         if (hit.collider->isTrigger) continue;
         if (HasTagUp(hit.collider->gameObject(), ignoreTag)) continue;

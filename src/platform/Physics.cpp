@@ -346,8 +346,14 @@ std::vector<RaycastHit> SphereCastAll(Vector3 origin, float radius, Vector3 dire
 
 void SphereCastAll(Vector3 origin, float radius, Vector3 direction, std::vector<RaycastHit>& hits, float maxDistance,
                    int layerMask) {
+    SphereCastAll(origin, radius, direction, hits, maxDistance, layerMask, QueryTriggers::Collide);
+}
+
+void SphereCastAll(Vector3 origin, float radius, Vector3 direction, std::vector<RaycastHit>& hits, float maxDistance,
+                   int layerMask, QueryTriggers triggers) {
     hits.clear();
-    if (PhysicsSystem* ps = CurrentSystem()) ps->SphereCastAll(origin, radius, direction, maxDistance, layerMask, hits);
+    if (PhysicsSystem* ps = CurrentSystem())
+        ps->SphereCastAll(origin, radius, direction, maxDistance, layerMask, hits, triggers);
 }
 
 bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask) {

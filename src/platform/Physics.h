@@ -214,6 +214,9 @@ struct RaycastHit {
     [[nodiscard]] Rigidbody* rigidbody() const { return collider->attachedRigidbody(); }
 };
 
+// Whether a query sees trigger colliders: they do unless it is told to leave them out.
+enum class QueryTriggers { Collide, Ignore };
+
 // Queries against the world running the current frame. They see trigger colliders as well
 // as solid ones, and only enabled colliders on active objects whose layer is in the mask.
 namespace Physics {
@@ -241,6 +244,10 @@ bool Raycast(const Ray& ray, float maxDistance = Infinity, int layerMask = Defau
 // The same into a list the caller keeps (cleared first), for casts made every frame.
 void SphereCastAll(Vector3 origin, float radius, Vector3 direction, std::vector<RaycastHit>& hits, float maxDistance,
                    int layerMask = DefaultRaycastLayers);
+// The same with triggers left out as asked (a view only solid things block): the solid hits
+// are those of the full cast, in the same order.
+void SphereCastAll(Vector3 origin, float radius, Vector3 direction, std::vector<RaycastHit>& hits, float maxDistance,
+                   int layerMask, QueryTriggers triggers);
 // First thing the swept sphere touches (what it overlaps at the start counts, at 0).
 bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit, float maxDistance = Infinity,
                 int layerMask = DefaultRaycastLayers);

@@ -238,7 +238,19 @@ void SceneObject::SetTag(std::string t) {
     world_->TagChanged(*this, old);
 }
 
-void SceneObject::SetLayer(int l) { layer_ = std::clamp(l, 0, 31); }
+namespace {
+uint64_t g_layerCounter = 1;
+}  // namespace
+
+void SceneObject::SetLayer(int l) {
+    l = std::clamp(l, 0, 31);
+    if (l == layer_) return;
+    layer_ = l;
+    // An object without components has no collider whose layer bit could be out of date.
+    if (!components_.empty()) ++g_layerCounter;
+}
+
+uint64_t SceneObject::layerChangeCount() { return g_layerCounter; }
 
 bool SceneObject::activeInHierarchy() const {
     for (const Transform* t = &transform_; t; t = t->parent())

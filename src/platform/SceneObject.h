@@ -183,6 +183,9 @@ public:
     [[nodiscard]] bool CompareTag(std::string_view t) const { return tag_ == t; }
     [[nodiscard]] int layer() const { return layer_; }
     void SetLayer(int l);
+    // Bumped when an object that already has components changes layer: the physics queries
+    // keep each collider's layer bit and must hear of it.
+    [[nodiscard]] static uint64_t layerChangeCount();
     [[nodiscard]] bool activeSelf() const { return activeSelf_; }
     [[nodiscard]] bool activeInHierarchy() const;
     // Activation calls OnEnable (first Awake) of enabled components down the hierarchy;

@@ -69,6 +69,7 @@ struct ColliderProxy {
     const Transform* transform = nullptr;  // the collider's, looked at by every sync
     uint64_t seenVersion = 0;
     bool fresh = true;  // fields may have been set since it joined: check them at the next sync
+    int layerBit = 0;   // 1 << its object's layer, kept for the queries; 0 until first asked
     Collider* collider = nullptr;
     const SceneObject* sceneObject = nullptr;  // the collider's, whose layer every query reads
     uint32_t id = 0;  // fresh each time the collider joins: pairs of an earlier stay are gone
@@ -234,7 +235,14 @@ struct PhysicsSystem::Impl {
     ScratchPool<ColliderProxy*> candidateLists;
     ScratchPool<RaycastHit> hitLists;
     ScratchPool<Ref<Behaviour>> behaviourLists;  // call-back targets
-    [[nodiscard]] static int LayerBit(const ColliderProxy& p) { return 1 << p.sceneObject->layer(); }
+    // The collider's layer bit, from the proxy: a query reads no scene object for it.
+    [[nodiscard]] static int LayerBit(ColliderProxy& p) {
+        if (!p.layerBit) p.layerBit = 1 << p.sceneObject->layer();
+        return p.layerBit;
+    }
+    uint64_t layersSeen = 0;  // SceneObject::layerChangeCount() the kept layer bits stand for
+    // Forgets the kept layer bits when some object's layer changed since they were read.
+    void CheckLayers();
 };
 
 // Conversions between our maths and Bullet's.

@@ -1,6 +1,7 @@
 // Ray casts, sphere casts and overlap tests against the Bullet world.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "engine/physics/BulletWorld.h"
 #include "engine/physics/ShapeGeometry.h"
@@ -13,15 +14,182 @@ using Impl = PhysicsSystem::Impl;
 constexpr float kFarDistance = 10000.0f;
 // Casts up to this long look up their candidates by their swept box.
 constexpr float kShortCast = 2.0f;
+// Shapes lie inside their broad-phase boxes with room to spare (Bullet adds 2 cm round each):
+// a box test decides only when it is this clear, else the exact test does.
+constexpr float kBoxSlack = 1e-3f;
 
-// Keeps the nearest hit of each collider.
-void KeepNearest(std::vector<RaycastHit>& hits, const RaycastHit& h) {
-    for (RaycastHit& e : hits)
-        if (e.collider == h.collider) {
-            if (h.distance < e.distance) e = h;
-            return;
+// A collider a query may reach, with the broad-phase box it was found by (its own, or its
+// body's for a part of a body) and, along a ray, where the ray enters that box.
+struct Candidate {
+    ColliderProxy* p;
+    const btBroadphaseProxy* box;
+    bool ownBox;
+    float entry;
+};
+
+// Kept from query to query, so a steady frame's queries allocate nothing once they have grown.
+thread_local ScratchPool<const btBroadphaseProxy*> leafLists;
+thread_local ScratchPool<Candidate> candidatePool;
+thread_local std::vector<const btDbvtNode*> walkStack;
+
+// Where btCollisionObject keeps its user pointer and index, to ask for them from memory a few
+// leaves ahead.
+struct UserFields final : btCollisionObject {
+    [[nodiscard]] const void* at() const { return &m_userObjectPointer; }
+};
+const std::ptrdiff_t kUserFieldsOffset = [] {
+    const UserFields o;
+    return static_cast<const char*>(o.at()) - reinterpret_cast<const char*>(static_cast<const btCollisionObject*>(&o));
+}();
+
+// The leaves of Bullet's two trees (moving things, then still things) whose boxes `meets`, in
+// the order Bullet's own aabbTest and rayTest visit them (the order of a query's results
+// follows it). The nodes lie all over the heap: each is asked from memory when pushed.
+template <class Meets>
+void CollectLeaves(const btDbvtBroadphase& bp, const Meets& meets, std::vector<const btBroadphaseProxy*>& out) {
+    std::vector<const btDbvtNode*>& stack = walkStack;
+    if (stack.size() < 128) stack.resize(128);
+    for (const btDbvt& tree : bp.m_sets) {
+        if (!tree.m_root) continue;
+        size_t depth = 0;
+        stack[depth++] = tree.m_root;
+        while (depth) {
+            const btDbvtNode* n = stack[--depth];
+            if (!meets(n->volume)) continue;
+            if (n->isinternal()) {
+                __builtin_prefetch(n->childs[0]);
+                __builtin_prefetch(n->childs[1]);
+                if (depth + 2 > stack.size()) stack.resize(stack.size() * 2);
+                stack[depth++] = n->childs[0];
+                stack[depth++] = n->childs[1];
+            } else {
+                auto* proxy = static_cast<const btBroadphaseProxy*>(n->data);
+                __builtin_prefetch(proxy);
+                out.push_back(proxy);
+            }
         }
-    hits.push_back(h);
+    }
+}
+
+// The colliders behind `leaves` on the mask's layers whose boxes pass `inBox` (which also
+// gives the ray's entry), in order. The layer is read from the collider's proxy, and the
+// Bullet objects and proxies are asked from memory a few leaves ahead.
+template <class InBox>
+void CandidatesOf(const std::vector<const btBroadphaseProxy*>& leaves, const InBox& inBox, int mask,
+                  std::vector<Candidate>& out) {
+    const size_t n = leaves.size();
+    constexpr size_t kObjectAhead = 6, kProxyAhead = 3;
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kObjectAhead < n)
+            __builtin_prefetch(static_cast<const char*>(leaves[i + kObjectAhead]->m_clientObject) + kUserFieldsOffset);
+        if (i + kProxyAhead < n)
+            __builtin_prefetch(static_cast<const btCollisionObject*>(leaves[i + kProxyAhead]->m_clientObject)->getUserPointer());
+        const btBroadphaseProxy* proxy = leaves[i];
+        float entry = 0;
+        if (!inBox(*proxy, entry)) continue;
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o->getUserIndex() == static_cast<int>(ObjectKind::Collider)) {
+            auto* p = static_cast<ColliderProxy*>(o->getUserPointer());
+            if (mask == ~0 || (mask & Impl::LayerBit(*p))) out.push_back({p, proxy, true, entry});
+        } else if (o->getUserIndex() == static_cast<int>(ObjectKind::Body)) {
+            for (ColliderProxy* p : static_cast<const BodyProxy*>(o->getUserPointer())->children)
+                if (mask == ~0 || (mask & Impl::LayerBit(*p))) out.push_back({p, proxy, false, entry});
+        }
+    }
+}
+
+// Colliders whose boxes a box of `halfExtents` meets moving from `from` to `to`. A short cast
+// (a footstep ray, a mover's step) is bounded well by its swept box, and the tree's box test
+// is cheaper than its ray test; the exact tests come after either way.
+void CastCandidates(Impl& impl, const btVector3& from, const btVector3& to, const btVector3& halfExtents, int mask,
+                    std::vector<Candidate>& out) {
+    impl.CheckLayers();
+    auto leaves = leafLists.Get();
+    const btVector3 d = to - from;
+    if (d.length2() <= kShortCast * kShortCast) {
+        btVector3 lo = from, hi = from;
+        lo.setMin(to);
+        hi.setMax(to);
+        lo -= halfExtents;
+        hi += halfExtents;
+        const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+        CollectLeaves(impl.broadphase, [&](const btDbvtVolume& v) { return Intersect(v, box); }, leaves.list());
+        // Where the ray enters each box, for queries that want only the nearest hit: the slabs
+        // of the box grown by the cast's extents (a start inside enters at 0).
+        const btVector3 dir = d.fuzzyZero() ? btVector3(0, 0, 0) : d.normalized();
+        btVector3 inv(0, 0, 0);
+        bool along[3];
+        for (int i = 0; i < 3; ++i) {
+            along[i] = std::fabs(dir[i]) >= 1e-12f;
+            if (along[i]) inv[i] = 1 / dir[i];
+        }
+        CandidatesOf(
+            leaves.list(),
+            [&](const btBroadphaseProxy& p, float& entry) {
+                if (!TestAabbAgainstAabb2(lo, hi, p.m_aabbMin, p.m_aabbMax)) return false;
+                float t0 = 0;
+                for (int i = 0; i < 3; ++i) {
+                    if (!along[i]) continue;
+                    const float a = (p.m_aabbMin[i] - halfExtents[i] - from[i]) * inv[i];
+                    const float b = (p.m_aabbMax[i] + halfExtents[i] - from[i]) * inv[i];
+                    t0 = std::max(t0, std::min(a, b));
+                }
+                entry = t0;
+                return true;
+            },
+            mask, out);
+        return;
+    }
+    const btVector3 dir = d.normalized();
+    btVector3 inv;
+    unsigned int signs[3];
+    for (int i = 0; i < 3; ++i) {
+        inv[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+        signs[i] = inv[i] < 0;
+    }
+    const btScalar lambdaMax = dir.dot(d);
+    // The tree's own ray walk: nodes grown by the cast's extents, met within its length.
+    CollectLeaves(
+        impl.broadphase,
+        [&](const btDbvtVolume& v) {
+            const btVector3 bounds[2] = {v.Mins() - halfExtents, v.Maxs() + halfExtents};
+            btScalar tmin = 1;
+            return btRayAabb2(from, inv, signs, bounds, tmin, 0, lambdaMax);
+        },
+        leaves.list());
+    CandidatesOf(
+        leaves.list(),
+        [&](const btBroadphaseProxy& p, float& entry) {
+            const btVector3 bounds[2] = {p.m_aabbMin - halfExtents, p.m_aabbMax + halfExtents};
+            btScalar t = 0;
+            if (!btRayAabb2(from, inv, signs, bounds, t, 0, lambdaMax)) return false;
+            entry = std::max(btScalar(0), t);
+            return true;
+        },
+        mask, out);
+}
+
+// Colliders whose boxes touch a box.
+void BoxCandidates(Impl& impl, const btVector3& aabbMin, const btVector3& aabbMax, int mask,
+                   std::vector<Candidate>& out) {
+    impl.CheckLayers();
+    auto leaves = leafLists.Get();
+    const btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    CollectLeaves(impl.broadphase, [&](const btDbvtVolume& v) { return Intersect(v, box); }, leaves.list());
+    CandidatesOf(
+        leaves.list(),
+        [&](const btBroadphaseProxy& p, float&) {
+            return TestAabbAgainstAabb2(aabbMin, aabbMax, p.m_aabbMin, p.m_aabbMax);
+        },
+        mask, out);
+}
+
+// Asks for what a candidate's exact test reads (its frame and its shape) a few candidates ahead.
+void PrefetchShapeOf(const std::vector<Candidate>& list, size_t i) {
+    if (i >= list.size()) return;
+    const ColliderProxy* p = list[i].p;
+    __builtin_prefetch(&p->worldTransform);
+    __builtin_prefetch(p->shape.get());
 }
 
 void SortNearestFirst(std::vector<RaycastHit>& hits) {
@@ -35,85 +203,55 @@ void SortNearestFirst(std::vector<RaycastHit>& hits) {
     }
 }
 
-class Candidates final : public btBroadphaseRayCallback {
-public:
-    Candidates(int mask, std::vector<ColliderProxy*>& out) : found(out), mask_(mask) {}
-    // The tree holds enlarged boxes: a query also checks the shapes' own boxes, which the
-    // proxies keep, so a mover's sweeps and a shot's ray test only what they can reach.
-    void InBox(const btVector3& aabbMin, const btVector3& aabbMax) {
-        inBox_ = true;
-        boxMin_ = aabbMin;
-        boxMax_ = aabbMax;
-    }
-    void AlongRay(const btVector3& from, const btVector3& halfExtents) {
-        alongRay_ = true;
-        from_ = from;
-        halfExtents_ = halfExtents;
-    }
-    bool process(const btBroadphaseProxy* proxy) override {
-        if (inBox_ && !TestAabbAgainstAabb2(boxMin_, boxMax_, proxy->m_aabbMin, proxy->m_aabbMax)) return true;
-        if (alongRay_) {
-            const btVector3 bounds[2] = {proxy->m_aabbMin - halfExtents_, proxy->m_aabbMax + halfExtents_};
-            btScalar t = 0;
-            if (!btRayAabb2(from_, m_rayDirectionInverse, m_signs, bounds, t, 0, m_lambda_max)) return true;
-        }
-        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o->getUserIndex() == static_cast<int>(ObjectKind::Collider)) {
-            auto* p = static_cast<ColliderProxy*>(o->getUserPointer());
-            if (mask_ & Impl::LayerBit(*p)) found.push_back(p);
-        } else if (o->getUserIndex() == static_cast<int>(ObjectKind::Body)) {
-            for (ColliderProxy* p : static_cast<const BodyProxy*>(o->getUserPointer())->children)
-                if (mask_ & Impl::LayerBit(*p)) found.push_back(p);
-        }
-        return true;
-    }
-    std::vector<ColliderProxy*>& found;
-
-private:
-    int mask_;
-    bool inBox_ = false, alongRay_ = false;
-    btVector3 boxMin_{0, 0, 0}, boxMax_{0, 0, 0};
-    btVector3 from_{0, 0, 0}, halfExtents_{0, 0, 0};
-};
-
 float QueryLength(float maxDistance) {
     if (!(maxDistance >= 0)) return 0;  // negative or NaN: nothing
     return std::min(maxDistance, kFarDistance);
 }
 
+// How a sphere stands to a box that holds a convex shape: wholly holding it, clear of it, or
+// too close to tell without the shape.
+enum class SphereAndBox { Holds, Apart, Unsure };
+SphereAndBox Classify(const btVector3& c, float radius, const btVector3& lo, const btVector3& hi) {
+    btScalar nearest = 0, farthest = 0;
+    for (int i = 0; i < 3; ++i) {
+        const btScalar below = lo[i] - c[i], above = c[i] - hi[i];
+        const btScalar out = std::max({below, above, btScalar(0)});
+        nearest += out * out;
+        const btScalar far = std::max(std::fabs(c[i] - lo[i]), std::fabs(hi[i] - c[i]));
+        farthest += far * far;
+    }
+    const btScalar inner = std::max(btScalar(0), radius - kBoxSlack), outer = radius + kBoxSlack;
+    if (farthest <= inner * inner) return SphereAndBox::Holds;
+    if (nearest > outer * outer) return SphereAndBox::Apart;
+    return SphereAndBox::Unsure;
+}
+
+// A shape whose nearest point to anything is a point of it (not a mesh, which may have none).
+bool IsConvexKind(const ColliderProxy& p) { return p.kind != 3; }
+
 }  // namespace
+
+void PhysicsSystem::Impl::CheckLayers() {
+    const uint64_t now = SceneObject::layerChangeCount();
+    if (layersSeen == now) return;
+    layersSeen = now;
+    for (auto& p : colliders) p->layerBit = 0;
+}
 
 Impl::CandidateList PhysicsSystem::Impl::CandidatesAlong(const btVector3& from, const btVector3& to,
                                                         const btVector3& halfExtents, int mask) {
     CandidateList out = candidateLists.Get();
-    Candidates c(mask, out.list());
-    btVector3 d = to - from;
-    // A short cast (a footstep ray, a mover's step) is bounded well by its swept box, and the
-    // tree's box test is cheaper than its ray test; the exact tests come after either way.
-    if (d.length2() <= kShortCast * kShortCast) {
-        btVector3 lo = from, hi = from;
-        lo.setMin(to);
-        hi.setMax(to);
-        c.InBox(lo - halfExtents, hi + halfExtents);
-        world.getBroadphase()->aabbTest(lo - halfExtents, hi + halfExtents, c);
-        return out;
-    }
-    d.normalize();
-    for (int i = 0; i < 3; ++i) {
-        c.m_rayDirectionInverse[i] = d[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / d[i];
-        c.m_signs[i] = c.m_rayDirectionInverse[i] < 0;
-    }
-    c.m_lambda_max = d.dot(to - from);
-    c.AlongRay(from, halfExtents);
-    world.getBroadphase()->rayTest(from, to, c, -halfExtents, halfExtents);
+    auto found = candidatePool.Get();
+    CastCandidates(*this, from, to, halfExtents, mask, found.list());
+    for (const Candidate& c : found) out.list().push_back(c.p);
     return out;
 }
 
 Impl::CandidateList PhysicsSystem::Impl::CandidatesIn(const btVector3& aabbMin, const btVector3& aabbMax, int mask) {
     CandidateList out = candidateLists.Get();
-    Candidates c(mask, out.list());
-    c.InBox(aabbMin, aabbMax);
-    world.getBroadphase()->aabbTest(aabbMin, aabbMax, c);
+    auto found = candidatePool.Get();
+    BoxCandidates(*this, aabbMin, aabbMax, mask, found.list());
+    for (const Candidate& c : found) out.list().push_back(c.p);
     return out;
 }
 
@@ -123,6 +261,7 @@ std::vector<RaycastHit> PhysicsSystem::RaycastAll(Vector3 origin, Vector3 direct
     return hits;
 }
 
+// Each collider is met once: it has one entry in the trees, its own or one part of one body's.
 void PhysicsSystem::RaycastInto(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
                                 std::vector<RaycastHit>& hits) {
     hits.clear();
@@ -132,7 +271,12 @@ void PhysicsSystem::RaycastInto(Vector3 origin, Vector3 direction, float maxDist
     const btVector3 from = ToBt(origin);
     const btVector3 dir = ToBt(direction.normalized());
     const btVector3 to = from + dir * length;
-    for (ColliderProxy* p : impl_->CandidatesAlong(from, to, btVector3(0, 0, 0), layerMask)) {
+    auto cands = candidatePool.Get();
+    CastCandidates(*impl_, from, to, btVector3(0, 0, 0), layerMask, cands.list());
+    const std::vector<Candidate>& list = cands.list();
+    for (size_t i = 0; i < list.size(); ++i) {
+        PrefetchShapeOf(list, i + 2);
+        ColliderProxy* p = list[i].p;
         float distance = 0;
         btVector3 normal;
         // A miss, or the ray starts inside it (a footstep ray leaves its own body).
@@ -142,18 +286,45 @@ void PhysicsSystem::RaycastInto(Vector3 origin, Vector3 direction, float maxDist
         h.distance = distance;
         h.point = FromBt(from + dir * distance);
         h.normal = FromBt(normal);
-        KeepNearest(hits, h);
+        hits.push_back(h);
     }
     SortNearestFirst(hits);
 }
 
 bool PhysicsSystem::Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance, int layerMask) {
-    // Every ray of a frame (footsteps, the laser) comes here: the hits go in a reused list.
-    auto lease = impl_->hitLists.Get();
-    std::vector<RaycastHit>& hits = lease.list();
-    RaycastInto(origin, direction, maxDistance, layerMask, hits);
-    if (hits.empty()) return false;
-    if (hit) *hit = hits.front();
+    // Every ray of a frame (footsteps, the laser) comes here. The nearest hit (the first found
+    // of equals) is the answer: a collider whose box the ray enters beyond it is not tested.
+    const float length = QueryLength(maxDistance);
+    if (direction.sqrMagnitude() < 1e-12f || length <= 0) return false;
+    SyncIfMoved();
+    const btVector3 from = ToBt(origin);
+    const btVector3 dir = ToBt(direction.normalized());
+    const btVector3 to = from + dir * length;
+    auto cands = candidatePool.Get();
+    CastCandidates(*impl_, from, to, btVector3(0, 0, 0), layerMask, cands.list());
+    const std::vector<Candidate>& list = cands.list();
+    ColliderProxy* best = nullptr;
+    float bestDistance = 0;
+    btVector3 bestNormal(0, 0, 0);
+    for (size_t i = 0; i < list.size(); ++i) {
+        PrefetchShapeOf(list, i + 2);
+        if (best && list[i].entry > bestDistance + kBoxSlack) continue;
+        ColliderProxy* p = list[i].p;
+        float distance = 0;
+        btVector3 normal;
+        if (!shape_geometry::RayShape(*p, from, dir, length, distance, normal)) continue;
+        if (best && !(distance < bestDistance)) continue;
+        best = p;
+        bestDistance = distance;
+        bestNormal = normal;
+    }
+    if (!best) return false;
+    if (hit) {
+        hit->collider = best->collider;
+        hit->distance = bestDistance;
+        hit->point = FromBt(from + dir * bestDistance);
+        hit->normal = FromBt(bestNormal);
+    }
     return true;
 }
 
@@ -163,18 +334,34 @@ std::vector<Collider*> PhysicsSystem::OverlapSphere(Vector3 center, float radius
     return found;
 }
 
-void PhysicsSystem::OverlapSphere(Vector3 center, float radius, int layerMask, std::vector<Collider*>& found) {
+void PhysicsSystem::OverlapSphere(Vector3 center, float radius, int layerMask, std::vector<Collider*>& found,
+                                  QueryTriggers triggers) {
     found.clear();
     if (!(radius >= 0)) return;
     SyncIfMoved();
     const btVector3 c = ToBt(center);
     const btVector3 e(radius, radius, radius);
-    for (ColliderProxy* p : impl_->CandidatesIn(c - e, c + e, layerMask)) {
+    auto cands = candidatePool.Get();
+    BoxCandidates(*impl_, c - e, c + e, layerMask, cands.list());
+    const std::vector<Candidate>& list = cands.list();
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Candidate& k = list[i];
+        ColliderProxy* p = k.p;
+        if (triggers == QueryTriggers::Ignore && p->trigger()) continue;
+        // A shape within its own box: a sphere holding the box holds the shape (the nearest-enemy
+        // search covers the whole village), one clear of the box misses it.
+        if (k.ownBox && IsConvexKind(*p)) {
+            const SphereAndBox s = Classify(c, radius, k.box->m_aabbMin, k.box->m_aabbMax);
+            if (s == SphereAndBox::Holds) {
+                found.push_back(p->collider);
+                continue;
+            }
+            if (s == SphereAndBox::Apart) continue;
+        }
+        PrefetchShapeOf(list, i + 1);
         shape_geometry::DistanceField field(*p, c - e, c + e);
         if (field.empty()) continue;
-        if ((field.ClosestPoint(c) - c).length() <= radius &&
-            std::find(found.begin(), found.end(), p->collider) == found.end())
-            found.push_back(p->collider);
+        if ((field.ClosestPoint(c) - c).length() <= radius) found.push_back(p->collider);
     }
 }
 
@@ -186,7 +373,7 @@ std::vector<RaycastHit> PhysicsSystem::SphereCastAll(Vector3 origin, float radiu
 }
 
 void PhysicsSystem::SphereCastAll(Vector3 origin, float radius, Vector3 direction, float maxDistance, int layerMask,
-                                  std::vector<RaycastHit>& hits) {
+                                  std::vector<RaycastHit>& hits, QueryTriggers triggers) {
     hits.clear();
     if (!(radius >= 0)) return;
     const Vector3 dirV = direction.normalized();
@@ -194,7 +381,7 @@ void PhysicsSystem::SphereCastAll(Vector3 origin, float radius, Vector3 directio
     thread_local ScratchPool<Collider*> startLists;
     auto startLease = startLists.Get();
     std::vector<Collider*>& atStart = startLease.list();
-    OverlapSphere(origin, radius, layerMask, atStart);
+    OverlapSphere(origin, radius, layerMask, atStart, triggers);
     for (Collider* c : atStart) {
         RaycastHit h;
         h.collider = c;
@@ -209,11 +396,19 @@ void PhysicsSystem::SphereCastAll(Vector3 origin, float radius, Vector3 directio
     const btVector3 dir = ToBt(dirV);
     const btVector3 to = from + dir * length;
     const btVector3 e(radius, radius, radius);
-    Impl::CandidateList cands = impl_->CandidatesAlong(from, to, e, layerMask);
+    auto cands = candidatePool.Get();
+    CastCandidates(*impl_, from, to, e, layerMask, cands.list());
     btVector3 boxMin = from, boxMax = from;
     boxMin.setMin(to);
     boxMax.setMax(to);
-    for (ColliderProxy* p : cands) {
+    const float reach = radius + kBoxSlack;
+    for (const Candidate& k : cands) {
+        ColliderProxy* p = k.p;
+        if (triggers == QueryTriggers::Ignore && p->trigger()) continue;
+        // The sphere never comes near a box that holds the shape: no sweep.
+        if (k.ownBox &&
+            shape_geometry::SegmentAabbDistance2(from, to, k.box->m_aabbMin, k.box->m_aabbMax) > reach * reach)
+            continue;
         if (std::find(atStart.begin(), atStart.end(), p->collider) != atStart.end()) continue;
         shape_geometry::DistanceField field(*p, boxMin - e, boxMax + e);
         float distance;
@@ -224,7 +419,7 @@ void PhysicsSystem::SphereCastAll(Vector3 origin, float radius, Vector3 directio
         h.distance = distance;
         h.point = FromBt(point);
         h.normal = FromBt(normal);
-        KeepNearest(hits, h);
+        hits.push_back(h);
     }
     SortNearestFirst(hits);
 }

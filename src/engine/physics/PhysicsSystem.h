@@ -48,9 +48,10 @@ public:
     [[nodiscard]] std::vector<RaycastHit> SphereCastAll(Vector3 origin, float radius, Vector3 direction,
                                                         float maxDistance, int layerMask);
     void SphereCastAll(Vector3 origin, float radius, Vector3 direction, float maxDistance, int layerMask,
-                       std::vector<RaycastHit>& hits);
+                       std::vector<RaycastHit>& hits, QueryTriggers triggers = QueryTriggers::Collide);
     [[nodiscard]] std::vector<Collider*> OverlapSphere(Vector3 center, float radius, int layerMask);
-    void OverlapSphere(Vector3 center, float radius, int layerMask, std::vector<Collider*>& found);
+    void OverlapSphere(Vector3 center, float radius, int layerMask, std::vector<Collider*>& found,
+                       QueryTriggers triggers = QueryTriggers::Collide);
 
     [[nodiscard]] Vector3 gravity() const { return gravity_; }
     void SetGravity(Vector3 g);

@@ -218,11 +218,16 @@ bool RayShape(const ColliderProxy& p, const btVector3& from, const btVector3& di
 void MeshTrianglesIn(const ColliderProxy& p, const btVector3& aabbMin, const btVector3& aabbMax,
                      std::vector<btVector3>& triangles) {
     if (p.shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) return;
-    // The world box as a box in the mesh's own frame.
+    // The world box as a box in the mesh's own frame. An endless box (a sphere of infinite
+    // radius) is cut to a finite one first: its corners would turn into NaN there.
+    constexpr btScalar kFar = 1e6f;
+    const btVector3 far(kFar, kFar, kFar);
+    btVector3 wmin = aabbMin, wmax = aabbMax;
+    wmin.setMax(-far);
+    wmax.setMin(far);
     btVector3 lmin(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), lmax = -lmin;
     for (int i = 0; i < 8; ++i) {
-        btVector3 corner((i & 1) ? aabbMax.x() : aabbMin.x(), (i & 2) ? aabbMax.y() : aabbMin.y(),
-                         (i & 4) ? aabbMax.z() : aabbMin.z());
+        btVector3 corner((i & 1) ? wmax.x() : wmin.x(), (i & 2) ? wmax.y() : wmin.y(), (i & 4) ? wmax.z() : wmin.z());
         btVector3 l = p.worldTransform.invXform(corner);
         lmin.setMin(l);
         lmax.setMax(l);
@@ -545,6 +550,11 @@ void SegmentOf(const Primitive& p, const btTransform& at, btVector3& p0, btVecto
 }
 
 }  // namespace
+
+btScalar SegmentAabbDistance2(const btVector3& p0, const btVector3& p1, const btVector3& lo, const btVector3& hi) {
+    const btVector3 centre = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f;
+    return SegmentBoxDistance2(p0 - centre, p1 - centre, half);
+}
 
 Overlap ShapesOverlap(const btCollisionShape& a, const btTransform& at, const btCollisionShape& b,
                       const btTransform& bt) {

@@ -23,6 +23,10 @@ namespace shape_geometry {
 void MeshTrianglesIn(const ColliderProxy& p, const btVector3& aabbMin, const btVector3& aabbMax,
                      std::vector<btVector3>& triangles);
 
+// Squared distance from the segment p0..p1 to the box [lo, hi] (0 when they meet).
+[[nodiscard]] btScalar SegmentAabbDistance2(const btVector3& p0, const btVector3& p1, const btVector3& lo,
+                                            const btVector3& hi);
+
 // A collider as seen by distance queries: a convex shape or a set of world triangles.
 class DistanceField final {
 public:
