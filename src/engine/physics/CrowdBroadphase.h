@@ -48,9 +48,11 @@ public:
 
     // Proxies filed in each tree (for tests and benchmarks).
     [[nodiscard]] int leavesIn(int tree) const { return trees_[tree].m_leaves; }
+    // The trees, in the order aabbTest and rayTest walk them (queries walk them themselves).
+    static constexpr int kTrees = 3;
+    [[nodiscard]] const btDbvt& tree(int i) const { return trees_[i]; }
 
 private:
-    static constexpr int kTrees = 3;
     [[nodiscard]] static int TreeOf(int group);
     // Files `p` anew with its box enlarged and pairs it with what its enlarged box meets.
     void Refile(Proxy& p);

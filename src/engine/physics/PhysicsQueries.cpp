@@ -42,14 +42,15 @@ const std::ptrdiff_t kUserFieldsOffset = [] {
     return static_cast<const char*>(o.at()) - reinterpret_cast<const char*>(static_cast<const btCollisionObject*>(&o));
 }();
 
-// The leaves of Bullet's two trees (moving things, then still things) whose boxes `meets`, in
-// the order Bullet's own aabbTest and rayTest visit them (the order of a query's results
-// follows it). The nodes lie all over the heap: each is asked from memory when pushed.
+// The leaves of the broad phase's trees whose boxes `meets`, in the order its own aabbTest and
+// rayTest visit them (the order of a query's results follows it). The nodes lie all over the
+// heap: each is asked from memory when pushed.
 template <class Meets>
-void CollectLeaves(const btDbvtBroadphase& bp, const Meets& meets, std::vector<const btBroadphaseProxy*>& out) {
+void CollectLeaves(const CrowdBroadphase& bp, const Meets& meets, std::vector<const btBroadphaseProxy*>& out) {
     std::vector<const btDbvtNode*>& stack = walkStack;
     if (stack.size() < 128) stack.resize(128);
-    for (const btDbvt& tree : bp.m_sets) {
+    for (int t = 0; t < CrowdBroadphase::kTrees; ++t) {
+        const btDbvt& tree = bp.tree(t);
         if (!tree.m_root) continue;
         size_t depth = 0;
         stack[depth++] = tree.m_root;
