@@ -157,8 +157,9 @@ TEST(CrowdBroadphase, RandomWalksKeepEveryTouchingPairAndQueriesSeeEveryTree) {
         }
         const btVector3 bounds[2] = {w.p->m_aabbMin, w.p->m_aabbMax};
         btScalar t = 0;
-        if (btRayAabb2(from, ray.m_rayDirectionInverse, ray.m_signs, bounds, t, 0, ray.m_lambda_max))
+        if (btRayAabb2(from, ray.m_rayDirectionInverse, ray.m_signs, bounds, t, 0, ray.m_lambda_max)) {
             EXPECT_TRUE(ray.ids.count(w.p->m_uniqueId));
+        }
     }
     EXPECT_EQ(groupsSeen.size(), 3u);
 }

@@ -68,34 +68,47 @@ struct ColliderProxy {
     // What every sync reads of every collider, together at the front.
     const Transform* transform = nullptr;  // the collider's, looked at by every sync
     uint64_t seenVersion = 0;
-    bool fresh = true;  // fields may have been set since it joined: check them at the next sync
-    int layerBit = 0;   // 1 << its object's layer, kept for the queries; 0 until first asked
     Collider* collider = nullptr;
     const SceneObject* sceneObject = nullptr;  // the collider's, whose layer every query reads
     uint32_t id = 0;  // fresh each time the collider joins: pairs of an earlier stay are gone
     int kind = -1;    // ShapeKey::kind of its class, found once: syncs then need no casts
+    bool fresh = true;  // fields may have been set since it joined: check them at the next sync
+    // A collider of no body or mover is filed straight in the broad phase, its proxy held here,
+    // and kept out of Bullet's world: every step of the world walks all of its objects a few
+    // times, and the crowd's thousands of parts take part only in pairs with bodies and movers.
+    bool loose = false;
+    // Its Bullet object's transform lags worldTransform: only Bullet's narrow phase reads it,
+    // for the rare pair our own tests do not answer, which brings it up to date first.
+    bool objectStale = false;
+    bool inWorld = false;  // in the simulation: in Bullet's world, or filed loose
+    // Its box is worked out here, as its shape's getAabb would, from `aabbHalf`: turned with
+    // the shape (boxes, capsules), as is (spheres), or asked from the shape (anything else).
+    enum class AabbRule : uint8_t { Turned, Round, Shape } aabbRule = AabbRule::Shape;
+    // Flags the broad phase filtered its pairs with; a change re-adds the object.
+    int filterStamp = 0;
+    int layerBit = 0;  // 1 << its object's layer, kept for the queries; 0 until first asked
     ShapeKey key;
+
+    // Its own collision object, or null while it is a part of a body's compound shape.
+    std::unique_ptr<btCollisionObject> object;
+    BodyProxy* compoundOf = nullptr;
+    int childIndex = -1;
+    // The body or mover it belongs to (its own object or the nearest ancestor), if any.
+    Rigidbody* ownerBody = nullptr;
+    CharacterController* ownerMover = nullptr;
+
+    // What a move writes, right after.
+    btTransform worldTransform = btTransform::getIdentity();  // the shape's frame in the world
+    btVector3 aabbHalf{0, 0, 0};
+    CrowdBroadphase::Proxy filed;  // a loose collider's place in the broad phase
+
     std::unique_ptr<btCollisionShape> shape;
     // Mesh data the triangle shape points into.
     std::vector<btVector3> meshVerts;
     std::vector<int> meshIndices;
     std::unique_ptr<btTriangleIndexVertexArray> meshArray;
     size_t meshRevision = 0;
-
-    // Its own collision object, or null while it is a part of a body's compound shape.
-    std::unique_ptr<btCollisionObject> object;
-    BodyProxy* compoundOf = nullptr;
-    int childIndex = -1;
-
-    // The body or mover it belongs to (its own object or the nearest ancestor), if any.
-    Rigidbody* ownerBody = nullptr;
-    CharacterController* ownerMover = nullptr;
-
-    btTransform worldTransform = btTransform::getIdentity();  // the shape's frame in the world
-    bool inWorld = false;
     bool ownerDirty = true;  // the body or mover it belongs to may have changed
-    // Flags the broad phase filtered its pairs with; a change re-adds the object.
-    int filterStamp = 0;
 
     [[nodiscard]] bool trigger() const { return key.trigger; }
     [[nodiscard]] bool hasOwner() const { return ownerBody || ownerMover; }
@@ -180,7 +193,12 @@ struct PhysicsSystem::Impl {
     void UpdateBody(BodyProxy& b);
     void RebuildCompound(BodyProxy& b);
     void UpdateCollider(ColliderProxy& p, bool full);
-    void PlaceOwnObject(ColliderProxy& p);
+    // A loose collider's box after a move, to the broad phase.
+    void FileLoose(ColliderProxy& p);
+    // Its box as Bullet's world files one: the shape's box and the contact threshold around it.
+    static void AabbOf(const ColliderProxy& p, btVector3& aabbMin, btVector3& aabbMax);
+    // Brings a loose collider's Bullet object to its pose, if it lags.
+    static void FreshenObject(ColliderProxy& p);
     void AddOwnObject(ColliderProxy& p);
     void RemoveOwnObject(ColliderProxy& p);
     void DetachFromCompound(ColliderProxy& p);

@@ -31,7 +31,10 @@ CrowdBroadphase::CrowdBroadphase(btScalar margin) : margin_(margin) {}
 CrowdBroadphase::~CrowdBroadphase() {
     // The world removes its objects before its broad phase goes; what is left is freed here.
     struct Free : btDbvt::ICollide {
-        void Process(const btDbvtNode* n) override { delete static_cast<Proxy*>(n->data); }
+        void Process(const btDbvtNode* n) override {
+            auto* p = static_cast<Proxy*>(n->data);
+            if (p->ours) delete p;
+        }
     } free;
     for (btDbvt& t : trees_)
         if (t.m_root) btDbvt::enumLeaves(t.m_root, free);
@@ -47,25 +50,36 @@ btBroadphaseProxy* CrowdBroadphase::createProxy(const btVector3& aabbMin, const 
                                                 void* userPtr, int collisionFilterGroup, int collisionFilterMask,
                                                 btDispatcher* /*dispatcher*/) {
     auto* p = new Proxy();
-    p->m_clientObject = userPtr;
-    p->m_collisionFilterGroup = collisionFilterGroup;
-    p->m_collisionFilterMask = collisionFilterMask;
-    p->m_uniqueId = ++nextId_;
-    p->m_aabbMin = aabbMin;
-    p->m_aabbMax = aabbMax;
-    p->tree = TreeOf(collisionFilterGroup);
-    p->fatMin = aabbMin - btVector3(margin_, margin_, margin_);
-    p->fatMax = aabbMax + btVector3(margin_, margin_, margin_);
-    p->leaf = trees_[p->tree].insert(btDbvtVolume::FromMM(p->fatMin, p->fatMax), p);
-    FindPairs(*p);
+    p->ours = true;
+    AddProxy(*p, aabbMin, aabbMax, userPtr, collisionFilterGroup, collisionFilterMask);
     return p;
+}
+
+void CrowdBroadphase::AddProxy(Proxy& p, const btVector3& aabbMin, const btVector3& aabbMax, void* userPtr,
+                               int collisionFilterGroup, int collisionFilterMask) {
+    p.m_clientObject = userPtr;
+    p.m_collisionFilterGroup = collisionFilterGroup;
+    p.m_collisionFilterMask = collisionFilterMask;
+    p.m_uniqueId = ++nextId_;
+    p.m_aabbMin = aabbMin;
+    p.m_aabbMax = aabbMax;
+    p.tree = TreeOf(collisionFilterGroup);
+    p.fatMin = aabbMin - btVector3(margin_, margin_, margin_);
+    p.fatMax = aabbMax + btVector3(margin_, margin_, margin_);
+    p.leaf = trees_[p.tree].insert(btDbvtVolume::FromMM(p.fatMin, p.fatMax), &p);
+    FindPairs(p);
 }
 
 void CrowdBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
     auto* p = static_cast<Proxy*>(proxy);
-    trees_[p->tree].remove(p->leaf);
-    pairs_.removeOverlappingPairsContainingProxy(p, dispatcher);
-    delete p;
+    RemoveProxy(*p, dispatcher);
+    if (p->ours) delete p;
+}
+
+void CrowdBroadphase::RemoveProxy(Proxy& p, btDispatcher* dispatcher) {
+    trees_[p.tree].remove(p.leaf);
+    p.leaf = nullptr;
+    pairs_.removeOverlappingPairsContainingProxy(&p, dispatcher);
     needCleanup_ = true;
 }
 

@@ -28,7 +28,15 @@ public:
         btVector3 fatMin{0, 0, 0}, fatMax{0, 0, 0};  // the box it is filed with
         btDbvtNode* leaf = nullptr;
         int tree = 0;
+        bool ours = false;  // made by createProxy (else its storage is the caller's)
     };
+
+    // Files a proxy whose storage the caller keeps until RemoveProxy, as createProxy files one
+    // of its own: a collider can hold its proxy beside what its sync writes.
+    void AddProxy(Proxy& p, const btVector3& aabbMin, const btVector3& aabbMax, void* userPtr, int collisionFilterGroup,
+                  int collisionFilterMask);
+    // Takes a proxy out, with its pairs.
+    void RemoveProxy(Proxy& p, btDispatcher* dispatcher);
 
     btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
                                    int collisionFilterGroup, int collisionFilterMask, btDispatcher* dispatcher) override;

@@ -73,6 +73,10 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDisp
     if (!pair.m_algorithm && d.needsCollision(o0, o1) &&
         static_cast<ContactDispatcher&>(d).impl.AnswerTriggerPair(o0, o1))
         return;
+    // Bullet's narrow phase reads the objects' transforms.
+    for (const btCollisionObject* o : {o0, o1})
+        if (o->getUserIndex() == static_cast<int>(ObjectKind::Collider))
+            PhysicsSystem::Impl::FreshenObject(*static_cast<ColliderProxy*>(o->getUserPointer()));
     btCollisionDispatcher::defaultNearCallback(pair, d, info);
 }
 
@@ -164,8 +168,7 @@ PhysicsSystem::Impl::Impl(PhysicsSystem& o) : owner(o) {
 PhysicsSystem::Impl::~Impl() {
     for (auto& b : bodies)
         if (b->inWorld) world.removeRigidBody(b->body.get());
-    for (auto& p : colliders)
-        if (p->inWorld && p->object) world.removeCollisionObject(p->object.get());
+    for (auto& p : colliders) RemoveOwnObject(*p);
 }
 
 int PhysicsSystem::Impl::KindOf(const Collider& c) {
@@ -286,6 +289,69 @@ void PhysicsSystem::Impl::BuildShape(ColliderProxy& p) {
             break;
         }
     }
+    // What the shape's getAabb works from, so a move needs nothing of the shape.
+    switch (p.shape->getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE: {
+            const auto& box = static_cast<const btBoxShape&>(*p.shape);
+            const btScalar m = box.getMargin();
+            p.aabbHalf = box.getHalfExtentsWithoutMargin() + btVector3(m, m, m);
+            p.aabbRule = ColliderProxy::AabbRule::Turned;
+            break;
+        }
+        case SPHERE_SHAPE_PROXYTYPE: {
+            const btScalar m = p.shape->getMargin();
+            p.aabbHalf = btVector3(m, m, m);
+            p.aabbRule = ColliderProxy::AabbRule::Round;
+            break;
+        }
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto& cap = static_cast<const btCapsuleShape&>(*p.shape);
+            const btScalar r = cap.getRadius();
+            p.aabbHalf = btVector3(r, r, r);
+            p.aabbHalf[cap.getUpAxis()] = r + cap.getHalfHeight();
+            p.aabbRule = ColliderProxy::AabbRule::Turned;
+            break;
+        }
+        default:
+            p.aabbRule = ColliderProxy::AabbRule::Shape;
+            break;
+    }
+}
+
+void PhysicsSystem::Impl::AabbOf(const ColliderProxy& p, btVector3& aabbMin, btVector3& aabbMax) {
+    const btTransform& t = p.worldTransform;
+    switch (p.aabbRule) {
+        case ColliderProxy::AabbRule::Turned: {
+            const btMatrix3x3 abs = t.getBasis().absolute();
+            const btVector3 extent = p.aabbHalf.dot3(abs[0], abs[1], abs[2]);
+            aabbMin = t.getOrigin() - extent;
+            aabbMax = t.getOrigin() + extent;
+            break;
+        }
+        case ColliderProxy::AabbRule::Round:
+            aabbMin = t.getOrigin() - p.aabbHalf;
+            aabbMax = t.getOrigin() + p.aabbHalf;
+            break;
+        case ColliderProxy::AabbRule::Shape:
+            p.shape->getAabb(t, aabbMin, aabbMax);
+            break;
+    }
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    aabbMin -= threshold;
+    aabbMax += threshold;
+}
+
+void PhysicsSystem::Impl::FileLoose(ColliderProxy& p) {
+    btVector3 lo, hi;
+    AabbOf(p, lo, hi);
+    broadphase.setAabb(&p.filed, lo, hi, &dispatcher);
+}
+
+void PhysicsSystem::Impl::FreshenObject(ColliderProxy& p) {
+    if (!p.objectStale) return;
+    p.objectStale = false;
+    p.object->setWorldTransform(p.worldTransform);
+    p.object->setInterpolationWorldTransform(p.worldTransform);
 }
 
 btTransform PhysicsSystem::Impl::WorldFrameOf(const ColliderProxy& p) const {
@@ -427,18 +493,31 @@ void PhysicsSystem::Impl::AddOwnObject(ColliderProxy& p) {
     p.worldTransform = WorldFrameOf(p);
     o.setWorldTransform(p.worldTransform);
     o.setInterpolationWorldTransform(p.worldTransform);
+    p.objectStale = false;
     p.filterStamp = FilterStampOf(p);
-    if (p.hasOwner())
+    p.loose = !p.hasOwner();
+    if (p.loose) {
+        btVector3 lo, hi;
+        AabbOf(p, lo, hi);
+        broadphase.AddProxy(p.filed, lo, hi, &o, kLooseGroup, kOwnedGroup);
+        o.setBroadphaseHandle(&p.filed);
+    } else {
         world.addCollisionObject(&o, kOwnedGroup, kOwnedGroup | kLooseGroup);
-    else
-        world.addCollisionObject(&o, kLooseGroup, kOwnedGroup);
-    // Filed with the margin every later refresh gives it (adding files the bare shape's box).
-    world.updateSingleAabb(&o);
+        // Filed with the margin every later refresh gives it (adding files the bare shape's box).
+        world.updateSingleAabb(&o);
+    }
     p.inWorld = true;
 }
 
 void PhysicsSystem::Impl::RemoveOwnObject(ColliderProxy& p) {
-    if (p.object && p.inWorld) world.removeCollisionObject(p.object.get());
+    if (p.object && p.inWorld) {
+        if (p.loose) {
+            broadphase.RemoveProxy(p.filed, &dispatcher);
+            p.object->setBroadphaseHandle(nullptr);
+        } else {
+            world.removeCollisionObject(p.object.get());
+        }
+    }
     p.inWorld = false;
 }
 
@@ -646,9 +725,17 @@ void PhysicsSystem::Impl::UpdateCollider(ColliderProxy& p, bool full) {
             b.compound->updateChildTransform(p.childIndex, local, true);
             world.updateSingleAabb(b.body.get());
         } else if (p.object && p.inWorld) {
-            p.object->setWorldTransform(p.worldTransform);
-            p.object->setInterpolationWorldTransform(p.worldTransform);
-            world.updateSingleAabb(p.object.get());
+            if (p.loose) {
+                // Boxes, spheres and capsules pair through our own tests, which read the proxy's
+                // pose; Bullet's object is brought up to date only for its narrow phase.
+                p.objectStale = true;
+                if (p.aabbRule == ColliderProxy::AabbRule::Shape) FreshenObject(p);
+                FileLoose(p);
+            } else {
+                p.object->setWorldTransform(p.worldTransform);
+                p.object->setInterpolationWorldTransform(p.worldTransform);
+                world.updateSingleAabb(p.object.get());
+            }
         }
     }
     if (p.object && p.inWorld && !p.compoundOf) {
@@ -680,7 +767,12 @@ void PhysicsSystem::Impl::Sync(bool full) {
     const size_t n = colliders.size();
     constexpr size_t kAhead = 8;
     for (size_t i = 0; i < n; ++i) {
-        if (i + 2 * kAhead < n) __builtin_prefetch(colliders[i + 2 * kAhead].get());
+        if (i + 2 * kAhead < n) {
+            // A step also compares its shape key, on the proxy's second line.
+            const char* far = reinterpret_cast<const char*>(colliders[i + 2 * kAhead].get());
+            __builtin_prefetch(far);
+            if (full) __builtin_prefetch(far + 64);
+        }
         if (i + kAhead < n) {
             const ColliderProxy& q = *colliders[i + kAhead];
             __builtin_prefetch(q.transform);
@@ -734,7 +826,7 @@ bool PhysicsSystem::Impl::AnswerTriggerPair(const btCollisionObject* o0, const b
     };
     if (c0 && c1) {
         if (!IsPrimitive(c0->shape.get()) || !IsPrimitive(c1->shape.get())) return false;
-        touching(*c0, *c0->shape, o0->getWorldTransform(), *c1, *c1->shape, o1->getWorldTransform());
+        touching(*c0, *c0->shape, c0->worldTransform, *c1, *c1->shape, c1->worldTransform);
         return true;
     }
     // A trigger and a body: each part of the body's compound on its own.
@@ -748,7 +840,7 @@ bool PhysicsSystem::Impl::AnswerTriggerPair(const btCollisionObject* o0, const b
         if (!IsPrimitive(compound.getChildShape(i))) return false;
     const btTransform& bodyAt = other->getWorldTransform();
     for (int i = 0; i < compound.getNumChildShapes(); ++i)
-        touching(trig, *trig.shape, trig.object->getWorldTransform(), *b.children[static_cast<size_t>(i)],
+        touching(trig, *trig.shape, trig.worldTransform, *b.children[static_cast<size_t>(i)],
                  *compound.getChildShape(i), bodyAt * compound.getChildTransform(i));
     return true;
 }
