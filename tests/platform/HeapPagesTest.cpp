@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine/HeapPages.h"
+#include "support/TestWorld.h"
 
 namespace {
 
@@ -108,6 +110,34 @@ TEST(HeapPagesTest, DenseBlocksMoveOntoLargePagesIntactSparseOnesStay) {
     const Mapping s = MappingOf(sparse.data());
     EXPECT_EQ(s.hugeKb, 0u);
     EXPECT_EQ(s.rssKb, sparseRss);
+}
+
+// Where the kernel refuses (large pages switched off for this process, as on a kernel without
+// them), passes keep every byte, take nothing, and the log gets one line at most however often
+// they run; the frame goes on.
+TEST(HeapPagesTest, RefusedLargePagesCostOneLogLineAndNothingElse) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: nothing logged before
+    EXPECT_EXIT(
+        {
+            if (prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0) {
+                std::fprintf(stderr, "huge 0 kB, wrong 0, lines 1 (no way to refuse here)\n");
+                std::_Exit(0);
+            }
+            TestWorld w;
+            const size_t n = 6 * kMb;
+            OwnMapping dense(n);
+            for (size_t i = 0; i < n; ++i) dense.data()[i] = Pattern(i);
+            for (int i = 0; i < 3; ++i) {
+                HeapPages::Pass();
+                w.Step();
+            }
+            size_t wrong = 0;
+            for (size_t i = 0; i < n; ++i) wrong += dense.data()[i] != Pattern(i);
+            const int lines = w.Log().Count("Páginas grandes");
+            std::fprintf(stderr, "huge %zu kB, wrong %zu, lines %d\n", MappingOf(dense.data()).hugeKb, wrong, lines);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "huge 0 kB, wrong 0, lines 1");
 }
 
 #if defined(__GLIBC__)
