@@ -638,7 +638,10 @@ SceneObject& SceneBuilder::InstantiateTemplate(World& w, const TemplateData& t, 
     }
 }
 
-void SceneBuilder::SetActiveRaw(SceneObject& o, bool active) { o.activeSelf_ = active; }
+void SceneBuilder::SetActiveRaw(SceneObject& o, bool active) {
+    o.activeSelf_ = active;
+    o.RefreshActivity();
+}
 void SceneBuilder::SetEnabledRaw(Component& c, bool enabled) { c.enabled_ = enabled; }
 Component& SceneBuilder::Attach(World& w, SceneObject& o, std::unique_ptr<Component> c, const TypeInfo& type) {
     return w.AttachComponent(o, std::move(c), type, false);

@@ -50,6 +50,11 @@ void Transform::Touch() {
     }
     const uint64_t counter = g_transformCounter;
     if (version_ == counter) return;
+    if (top_ == this) {
+        version_ = counter;  // the parts below read it through top_
+        return;
+    }
+    if (top_->version_ == counter) return;  // the whole tree already reads as changed
     // Everything below moves with us. Reused: animators move hundreds of parts a frame.
     thread_local std::vector<Transform*> stack;
     stack.clear();
@@ -61,6 +66,11 @@ void Transform::Touch() {
         for (Transform* c : t->children_)
             if (c->version_ != counter && (c->watched_ || c->watchedBelow_)) stack.push_back(c);
     }
+}
+
+void Transform::SetTopBelow(Transform* top) {
+    top_ = top;
+    for (Transform* c : children_) c->SetTopBelow(top);
 }
 
 void Transform::Watch() const {
@@ -155,6 +165,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
+    SetTopBelow(parent_ ? parent_->top_ : this);
     // Read parts below keep being stamped under their new parents.
     if (watched_ || watchedBelow_)
         for (const Transform* p = parent_; p && !p->watchedBelow_; p = p->parent_) p->watchedBelow_ = true;
@@ -168,6 +179,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
     }
     Touch();
+    owner_->RefreshActivity();
     bool nowActive = owner_->activeInHierarchy();
     if (wasActive != nowActive) owner_->world().ActivationChanged(*owner_, nowActive);
 }
@@ -252,16 +264,19 @@ void SceneObject::SetLayer(int l) {
 
 uint64_t SceneObject::layerChangeCount() { return g_layerCounter; }
 
-bool SceneObject::activeInHierarchy() const {
-    for (const Transform* t = &transform_; t; t = t->parent())
-        if (!t->gameObject().activeSelf_) return false;
-    return true;
+void SceneObject::RefreshActivity() {
+    const Transform* p = transform_.parent_;
+    const bool now = activeSelf_ && (!p || p->owner_->activeInHierarchy_);
+    if (now == activeInHierarchy_) return;  // the parts below are as they were
+    activeInHierarchy_ = now;
+    for (Transform* c : transform_.children_) c->owner_->RefreshActivity();
 }
 
 void SceneObject::SetActive(bool a) {
     if (a == activeSelf_) return;
     bool was = activeInHierarchy();
     activeSelf_ = a;
+    RefreshActivity();
     bool now = activeInHierarchy();
     if (was != now && alive()) world_->ActivationChanged(*this, now);
 }

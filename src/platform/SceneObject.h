@@ -87,7 +87,8 @@ public:
     [[nodiscard]] uint64_t version() const {
         countLooked_ = true;
         if (!watched_) Watch();
-        return version_;
+        // A top transform moved alone stamps only itself: everything below reads its stamp.
+        return version_ > top_->version_ ? version_ : top_->version_;
     }
     // Bumped whenever any transform changes; lets a system skip work when nothing moved.
     [[nodiscard]] static uint64_t changeCount();
@@ -97,6 +98,7 @@ public:
 
 private:
     friend class World;
+    friend class SceneObject;
     void Touch();
     // From the first read of its version on, a transform is stamped by every change above
     // it; parts whose version nobody reads (a model's meshes, sound emitters) are passed
@@ -105,8 +107,12 @@ private:
     // Whether a version or the change count was read since the count last went up: changes
     // nobody saw in between share one count, so a part posed after its parent stops there.
     static inline bool countLooked_ = true;
+    // Whoever has no parent: a villager placed by its agent moves as a whole, and the parts
+    // below (a version read for each collider) see its stamp without being walked.
+    void SetTopBelow(Transform* top);
     // The version beside the children: the walk in Touch reads only these.
     uint64_t version_ = 1;
+    Transform* top_ = this;              // the topmost ancestor (itself at the root)
     mutable bool watched_ = false;       // its version has been read
     mutable bool watchedBelow_ = false;  // some part below has been read
     std::vector<Transform*> children_;
@@ -187,7 +193,7 @@ public:
     // keep each collider's layer bit and must hear of it.
     [[nodiscard]] static uint64_t layerChangeCount();
     [[nodiscard]] bool activeSelf() const { return activeSelf_; }
-    [[nodiscard]] bool activeInHierarchy() const;
+    [[nodiscard]] bool activeInHierarchy() const { return activeInHierarchy_; }
     // Activation calls OnEnable (first Awake) of enabled components down the hierarchy;
     // deactivation calls OnDisable and ends their timed sequences.
     void SetActive(bool a);
@@ -229,7 +235,10 @@ private:
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
+    // Kept as activity or parents change (every behaviour's Update asks it each frame).
+    void RefreshActivity();
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     bool destroyRequested_ = false;
     bool keepAcrossLoads_ = false;
     bool inScene_ = true;  // false for the hidden originals of template files

@@ -36,6 +36,10 @@ TEST(TransformVersion, ChangesAboveAReadPartShowAndOthersDoNot) {
         {"its arm moved under another", [&] { arm.SetParent(&other); }, true},
         {"the group above it now moved", [&] { group.SetPosition({6, 0, 0}); }, true},
         {"its old root moved", [&] { root.SetPosition({0, 0, 3}); }, false},
+        {"its arm made a root of its own", [&] { arm.SetParent(nullptr); }, true},
+        {"that root moved, then the group", [&] { arm.SetPosition({1, 1, 1}); group.SetPosition({7, 0, 0}); }, true},
+        {"the group it left moved", [&] { group.SetPosition({8, 0, 0}); }, false},
+        {"back under the group, after it moved unread", [&] { group.SetPosition({9, 0, 0}); arm.SetParent(&other); }, true},
     };
     uint64_t seen = hand.version();
     for (const auto& s : steps) {
