@@ -18,19 +18,24 @@ void AldrokAudio::Start() {
     sorteSom_.Seed(world().random().NextU64());
 }
 
+void AldrokAudio::Usar(const std::vector<AudioClip>& lista) {
+    // The same surface frame after frame: comparing reads the clips' names, copying rewrote them.
+    if (currentList != lista) currentList = lista;
+}
+
 void AldrokAudio::Update() {
     if (navMeshAgent->isOnOffMeshLink()) {
         // A link without an object of its own keeps the list.
         if (SceneObject* link = navMeshAgent->currentOffMeshLinkObject()) {
-            if (link->CompareTag("Grass")) currentList = grassSteps;
-            else if (link->CompareTag("Floor")) currentList = floorSteps;
+            if (link->CompareTag("Grass")) Usar(grassSteps);
+            else if (link->CompareTag("Floor")) Usar(floorSteps);
         }
         return;
     }
     RaycastHit hit;
     if (Physics::Raycast(transform().position(), -transform().up(), hit, 1.0f)) {
-        if (hit.collider->CompareTag("Grass")) currentList = grassSteps;
-        else if (hit.collider->CompareTag("Floor")) currentList = floorSteps;
+        if (hit.collider->CompareTag("Grass")) Usar(grassSteps);
+        else if (hit.collider->CompareTag("Floor")) Usar(floorSteps);
     }
 }
 

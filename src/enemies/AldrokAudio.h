@@ -23,6 +23,7 @@ public:
 
 private:
     void Passo();
+    void Usar(const std::vector<AudioClip>& lista);
     Ref<AudioSource> audioSource;
     Ref<NavMeshAgent> navMeshAgent;
     // Sound choices have a source of their own: a step or a line lands on whichever frame its

@@ -342,7 +342,9 @@ void Aldroks::MudarParaLayer(const std::string& nome) {
         Debug::LogWarning("A Layer " + nome + " não foi encontrada no Animator.");
         return;
     }
-    for (int i = 0; i < animator->layerCount(); ++i) animator->SetLayerWeight(i, i == indice ? 1.0f : 0.0f);
+    Animator& a = *animator;
+    const int camadas = a.layerCount();  // asked once: the loop runs for every enemy every frame
+    for (int i = 0; i < camadas; ++i) a.SetLayerWeight(i, i == indice ? 1.0f : 0.0f);
 }
 
 void Aldroks::AtivaSomAtras() {

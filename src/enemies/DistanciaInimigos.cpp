@@ -33,8 +33,12 @@ void DistanciaInimigos::Update() {
 void DistanciaInimigos::CalcularDistanciaMaisProxima() {
     float melhor = std::numeric_limits<float>::infinity();
     Physics::OverlapSphere(transform().position(), distanciaMaxima, perto_, mascaraInimigos);
+    if (perto_.empty()) return;
+    // The player stands still while the colliders are measured: his place is read once, not
+    // once for each of the hundreds of parts a crowd brings near.
+    const Vector3 doJogador = jogador->position();
     for (Collider* c : perto_) {
-        const float d = Vector3::Distance(jogador->position(), c->transform().position());
+        const float d = Vector3::Distance(doJogador, c->transform().position());
         if (d < melhor) {
             melhor = d;
             inimigoMaisProximo = &c->transform();

@@ -64,9 +64,24 @@ void LocalDano::OnTriggerEnter(Collider& other) {
     if (ativaDanoFaca && other.gameObject().CompareTag("FacaTolvo")) atingindoFaca = miraF && ataqueF;
 }
 
+template <class T>
+T& LocalDano::InimigoE(Ref<T>& guardado) const {
+    Animator& a = *animator;
+    if (&a != animadorE_) {
+        aldroksE_ = nullptr;
+        motoserraE_ = nullptr;
+        animadorE_ = &a;
+    }
+    // Removed since (the link reads unset): looked for again, and missing, the same fault.
+    if (T* t = guardado.get()) return *t;
+    T& t = Inimigo<T>(a, true);
+    guardado = &t;
+    return t;
+}
+
 int& LocalDano::VidaE() const {
-    if (aldrokMotoserra) return Inimigo<AldrokMotoserra>(*animator, true).vidaAldrok;
-    return Inimigo<Aldroks>(*animator, true).vidaAldrok;
+    if (aldrokMotoserra) return InimigoE(motoserraE_).vidaAldrok;
+    return InimigoE(aldroksE_).vidaAldrok;
 }
 
 int LocalDano::VidaP() const {
@@ -87,13 +102,13 @@ void LocalDano::PararP(bool parar) {
 void LocalDano::Update() {
     const bool atingido = atingindoTiro || atingindoFaca;
     if (aldrokMotoserra) {
-        AldrokMotoserra& e = Inimigo<AldrokMotoserra>(*animator, true);
+        AldrokMotoserra& e = InimigoE(motoserraE_);
         if (e.caido && e.ativaDanoCaido && atingido) {
             animator->SetTrigger("DanoCaido");
             e.DesativaCaidoTiro();
         }
     } else {
-        Aldroks& e = Inimigo<Aldroks>(*animator, true);
+        Aldroks& e = InimigoE(aldroksE_);
         if (e.caido && e.ativaDanoCaido && atingido) {
             animator->SetTrigger("DanoCaido");
             e.DesativaCaidoTiro();

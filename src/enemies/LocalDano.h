@@ -8,6 +8,9 @@
 #include "platform/Audio.h"
 #include "platform/Behaviour.h"
 
+class Aldroks;
+class AldrokMotoserra;
+
 class LocalDano final : public Behaviour {
 public:
     Ref<Animator> animator;  // the enemy's; the enemy behaviour that takes the damage sits beside it
@@ -38,6 +41,14 @@ private:
     [[nodiscard]] int& VidaE() const;
     [[nodiscard]] int VidaP() const;
     void PararP(bool parar);
+
+    // The enemy beside the animator, kept for that animator: every zone asks for it every frame,
+    // and finding it reads each component of the enemy's root.
+    template <class T>
+    [[nodiscard]] T& InimigoE(Ref<T>& guardado) const;
+    mutable Ref<Aldroks> aldroksE_;
+    mutable Ref<AldrokMotoserra> motoserraE_;
+    mutable const Animator* animadorE_ = nullptr;
 
     float contadorAtigindoTiro = 0.0f;
     bool atingindoFaca = false;

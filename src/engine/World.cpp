@@ -13,6 +13,7 @@
 namespace {
 thread_local World* g_current = nullptr;
 constexpr double kTimeEpsilon = 1e-6;
+constexpr int kUnscheduled = -2;  // a behaviour's updateIndex_ once it left the per-frame lists
 
 struct SystemDecl {
     std::string name;
@@ -92,8 +93,12 @@ Component& World::AttachComponent(SceneObject& o, std::unique_ptr<Component> c, 
     comp.typeKey_ = type.canonical;
     o.components_.push_back(std::move(c));
     if (auto* b = dynamic_cast<Behaviour*>(&comp)) {
-        b->updateIndex_ = static_cast<int>(behaviours_.size());
-        behaviours_.push_back(b);
+        ++behaviourCount_;
+        if (type.hasUpdate) {
+            b->updateIndex_ = static_cast<int>(updaters_.size());
+            updaters_.push_back(b);
+        }
+        if (type.hasLateUpdate) lateUpdaters_.push_back(b);
         b->inStartList_ = true;
         startList_.push_back(b);
     }
@@ -185,8 +190,11 @@ void World::ActivationChanged(SceneObject& root, bool nowActive) {
 }
 
 void World::TagChanged(SceneObject& o, const std::string& oldTag) {
+    // Searched from the back: an object is tagged mostly as it is built, just after it joined
+    // the "Untagged" list, which holds most of the scene.
     auto& v = byTag_[oldTag];
-    v.erase(std::remove(v.begin(), v.end(), &o), v.end());
+    auto it = std::find(v.rbegin(), v.rend(), &o);
+    if (it != v.rend()) v.erase(std::next(it).base());
     byTag_[o.tag_].push_back(&o);
 }
 
@@ -259,7 +267,7 @@ void World::DestroyComponentNow(Component& c) {
     if (auto* b = dynamic_cast<Behaviour*>(&c)) {
         StopRoutines(*b);
         CancelInvokes(*b);
-        if (b->updateIndex_ >= 0) behaviours_[static_cast<size_t>(b->updateIndex_)] = nullptr;
+        Unschedule(*b);
         if (b->inStartList_) std::replace(startList_.begin(), startList_.end(), b, static_cast<Behaviour*>(nullptr));
         listsDirty_ = true;
     }
@@ -316,9 +324,7 @@ void World::DestroyTree(SceneObject& root) {
     for (SceneObject* s : order) {
         for (auto& c : s->components_) {
             if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
-                if (b->updateIndex_ >= 0 && static_cast<size_t>(b->updateIndex_) < behaviours_.size() &&
-                    behaviours_[static_cast<size_t>(b->updateIndex_)] == b)
-                    behaviours_[static_cast<size_t>(b->updateIndex_)] = nullptr;
+                Unschedule(*b);
                 if (b->inStartList_) startListHoldsDead_ = true;
             }
         }
@@ -327,6 +333,18 @@ void World::DestroyTree(SceneObject& root) {
         graveyard_.push_back(s);
     }
     listsDirty_ = true;
+}
+
+void World::Unschedule(Behaviour& b) {
+    if (b.updateIndex_ == kUnscheduled) return;
+    if (b.updateIndex_ >= 0 && static_cast<size_t>(b.updateIndex_) < updaters_.size() &&
+        updaters_[static_cast<size_t>(b.updateIndex_)] == &b) {
+        updaters_[static_cast<size_t>(b.updateIndex_)] = nullptr;
+    }
+    b.updateIndex_ = kUnscheduled;
+    // Few types have a LateUpdate (cameras, the HUD): a search of their short list.
+    if (b.type_ && b.type_->hasLateUpdate) std::replace(lateUpdaters_.begin(), lateUpdaters_.end(), &b, static_cast<Behaviour*>(nullptr));
+    --behaviourCount_;
 }
 
 void World::BuryDead() {
@@ -458,9 +476,7 @@ size_t World::objectCount() const {
 }
 
 World::Counts World::counts() const {
-    Counts c{objectCount(), 0, 0, 0, delayedDestroys_.size()};
-    for (Behaviour* b : behaviours_)
-        if (b) ++c.behaviours;
+    Counts c{objectCount(), behaviourCount_, 0, 0, delayedDestroys_.size()};
     for (auto& r : routines_)
         if (!r.dead) ++c.routines;
     for (auto& i : invokes_)
@@ -618,14 +634,13 @@ void World::Step(float realDelta) {
     RunFixedSteps();
     // 4. input and UI events
     for (auto& s : systems_) s.system->InputStep();
-    // 5. Update
+    // 5. Update. enableCalled_ is "enabled on an object active in the hierarchy": OnEnable and
+    // OnDisable keep it as activity and enabling change, so the loop asks no parents.
     {
-        const size_t n = behaviours_.size();
+        const size_t n = updaters_.size();
         for (size_t i = 0; i < n; ++i) {
-            Behaviour* b = behaviours_[i];
-            if (b && (!b->type_ || b->type_->hasUpdate) && b->started_ && b->enabled_ && !b->destroyed_ &&
-                b->owner_->activeInHierarchy())
-                b->Update();
+            Behaviour* b = updaters_[i];
+            if (b && b->started_ && b->enableCalled_ && !b->destroyed_) b->Update();
         }
     }
     // 6. timed sequences and delayed calls
@@ -635,12 +650,10 @@ void World::Step(float realDelta) {
     for (auto& s : systems_) s.system->PostUpdate();
     // 8. LateUpdate
     {
-        const size_t n = behaviours_.size();
+        const size_t n = lateUpdaters_.size();
         for (size_t i = 0; i < n; ++i) {
-            Behaviour* b = behaviours_[i];
-            if (b && (!b->type_ || b->type_->hasLateUpdate) && b->started_ && b->enabled_ && !b->destroyed_ &&
-                b->owner_->activeInHierarchy())
-                b->LateUpdate();
+            Behaviour* b = lateUpdaters_[i];
+            if (b && b->started_ && b->enableCalled_ && !b->destroyed_) b->LateUpdate();
         }
     }
     // 9. render
@@ -663,8 +676,9 @@ void World::CompactLists() {
                    invokes_.end());
     if (!listsDirty_) return;
     listsDirty_ = false;
-    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
-    for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->updateIndex_ = static_cast<int>(i);
+    updaters_.erase(std::remove(updaters_.begin(), updaters_.end(), nullptr), updaters_.end());
+    for (size_t i = 0; i < updaters_.size(); ++i) updaters_[i]->updateIndex_ = static_cast<int>(i);
+    lateUpdaters_.erase(std::remove(lateUpdaters_.begin(), lateUpdaters_.end(), nullptr), lateUpdaters_.end());
     startList_.erase(std::remove(startList_.begin(), startList_.end(), nullptr), startList_.end());
     objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
     owned_.erase(std::remove(owned_.begin(), owned_.end(), nullptr), owned_.end());

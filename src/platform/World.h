@@ -196,6 +196,8 @@ private:
     void DestroyTree(SceneObject& root);
     // Clears every list of the dead objects and frees them.
     void BuryDead();
+    // Takes a behaviour that goes out of the per-frame lists.
+    void Unschedule(Behaviour& b);
     void DestroyComponentNow(Component& c);
     void FlushDestroys();
     void TagChanged(SceneObject& o, const std::string& oldTag);
@@ -227,7 +229,11 @@ private:
 
     std::vector<std::unique_ptr<SceneObject>> owned_;  // every live object (and template originals)
     std::vector<SceneObject*> objects_;                // scene objects in creation order (null when gone)
-    std::vector<Behaviour*> behaviours_;               // per-frame list (null when gone)
+    // The per-frame lists hold only behaviours whose type has the call (null when gone), so the
+    // loops pass over none that would do nothing; updateIndex_ is the place in updaters_.
+    std::vector<Behaviour*> updaters_;
+    std::vector<Behaviour*> lateUpdaters_;
+    size_t behaviourCount_ = 0;
     std::vector<Behaviour*> startList_;
     std::vector<RoutineEntry> routines_;
     std::vector<InvokeEntry> invokes_;

@@ -120,6 +120,22 @@ TEST_F(LocalDanoTest, HitOnTheFallenEnemyInItsWindowMakesItGetUpHalfASecondLater
     EXPECT_FALSE(a.caido);
 }
 
+TEST_F(LocalDanoTest, AZonePointedAtAnotherEnemysAnimatorHurtsThatEnemy) {
+    Aldroks& a = Aldrok("A", {0, 0, 30});
+    Aldroks& b = Aldrok("B", {5, 0, 30});
+    w.Step();
+    LocalDano& cabeca = Zona("A", "Head");
+    cabeca.atingindoTiro = true;
+    w.Step();
+    EXPECT_EQ(a.vidaAldrok, 65);
+    cabeca.animator = b.GetComponent<Animator>();
+    cabeca.atingindoTiro = true;
+    w.Step();
+    EXPECT_EQ(a.vidaAldrok, 65);
+    EXPECT_EQ(b.vidaAldrok, 65);
+    EXPECT_TRUE(Bool(b, "DanoCabeca"));
+}
+
 TEST_F(LocalDanoTest, ThePlayersKnifeVolumeReachesAZoneThroughThePhysics) {
     Aldroks& a = Aldrok("A", {0, 0, 1});
     w.Step();

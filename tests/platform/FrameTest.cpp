@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "support/Recorder.h"
 #include "support/TestWorld.h"
 
@@ -135,6 +138,60 @@ TEST_F(FrameTest, TheWorldEndingDestroysTreeByTreeInOrder) {
     }
     EXPECT_EQ(Take(), (std::vector<std::string>{"a.OnDisable", "a1.OnDisable", "a.OnDestroy", "a1.OnDestroy",
                                                 "b.OnDisable", "b.OnDestroy"}));
+}
+
+// Switches another object off, or its behaviour, or moves it under an inactive parent, from
+// its own Update (so within the frame, before the other's turn).
+class Switcher final : public Behaviour {
+public:
+    std::function<void()> act;
+    void Update() override {
+        if (auto a = std::move(act)) a();
+        act = nullptr;
+    }
+};
+REGISTER_COMPONENT(Switcher);
+
+TEST_F(FrameTest, UpdateFollowsActivityAndEnablingHoweverTheyChange) {
+    struct Case {
+        const char* name;
+        std::function<void(SceneObject& parent, SceneObject& off, Recorder& r)> stop, resume;
+    };
+    const Case cases[] = {
+        {"parent off", [](SceneObject& p, SceneObject&, Recorder&) { p.SetActive(false); },
+         [](SceneObject& p, SceneObject&, Recorder&) { p.SetActive(true); }},
+        {"own object off", [](SceneObject&, SceneObject&, Recorder& r) { r.gameObject().SetActive(false); },
+         [](SceneObject&, SceneObject&, Recorder& r) { r.gameObject().SetActive(true); }},
+        {"disabled", [](SceneObject&, SceneObject&, Recorder& r) { r.SetEnabled(false); },
+         [](SceneObject&, SceneObject&, Recorder& r) { r.SetEnabled(true); }},
+        {"moved under an inactive parent",
+         [](SceneObject&, SceneObject& off, Recorder& r) { r.transform().SetParent(&off.transform()); },
+         [](SceneObject& p, SceneObject&, Recorder& r) { r.transform().SetParent(&p.transform()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWorld w;
+        SceneObject& first = w.Create("first");
+        auto& sw = w.Add<Switcher>(first);
+        SceneObject& parent = w.Create("parent");
+        SceneObject& off = w.Create("off");
+        off.SetActive(false);
+        SceneObject& child = w.Create("child");
+        child.transform().SetParent(&parent.transform());
+        auto& r = w.Add<Recorder>(child);
+        w.Step();
+        Take();
+        // Changed by an Update earlier in the same frame: no Update this frame already.
+        sw.act = [&] { c.stop(parent, off, r); };
+        w.Step();
+        w.Step();
+        for (const std::string& call : Take()) EXPECT_NE(call, "r.Update");
+        sw.act = [&] { c.resume(parent, off, r); };
+        w.Step();
+        const std::vector<std::string> calls = Take();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "r.Update"), calls.end());
+        EXPECT_EQ(std::find(calls.begin(), calls.end(), "r.Start"), calls.end());  // once only
+    }
 }
 
 TEST_F(FrameTest, ObjectMadeDuringAFrameStartsInTheNext) {
