@@ -66,66 +66,56 @@ namespace {
 int Slot(const Animator& a, AnimatorRuntime& rt, int hash, std::string_view name, ParamKind kind, bool create) {
     int i = rt.FindParam(hash);
     if (i >= 0) return i;
+    if (!rt.asset()) return create ? rt.AddParam(hash, kind) : -1;
     std::string shown = name.empty() ? "#" + std::to_string(hash) : std::string(name);
-    if (!rt.asset()) return create ? rt.AddParam(hash, shown, kind) : -1;
     if (rt.FirstWarning(hash))
         Debug::LogWarning("Animator " + a.gameObject().path() + ": o parâmetro \"" + shown +
                           "\" não existe no controlador \"" + a.controller + "\".");
     return -1;
 }
 
-void WriteFloat(AnimatorRuntime::Param& p, float v) {
-    if (p.kind == ParamKind::Float) p.f = v;
-    else if (p.kind == ParamKind::Int) p.i = static_cast<int>(v);
-    else p.i = v != 0.0f ? 1 : 0;
-}
-void WriteInt(AnimatorRuntime::Param& p, int v) {
-    if (p.kind == ParamKind::Float) p.f = static_cast<float>(v);
-    else if (p.kind == ParamKind::Int) p.i = v;
-    else p.i = v != 0 ? 1 : 0;
-}
 float ReadFloat(const AnimatorRuntime::Param& p) { return p.kind == ParamKind::Float ? p.f : static_cast<float>(p.i); }
 }  // namespace
 
 void Animator::SetFloat(std::string_view name, float value) {
     AnimatorRuntime& rt = EnsureRuntime();
-    if (int i = Slot(*this, rt, HashName(name), name, ParamKind::Float, true); i >= 0) WriteFloat(rt.param(i), value);
+    if (int i = Slot(*this, rt, HashName(name), name, ParamKind::Float, true); i >= 0) rt.WriteFloat(i, value);
 }
 void Animator::SetFloat(int id, float value) {
     AnimatorRuntime& rt = EnsureRuntime();
-    if (int i = Slot(*this, rt, id, {}, ParamKind::Float, true); i >= 0) WriteFloat(rt.param(i), value);
+    if (int i = Slot(*this, rt, id, {}, ParamKind::Float, true); i >= 0) rt.WriteFloat(i, value);
 }
 void Animator::SetBool(std::string_view name, bool value) {
     AnimatorRuntime& rt = EnsureRuntime();
-    if (int i = Slot(*this, rt, HashName(name), name, ParamKind::Bool, true); i >= 0) WriteInt(rt.param(i), value);
+    if (int i = Slot(*this, rt, HashName(name), name, ParamKind::Bool, true); i >= 0) rt.WriteInt(i, value);
 }
 void Animator::SetBool(int id, bool value) {
     AnimatorRuntime& rt = EnsureRuntime();
-    if (int i = Slot(*this, rt, id, {}, ParamKind::Bool, true); i >= 0) WriteInt(rt.param(i), value);
+    if (int i = Slot(*this, rt, id, {}, ParamKind::Bool, true); i >= 0) rt.WriteInt(i, value);
 }
 void Animator::SetInteger(std::string_view name, int value) {
     AnimatorRuntime& rt = EnsureRuntime();
-    if (int i = Slot(*this, rt, HashName(name), name, ParamKind::Int, true); i >= 0) WriteInt(rt.param(i), value);
+    if (int i = Slot(*this, rt, HashName(name), name, ParamKind::Int, true); i >= 0) rt.WriteInt(i, value);
 }
 void Animator::SetInteger(int id, int value) {
     AnimatorRuntime& rt = EnsureRuntime();
-    if (int i = Slot(*this, rt, id, {}, ParamKind::Int, true); i >= 0) WriteInt(rt.param(i), value);
+    if (int i = Slot(*this, rt, id, {}, ParamKind::Int, true); i >= 0) rt.WriteInt(i, value);
 }
 void Animator::SetTrigger(std::string_view name) {
     AnimatorRuntime& rt = EnsureRuntime();
-    if (int i = Slot(*this, rt, HashName(name), name, ParamKind::Trigger, true); i >= 0) WriteInt(rt.param(i), 1);
+    if (int i = Slot(*this, rt, HashName(name), name, ParamKind::Trigger, true); i >= 0) rt.WriteInt(i, 1);
 }
 void Animator::SetTrigger(int id) {
     AnimatorRuntime& rt = EnsureRuntime();
-    if (int i = Slot(*this, rt, id, {}, ParamKind::Trigger, true); i >= 0) WriteInt(rt.param(i), 1);
+    if (int i = Slot(*this, rt, id, {}, ParamKind::Trigger, true); i >= 0) rt.WriteInt(i, 1);
 }
 void Animator::ResetTrigger(std::string_view name) {
     AnimatorRuntime& rt = EnsureRuntime();
-    if (int i = Slot(*this, rt, HashName(name), name, ParamKind::Trigger, true); i >= 0) WriteInt(rt.param(i), 0);
+    if (int i = Slot(*this, rt, HashName(name), name, ParamKind::Trigger, true); i >= 0) rt.WriteInt(i, 0);
 }
 void Animator::ResetTrigger(int id) {
     AnimatorRuntime& rt = EnsureRuntime();
-    if (int i = Slot(*this, rt, id, {}, ParamKind::Trigger, true); i >= 0) WriteInt(rt.param(i), 0);
+    if (int i = Slot(*this, rt, id, {}, ParamKind::Trigger, true); i >= 0) rt.WriteInt(i, 0);
 }
 
 float Animator::GetFloat(std::string_view name) const {

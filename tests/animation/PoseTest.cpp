@@ -132,3 +132,24 @@ TEST_F(PoseTest, BlendStatesMixTheirClipsByParameters) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PoseTest, DestroyedPartIsLeftAloneAndItsMemoryNeverPosed) {
+    w.StepFrames(5, 0.05f);
+    // The leg goes (a severed limb); objects made next may take its place in memory.
+    w->Destroy(leg->gameObject());
+    w.Step(0.05f);
+    std::vector<Transform*> newcomers;
+    for (int i = 0; i < 8; ++i) {
+        Transform& t = w->CreateObject("LegL").transform();
+        t.SetLocalRotation(Quaternion::Euler(0, 0, 7));
+        newcomers.push_back(&t);
+    }
+    const float hipsBefore = hips->localPosition().y;
+    w.StepFrames(3, 0.05f);
+    for (Transform* t : newcomers) EXPECT_LT(Off(t->localRotation(), Quaternion::Euler(0, 0, 7)), 1e-4f);
+    EXPECT_NE(hips->localPosition().y, hipsBefore);  // the rest of the figure still moves
+}
+
+}  // namespace

@@ -77,6 +77,8 @@ size_t AnimationSystem::activeCount() const {
     return n;
 }
 
+void AnimationSystem::OnObjectDestroyed(SceneObject&) { ++destroyed_; }
+
 void AnimationSystem::PostUpdate() {
     const float dt = world_.time().deltaTime;
     if (dt > 0.0f) {
@@ -100,11 +102,11 @@ void AnimationSystem::Advance(Animator& a, float dt) {
     if (!(a.speed > 0.0f)) return;  // speed 0 freezes time, pose and events
     AnimatorRuntime& rt = a.EnsureRuntime();
     if (!rt.asset()) return;
-    std::shared_ptr<const ControllerAsset> hold = rt.asset();  // an event may swap the controller
     fired_.clear();
     rt.Step(dt * a.speed, fired_);
-    rt.Pose(a.transform());
+    rt.Pose(a.transform(), destroyed_);
     if (fired_.empty()) return;
+    std::shared_ptr<const ControllerAsset> hold = rt.asset();  // an event may swap the controller
     std::vector<AnimatorRuntime::Fired> events;
     events.swap(fired_);
     Life life = a.life();

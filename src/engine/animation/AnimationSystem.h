@@ -31,6 +31,7 @@ public:
     [[nodiscard]] size_t activeCount() const;
 
     void PostUpdate() override;
+    void OnObjectDestroyed(SceneObject& obj) override;
 
     // Advances one animator by `dt` seconds of scaled time and fires its events (what the
     // frame does for each listed animator).
@@ -45,4 +46,5 @@ private:
     std::vector<Animator*> active_;
     bool dirty_ = false;
     std::vector<AnimatorRuntime::Fired> fired_;
+    uint64_t destroyed_ = 0;  // objects destroyed so far: animators re-check their parts when it moves
 };

@@ -1,6 +1,7 @@
 #include "engine/animation/AnimatorRuntime.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/Services.h"
@@ -11,12 +12,25 @@ constexpr int kMaxPassesPerStep = 16;
 
 float Frac(float x) { return x - std::floor(x); }
 
+// The first key after `t`, which lies strictly between the first and the last key's times.
+// The clips have a handful of keys a part: a walk from the front beats halving.
+template <class T>
+size_t KeyAfter(const std::vector<Keyframe<T>>& keys, float t) {
+    if (keys.size() > 8) {
+        auto it = std::upper_bound(keys.begin(), keys.end(), t, [](float x, const Keyframe<T>& k) { return x < k.time; });
+        return static_cast<size_t>(it - keys.begin());
+    }
+    size_t i = 1;
+    while (i + 1 < keys.size() && !(t < keys[i].time)) ++i;
+    return i;
+}
+
 Vector3 SamplePos(const std::vector<Keyframe<Vector3>>& keys, float t) {
     if (t <= keys.front().time) return keys.front().value;
     if (t >= keys.back().time) return keys.back().value;
-    auto it = std::upper_bound(keys.begin(), keys.end(), t, [](float x, const Keyframe<Vector3>& k) { return x < k.time; });
-    const Keyframe<Vector3>& b = *it;
-    const Keyframe<Vector3>& a = *(it - 1);
+    const size_t i = KeyAfter(keys, t);
+    const Keyframe<Vector3>& b = keys[i];
+    const Keyframe<Vector3>& a = keys[i - 1];
     float span = b.time - a.time;
     return span > 0.0f ? Vector3::Lerp(a.value, b.value, (t - a.time) / span) : b.value;
 }
@@ -38,10 +52,9 @@ inline Quaternion LerpRaw(Quaternion a, Quaternion b, float t) {
 Quaternion SampleRot(const std::vector<Keyframe<Quaternion>>& keys, float t) {
     if (t <= keys.front().time) return keys.front().value;
     if (t >= keys.back().time) return keys.back().value;
-    auto it =
-        std::upper_bound(keys.begin(), keys.end(), t, [](float x, const Keyframe<Quaternion>& k) { return x < k.time; });
-    const Keyframe<Quaternion>& b = *it;
-    const Keyframe<Quaternion>& a = *(it - 1);
+    const size_t i = KeyAfter(keys, t);
+    const Keyframe<Quaternion>& b = keys[i];
+    const Keyframe<Quaternion>& a = keys[i - 1];
     float span = b.time - a.time;
     return span > 0.0f ? LerpRaw(a.value, b.value, (t - a.time) / span) : b.value;
 }
@@ -62,26 +75,75 @@ void AddWeighted(Quaternion& sum, Quaternion q, float w) {
     sum.z += q.z * w;
     sum.w += q.w * w;
 }
+
+// Sums of one pose, shared by every animator (one poses at a time): they stay in the cache
+// from one animator to the next instead of each carrying its own.
+struct PoseScratch {
+    std::vector<Vector3> accPos, layerPos;
+    std::vector<Quaternion> accRot, layerRot;
+    std::vector<float> layerW;      // weight of the layer's states on each part
+    std::vector<int> touched;       // parts the layer's states pose
+    std::vector<uint32_t> stamp;    // layer stamp per part: `touched` without clearing
+    uint32_t now = 0;
+
+    void Fit(size_t n) {
+        if (accPos.size() >= n) return;
+        accPos.resize(n);
+        layerPos.resize(n);
+        accRot.resize(n);
+        layerRot.resize(n);
+        layerW.resize(n);
+        stamp.resize(n, 0);
+        touched.reserve(n);
+    }
+    // A new stamp for the next layer's parts.
+    void NextLayer() {
+        touched.clear();
+        if (++now == 0) {
+            std::fill(stamp.begin(), stamp.end(), 0u);
+            now = 1;
+        }
+    }
+};
+
+PoseScratch& Scratch() {
+    thread_local PoseScratch s;
+    return s;
+}
+
+void SampleClip(PoseScratch& p, const Clip& c, bool loop, float norm, float w) {
+    const float t = (loop ? Frac(norm) : std::clamp(norm, 0.0f, 1.0f)) * c.length;
+    for (const PartCurve& curve : c.curves) {
+        const size_t s = static_cast<size_t>(curve.slot);
+        if (p.stamp[s] != p.now) {
+            p.stamp[s] = p.now;
+            p.layerPos[s] = {};
+            p.layerRot[s] = {0, 0, 0, 0};
+            p.layerW[s] = 0.0f;
+            p.touched.push_back(curve.slot);
+        }
+        if (!curve.position.empty()) p.layerPos[s] += SamplePos(curve.position, t) * w;
+        AddWeighted(p.layerRot[s], curve.rotation.empty() ? Quaternion::identity() : SampleRot(curve.rotation, t), w);
+        p.layerW[s] += w;
+    }
+}
+
 }  // namespace
 
 void AnimatorRuntime::Load(std::shared_ptr<const ControllerAsset> asset) {
     asset_ = std::move(asset);
     params_.clear();
+    plainHashes_.clear();
+    ++paramVersion_;
     layers_.clear();
     warned_.clear();
     warnedEvents_.clear();
-    targets_.clear();
+    bones_.clear();
+    boneLives_.clear();
     bound_ = false;
     if (!asset_) return;
-    for (const ParamDef& d : asset_->params) {
-        Param p;
-        p.name = d.name;
-        p.hash = d.hash;
-        p.kind = d.kind;
-        p.f = d.defFloat;
-        p.i = d.defInt;
-        params_.push_back(std::move(p));
-    }
+    params_.reserve(asset_->params.size());
+    for (const ParamDef& d : asset_->params) params_.push_back({d.kind, d.defFloat, d.defInt});
     size_t maxChildren = 1;
     for (const LayerDef& ld : asset_->layers) {
         Layer l;
@@ -91,15 +153,6 @@ void AnimatorRuntime::Load(std::shared_ptr<const ControllerAsset> asset) {
         for (const StateDef& s : ld.states) maxChildren = std::max(maxChildren, s.blend.size());
     }
     blend_.assign(maxChildren, 0.0f);
-    const size_t n = asset_->parts.size();
-    accPos_.assign(n, {});
-    layerPos_.assign(n, {});
-    accRot_.assign(n, {});
-    layerRot_.assign(n, {});
-    layerW_.assign(n, 0.0f);
-    stamp_.assign(n, 0);
-    layerTouched_.clear();
-    layerTouched_.reserve(n);
 }
 
 // ------------------------------------------------------------------ parameters
@@ -107,18 +160,43 @@ void AnimatorRuntime::Load(std::shared_ptr<const ControllerAsset> asset) {
 int AnimatorRuntime::FindParam(int hash) const {
     // A controller's parameters sit in its own order: its table finds them.
     if (asset_) return asset_->FindParam(hash);
-    for (size_t i = 0; i < params_.size(); ++i)
-        if (params_[i].hash == hash) return static_cast<int>(i);
+    for (size_t i = 0; i < plainHashes_.size(); ++i)
+        if (plainHashes_[i] == hash) return static_cast<int>(i);
     return -1;
 }
 
-int AnimatorRuntime::AddParam(int hash, std::string_view name, ParamKind kind) {
+int AnimatorRuntime::AddParam(int hash, ParamKind kind) {
     Param p;
-    p.name = std::string(name);
-    p.hash = hash;
     p.kind = kind;
-    params_.push_back(std::move(p));
+    params_.push_back(p);
+    plainHashes_.push_back(hash);
+    ++paramVersion_;
     return static_cast<int>(params_.size()) - 1;
+}
+
+void AnimatorRuntime::WriteFloat(int index, float v) {
+    Param& p = params_[static_cast<size_t>(index)];
+    Param n = p;
+    if (p.kind == ParamKind::Float) n.f = v;
+    else if (p.kind == ParamKind::Int) n.i = static_cast<int>(v);
+    else n.i = v != 0.0f ? 1 : 0;
+    // The rules write the same values frame after frame: only a real change is news.
+    if (std::bit_cast<uint32_t>(n.f) != std::bit_cast<uint32_t>(p.f) || n.i != p.i) {
+        p = n;
+        ++paramVersion_;
+    }
+}
+
+void AnimatorRuntime::WriteInt(int index, int v) {
+    Param& p = params_[static_cast<size_t>(index)];
+    Param n = p;
+    if (p.kind == ParamKind::Float) n.f = static_cast<float>(v);
+    else if (p.kind == ParamKind::Int) n.i = v;
+    else n.i = v != 0 ? 1 : 0;
+    if (std::bit_cast<uint32_t>(n.f) != std::bit_cast<uint32_t>(p.f) || n.i != p.i) {
+        p = n;
+        ++paramVersion_;
+    }
 }
 
 bool AnimatorRuntime::FirstWarning(int hash) {
@@ -286,7 +364,10 @@ void AnimatorRuntime::Take(int layer, const Transition& t) {
     // The transition that uses a trigger consumes it.
     for (const Condition& c : t.conditions) {
         Param& p = params_[static_cast<size_t>(c.param)];
-        if (p.kind == ParamKind::Trigger) p.i = 0;
+        if (p.kind == ParamKind::Trigger && p.i != 0) {
+            p.i = 0;
+            ++paramVersion_;
+        }
     }
     Enter(layers_[static_cast<size_t>(layer)], t.to, t.offset, t.duration);
 }
@@ -340,21 +421,32 @@ void AnimatorRuntime::Step(float dt, std::vector<Fired>& fired) {
         // Transitions from any state first (they may cut into a blend), then the state's own.
         const StateDef& cur = def.states[static_cast<size_t>(l.state)];
         const Transition* take = nullptr;
-        for (int idx : def.anyState) {
-            const Transition& t = def.transitions[static_cast<size_t>(idx)];
-            if (t.to == l.state && !t.canTransitionToSelf) continue;
-            if (ConditionsHold(t) && (!t.hasExitTime || ExitReached(t, l, cur))) {
-                take = &t;
-                break;
-            }
-        }
-        if (!take && l.prev < 0) {
-            for (int idx : cur.transitions) {
+        // The same look at the same values in the same state finds the same nothing.
+        const bool quiet = l.quietState == l.state && l.quietParams == paramVersion_ &&
+                           l.quietBlending == (l.prev >= 0);
+        if (!quiet) {
+            for (int idx : def.anyState) {
                 const Transition& t = def.transitions[static_cast<size_t>(idx)];
+                if (t.to == l.state && !t.canTransitionToSelf) continue;
                 if (ConditionsHold(t) && (!t.hasExitTime || ExitReached(t, l, cur))) {
                     take = &t;
                     break;
                 }
+            }
+            if (!take && l.prev < 0) {
+                for (int idx : cur.transitions) {
+                    const Transition& t = def.transitions[static_cast<size_t>(idx)];
+                    if (ConditionsHold(t) && (!t.hasExitTime || ExitReached(t, l, cur))) {
+                        take = &t;
+                        break;
+                    }
+                }
+            }
+            const bool timed = def.timedChecks.size() != def.states.size() || def.timedChecks[static_cast<size_t>(l.state)];
+            if (!take && !timed) {
+                l.quietState = l.state;
+                l.quietParams = paramVersion_;
+                l.quietBlending = l.prev >= 0;
             }
         }
         if (take) Take(li, *take);
@@ -394,14 +486,29 @@ float AnimatorRuntime::RootSpeed() const {
 
 // ------------------------------------------------------------------ posing
 
-void AnimatorRuntime::Bind(Transform& root) {
+void AnimatorRuntime::DropDeadBones() {
+    size_t out = 0;
+    for (size_t i = 0; i < bones_.size(); ++i)
+        if (boneLives_[i]->alive) {
+            bones_[out] = bones_[i];
+            boneLives_[out] = std::move(boneLives_[i]);
+            ++out;
+        }
+    bones_.resize(out);
+    boneLives_.resize(out);
+}
+
+void AnimatorRuntime::Bind(Transform& root, uint64_t destroyed) {
     bound_ = true;
     // Parts bound before keep their rest pose: they stand posed now, not at rest.
-    std::vector<Target> before;
-    before.swap(targets_);
+    DropDeadBones();
+    std::vector<Bone> before;
+    before.swap(bones_);
+    boneLives_.clear();
+    checkedDestroyed_ = destroyed;
     auto restOf = [&before](Transform* t, Vector3& pos, Quaternion& rot) {
-        for (const Target& b : before)
-            if (b.t.get() == t) {
+        for (const Bone& b : before)
+            if (b.t == t) {
                 pos = b.restPos;
                 rot = b.restRot;
                 return;
@@ -411,7 +518,8 @@ void AnimatorRuntime::Bind(Transform& root) {
     };
     std::vector<Transform*> found;
     for (size_t i = 0; i < asset_->parts.size(); ++i) {
-        const std::string& path = asset_->parts[i].path;
+        const PartDef& part = asset_->parts[i];
+        const std::string& path = part.path;
         found.clear();
         if (path.empty()) {
             found.push_back(&root);
@@ -424,59 +532,54 @@ void AnimatorRuntime::Bind(Transform& root) {
             Debug::LogWarning("Animator " + root.gameObject().path() + ": a parte \"" + path +
                               "\" não existe no modelo.");
         for (Transform* t : found) {
-            Target target{static_cast<int>(i), Ref<Transform>(t), {}, {}};
-            restOf(t, target.restPos, target.restRot);
-            targets_.push_back(std::move(target));
+            Bone b;
+            b.t = t;
+            b.slot = static_cast<int>(i);
+            b.position = part.position;
+            b.rotation = part.rotation;
+            restOf(t, b.restPos, b.restRot);
+            bones_.push_back(b);
+            boneLives_.push_back(ref_detail::LifeOf(&t->gameObject()));
         }
-    }
-}
-
-void AnimatorRuntime::SampleClip(const Clip& c, bool loop, float norm, float w) {
-    const float t = (loop ? Frac(norm) : std::clamp(norm, 0.0f, 1.0f)) * c.length;
-    for (const PartCurve& curve : c.curves) {
-        const size_t s = static_cast<size_t>(curve.slot);
-        if (stamp_[s] != stampNow_) {
-            stamp_[s] = stampNow_;
-            layerPos_[s] = {};
-            layerRot_[s] = {0, 0, 0, 0};
-            layerW_[s] = 0.0f;
-            layerTouched_.push_back(curve.slot);
-        }
-        if (!curve.position.empty()) layerPos_[s] += SamplePos(curve.position, t) * w;
-        AddWeighted(layerRot_[s], curve.rotation.empty() ? Quaternion::identity() : SampleRot(curve.rotation, t), w);
-        layerW_[s] += w;
     }
 }
 
 void AnimatorRuntime::SampleState(const StateDef& s, float norm, float w) {
     if (w <= 0.0f) return;
+    PoseScratch& p = Scratch();
     if (s.clip >= 0) {
-        SampleClip(asset_->clips[static_cast<size_t>(s.clip)], s.loop, norm, w);
+        SampleClip(p, asset_->clips[static_cast<size_t>(s.clip)], s.loop, norm, w);
         return;
     }
     if (s.blend.empty()) return;
     BlendWeights(s);
     for (size_t i = 0; i < s.blend.size(); ++i) {
         float bw = blend_[i];
-        if (bw > 0.0f) SampleClip(asset_->clips[static_cast<size_t>(s.blend[i].clip)], s.loop, norm, w * bw);
+        if (bw > 0.0f) SampleClip(p, asset_->clips[static_cast<size_t>(s.blend[i].clip)], s.loop, norm, w * bw);
     }
 }
 
-void AnimatorRuntime::Pose(Transform& root) {
+void AnimatorRuntime::Pose(Transform& root, uint64_t destroyed) {
     if (!asset_ || asset_->parts.empty()) return;
-    if (!bound_) Bind(root);
+    if (!bound_) Bind(root, destroyed);
+    if (destroyed != checkedDestroyed_) {
+        // Something was destroyed since the last look: maybe one of our parts.
+        DropDeadBones();
+        checkedDestroyed_ = destroyed;
+    }
     const size_t n = asset_->parts.size();
+    PoseScratch& p = Scratch();
+    p.Fit(n);
     for (size_t i = 0; i < n; ++i) {
-        accPos_[i] = {};
-        accRot_[i] = Quaternion::identity();
+        p.accPos[i] = {};
+        p.accRot[i] = Quaternion::identity();
     }
     for (int li = 0; li < layerCount(); ++li) {
         const Layer& l = layers_[static_cast<size_t>(li)];
         // The base layer always counts in full; the others override it by their weight.
         const float lw = li == 0 ? 1.0f : std::clamp(l.weight, 0.0f, 1.0f);
         if (lw <= 0.0f) continue;
-        ++stampNow_;
-        layerTouched_.clear();
+        p.NextLayer();
         const LayerDef& def = asset_->layers[static_cast<size_t>(li)];
         float t = 1.0f;
         if (l.prev >= 0) {
@@ -484,31 +587,29 @@ void AnimatorRuntime::Pose(Transform& root) {
             SampleState(def.states[static_cast<size_t>(l.prev)], l.prevNorm, 1.0f - t);
         }
         SampleState(def.states[static_cast<size_t>(l.state)], l.norm, t);
-        for (int slot : layerTouched_) {
+        for (int slot : p.touched) {
             const size_t s = static_cast<size_t>(slot);
             // Weight the layer's states do not claim for a part (a blend into or out of a state
             // that leaves it alone) keeps what the layers below made of it: rest on the base.
-            const float claimed = std::min(layerW_[s], 1.0f);
+            const float claimed = std::min(p.layerW[s], 1.0f);
             if (claimed <= 1e-6f) continue;
             const float k = lw * claimed;
-            const Vector3 pos = layerPos_[s] / layerW_[s];
-            const Quaternion q = Unit(layerRot_[s]);
-            accPos_[s] = k >= 1.0f ? pos : Vector3::Lerp(accPos_[s], pos, k);
-            accRot_[s] = k >= 1.0f ? q : Unit(LerpRaw(accRot_[s], q, k));
+            const Vector3 pos = p.layerPos[s] / p.layerW[s];
+            const Quaternion q = Unit(p.layerRot[s]);
+            p.accPos[s] = k >= 1.0f ? pos : Vector3::Lerp(p.accPos[s], pos, k);
+            p.accRot[s] = k >= 1.0f ? q : Unit(LerpRaw(p.accRot[s], q, k));
         }
     }
-    for (Target& target : targets_) {
-        Transform* t = target.t.get();
-        if (!t) continue;  // the part was destroyed (a severed head)
-        const size_t i = static_cast<size_t>(target.slot);
-        const PartDef& def = asset_->parts[i];
+    for (const Bone& b : bones_) {
+        Transform* t = b.t;
+        const size_t i = static_cast<size_t>(b.slot);
         // Writing only what changed keeps still poses from bumping transform versions.
-        if (def.position) {
-            Vector3 v = target.restPos + accPos_[i];
+        if (b.position) {
+            Vector3 v = b.restPos + p.accPos[i];
             if (!(t->localPosition() == v)) t->SetLocalPosition(v);
         }
-        if (def.rotation) {
-            Quaternion q = target.restRot * accRot_[i];
+        if (b.rotation) {
+            Quaternion q = b.restRot * p.accRot[i];
             if (!(t->localRotation() == q)) t->SetLocalRotation(q);
         }
     }

@@ -2,6 +2,10 @@
 // The live side of one Animator: parameter values, where each layer's state machine stands,
 // and the parts it poses. It runs on the shared ControllerAsset; nothing here allocates or
 // touches strings once loaded, except the first warnings and the first binding of parts.
+// What a frame reads of one animator is kept small and together (hundreds of them advance
+// every frame): parameter values without their names, layers, and one array of bound parts
+// holding the transform and its rest pose; the pose is summed in scratch lists shared by
+// every animator.
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,8 +16,6 @@
 class AnimatorRuntime final {
 public:
     struct Param {
-        std::string name;
-        int hash = 0;
         ParamKind kind = ParamKind::Float;
         float f = 0.0f;
         int i = 0;  // ints, bools and triggers
@@ -37,9 +39,12 @@ public:
     // ---- parameters
     [[nodiscard]] int FindParam(int hash) const;
     // Adds a parameter of `kind` (the store of an animator without a controller).
-    int AddParam(int hash, std::string_view name, ParamKind kind);
-    [[nodiscard]] Param& param(int index) { return params_[static_cast<size_t>(index)]; }
+    int AddParam(int hash, ParamKind kind);
     [[nodiscard]] const Param& param(int index) const { return params_[static_cast<size_t>(index)]; }
+    // Writes a value in the parameter's own kind (floats and ints convert, bools and triggers
+    // read non-zero as set).
+    void WriteFloat(int index, float v);
+    void WriteInt(int index, int v);
     // True the first time a name is reported (so each missing name warns once).
     bool FirstWarning(int hash);
     bool FirstMissingEvent(const std::string& method);
@@ -60,7 +65,9 @@ public:
     // speed, above 0): transitions, then time; passed events are appended to `fired`.
     void Step(float dt, std::vector<Fired>& fired);
     // Writes the blended pose onto the bound parts (binds them below `root` the first time).
-    void Pose(Transform& root);
+    // `destroyed` counts the objects the world has destroyed so far: while it stays the same
+    // the bound parts are all alive, and their links need no look.
+    void Pose(Transform& root, uint64_t destroyed);
     // Makes the next pose look the parts up again; parts already bound keep their rest pose.
     void Unbind() { bound_ = false; }
 
@@ -79,12 +86,19 @@ private:
         bool prevFresh = false;
         float blendTime = 0.0f;
         float blendDuration = 0.0f;
+        // The transitions were looked at with these parameter values in this state and none
+        // was taken: while nothing of it changes (and no exit time is in play) none will be.
+        uint32_t quietParams = 0;
+        int quietState = -1;
+        bool quietBlending = false;
     };
     // A transform posed by a part of the asset; a name without a path may bind several
     // (each outfit of a figure carries its own "ArmL").
-    struct Target {
+    struct Bone {
+        Transform* t = nullptr;
         int slot = -1;
-        Ref<Transform> t;
+        bool position = false;  // what the asset's part poses, beside the transform
+        bool rotation = false;
         Vector3 restPos{};
         Quaternion restRot{};
     };
@@ -103,23 +117,23 @@ private:
     void CollectEvents(const Clip& c, bool loop, float from, float to, bool inclusive, std::vector<Fired>& fired) const;
     // Adds a state's pose at `norm`, weighted by `w`, into the layer accumulators.
     void SampleState(const StateDef& s, float norm, float w);
-    void SampleClip(const Clip& c, bool loop, float norm, float w);
-    void Bind(Transform& root);
+    void Bind(Transform& root, uint64_t destroyed);
+    // Drops the bones whose part was destroyed (a severed head).
+    void DropDeadBones();
 
     std::shared_ptr<const ControllerAsset> asset_;
     std::vector<Param> params_;
+    std::vector<int> plainHashes_;  // ids of a plain store's parameters (a controller has its table)
+    uint32_t paramVersion_ = 1;     // goes up whenever a parameter's value changes
     std::vector<Layer> layers_;
     std::vector<int> warned_;
     std::vector<std::string> warnedEvents_;
     mutable std::vector<float> blend_;  // scratch: weights of one blend state's children
 
-    // Posing: one entry per part of the asset.
+    // Posing: the transforms bound to the asset's parts, and their links' tokens, read only
+    // when objects were destroyed since the last look.
     bool bound_ = false;
-    std::vector<Target> targets_;
-    std::vector<Vector3> accPos_, layerPos_;
-    std::vector<Quaternion> accRot_, layerRot_;
-    std::vector<float> layerW_;       // weight of the layer's states on each part
-    std::vector<int> layerTouched_;   // parts the layer's states pose
-    std::vector<int> stamp_;          // layer stamp per part: layerTouched_ without clearing
-    int stampNow_ = 0;
+    std::vector<Bone> bones_;
+    std::vector<Life> boneLives_;
+    uint64_t checkedDestroyed_ = 0;
 };

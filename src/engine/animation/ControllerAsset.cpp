@@ -34,6 +34,14 @@ void ControllerAsset::Finish() {
         while (paramTable[at] >= 0) at = (at + 1) & mask;
         paramTable[at] = static_cast<int32_t>(i);
     }
+    for (LayerDef& l : layers) {
+        bool anyTimed = false;
+        for (int t : l.anyState) anyTimed = anyTimed || l.transitions[static_cast<size_t>(t)].hasExitTime;
+        l.timedChecks.assign(l.states.size(), anyTimed ? 1 : 0);
+        for (size_t s = 0; s < l.states.size(); ++s)
+            for (int t : l.states[s].transitions)
+                if (l.transitions[static_cast<size_t>(t)].hasExitTime) l.timedChecks[s] = 1;
+    }
 }
 
 int ControllerAsset::FindLayer(int hash) const {

@@ -96,6 +96,9 @@ struct LayerDef {
     std::vector<StateDef> states;
     std::vector<Transition> transitions;
     std::vector<int> anyState;  // indices of transitions with from == -1, in file order
+    // Per state: a transition looked at in it waits on an exit time (so its outcome may
+    // change with time alone, not only with the parameters). Made by Finish.
+    std::vector<uint8_t> timedChecks;
 };
 
 // What the clips of a controller pose of one part.
