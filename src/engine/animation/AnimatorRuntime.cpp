@@ -82,6 +82,7 @@ struct PoseScratch {
     std::vector<Vector3> accPos, layerPos;
     std::vector<Quaternion> accRot, layerRot;
     std::vector<float> layerW;      // weight of the layer's states on each part
+    std::vector<uint8_t> posed;     // some layer posed the part this frame
     std::vector<int> touched;       // parts the layer's states pose
     std::vector<uint32_t> stamp;    // layer stamp per part: `touched` without clearing
     uint32_t now = 0;
@@ -93,6 +94,7 @@ struct PoseScratch {
         accRot.resize(n);
         layerRot.resize(n);
         layerW.resize(n);
+        posed.resize(n);
         stamp.resize(n, 0);
         touched.reserve(n);
     }
@@ -538,6 +540,8 @@ void AnimatorRuntime::Bind(Transform& root, uint64_t destroyed) {
             b.position = part.position;
             b.rotation = part.rotation;
             restOf(t, b.restPos, b.restRot);
+            b.atRestPos = b.restPos + Vector3{};
+            b.atRestRot = b.restRot * Quaternion::identity();
             bones_.push_back(b);
             boneLives_.push_back(ref_detail::LifeOf(&t->gameObject()));
         }
@@ -573,6 +577,7 @@ void AnimatorRuntime::Pose(Transform& root, uint64_t destroyed) {
     for (size_t i = 0; i < n; ++i) {
         p.accPos[i] = {};
         p.accRot[i] = Quaternion::identity();
+        p.posed[i] = 0;
     }
     for (int li = 0; li < layerCount(); ++li) {
         const Layer& l = layers_[static_cast<size_t>(li)];
@@ -598,18 +603,28 @@ void AnimatorRuntime::Pose(Transform& root, uint64_t destroyed) {
             const Quaternion q = Unit(p.layerRot[s]);
             p.accPos[s] = k >= 1.0f ? pos : Vector3::Lerp(p.accPos[s], pos, k);
             p.accRot[s] = k >= 1.0f ? q : Unit(LerpRaw(p.accRot[s], q, k));
+            p.posed[s] = 1;
         }
     }
-    for (const Bone& b : bones_) {
+    const size_t count = bones_.size();
+    for (size_t k = 0; k < count; ++k) {
+        const Bone& b = bones_[k];
+        // The parts lie all over the heap: ask for one a few bones ahead while this one is done.
+        if (k + 4 < count) {
+            const char* ahead = reinterpret_cast<const char*>(bones_[k + 4].t);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + sizeof(Transform) - 1);
+        }
         Transform* t = b.t;
         const size_t i = static_cast<size_t>(b.slot);
+        const bool posed = p.posed[i] != 0;
         // Writing only what changed keeps still poses from bumping transform versions.
         if (b.position) {
-            Vector3 v = b.restPos + p.accPos[i];
+            Vector3 v = posed ? b.restPos + p.accPos[i] : b.atRestPos;
             if (!(t->localPosition() == v)) t->SetLocalPosition(v);
         }
         if (b.rotation) {
-            Quaternion q = b.restRot * p.accRot[i];
+            Quaternion q = posed ? b.restRot * p.accRot[i] : b.atRestRot;
             if (!(t->localRotation() == q)) t->SetLocalRotation(q);
         }
     }

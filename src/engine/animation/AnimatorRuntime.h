@@ -101,6 +101,9 @@ private:
         bool rotation = false;
         Vector3 restPos{};
         Quaternion restRot{};
+        // The pose when no layer poses its part this frame, made once at binding.
+        Vector3 atRestPos{};
+        Quaternion atRestRot{};
     };
 
     [[nodiscard]] const StateDef& state(int layer, int s) const;
