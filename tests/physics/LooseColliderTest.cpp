@@ -3,6 +3,8 @@
 // Bullet's narrow phase needs it. Both must give what Bullet itself would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "PhysicsScene.h"
 #include "engine/physics/BulletWorld.h"
 
@@ -105,3 +107,38 @@ TEST(LooseColliderTest, ABodyMeetsALooseSolidWhereItMovedTo) {
 }
 
 }  // namespace
+
+// A query brings up to date only the loose colliders it can meet (its layers, triggers or
+// not); one that needs the others finds them where they moved to, even with nothing moved in
+// between.
+TEST(LooseColliderTest, AQueryOfSomeLayersLeavesTheRestForTheNextThatNeedsThem) {
+    TestWorld w;
+    SceneObject& zone = MakeBox(w, "zone", {0, 1, 0}, {1, 1, 1}, true);  // a hit zone, layer 0
+    SceneObject& body = MakeBox(w, "body", {0, 1, 0}, {1, 1, 1});       // a body capsule
+    body.SetLayer(9);
+    w.Step();
+    auto names = [](const std::vector<Collider*>& found) {
+        std::vector<std::string> out;
+        for (Collider* c : found) out.push_back(c->name());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    for (float x : {10.0f, 20.0f}) {
+        zone.transform().SetPosition({x, 1, 0});
+        body.transform().SetPosition({x, 1, 0});
+        EXPECT_EQ(names(Physics::OverlapSphere({x, 1, 0}, 0.2f, 1 << 9)), Names{"body"});
+        // Solids only, as the camera casts.
+        std::vector<RaycastHit> hits;
+        Physics::SphereCastAll({x, 3, 0}, 0.2f, {0, -1, 0}, hits, 5.0f, Physics::AllLayers, QueryTriggers::Ignore);
+        ASSERT_EQ(hits.size(), 1u);
+        EXPECT_EQ(hits[0].collider->name(), "body");
+        // Nothing moved since, and the zone was left out of both: this ray needs it.
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({x, 3, 0}, {0, -1, 0}, hit, 5.0f, 1 << 0));
+        EXPECT_EQ(hit.collider->name(), "zone");
+        EXPECT_NEAR(hit.distance, 1.5f, 1e-3f);
+        EXPECT_EQ(names(Physics::OverlapSphere({x, 1, 0}, 0.2f)), (Names{"body", "zone"}));
+        EXPECT_TRUE(Physics::OverlapSphere({x - 10, 1, 0}, 0.2f).empty());
+    }
+}

@@ -53,7 +53,8 @@ btVector3 CapsuleHalfExtents(const btConvexShape& capsule) {
 
 CollisionFlags PhysicsSystem::Move(CharacterController& cc, Vector3 displacement) {
     if (!cc.isActiveAndEnabled() || !cc.proxy_) return CollisionFlags::None;
-    SyncIfMoved();
+    // Its sweeps pass through triggers.
+    SyncIfMoved(Physics::AllLayers, QueryTriggers::Ignore);
     ColliderProxy& self = *cc.proxy_;
     // Height, radius and centre set from code count from this move on.
     impl_->UpdateCollider(self, true);
