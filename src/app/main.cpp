@@ -13,13 +13,14 @@
 #include <string>
 
 #include "autoplay/Autoplay.h"
+#include "engine/HeapPages.h"
 #include "engine/Host.h"
 #include "engine/sdl/SdlHost.h"
 
 namespace {
 void Usage() {
     std::puts(
-        "usage: aldeia [--headless] [--frames N] [--scene NAME] [--content DIR] [--prefs FILE] [--seed N]\n"
+        "usage: aldeia [--headless] [--frames N] [--scene NAME] [--content DIR] [--prefs FILE] [--seed N] [--no-huge-pages]\n"
         "              [--screenshot FILE] [--size WxH] [--mute]\n"
         "  --headless     run without a window or sound device\n"
         "  --frames N     frames to run (headless default 600, windowed until closed; 0: until the game quits)\n"
@@ -32,6 +33,7 @@ void Usage() {
         "  --content DIR  the content folder (default: the game's own)\n"
         "  --prefs FILE   the preferences file (default: ~/.config/aldeia/preferences.json)\n"
         "  --seed N       the seed of the game's randomness\n"
+        "  --no-huge-pages  keep the heap on 4 KB pages (it moves onto 2 MB pages once it is big)\n"
         "  --autoplay [S] the scripted player plays S seconds (default 600): headless as fast as it\n"
         "                 can at a fixed step, in a window in real time; exit 1 when an error was logged\n"
         "  --screenshot-at MOMENT=FILE  with --autoplay: write FILE when the scripted run first reaches\n"
@@ -123,6 +125,8 @@ int main(int argc, char** argv) {
             }
         } else if (a == "--seed")
             opt.seed = std::strtoull(value("--seed").c_str(), nullptr, 10);
+        else if (a == "--no-huge-pages")
+            HeapPages::SetEnabled(false);
         else if (a == "--help" || a == "-h") {
             Usage();
             return 0;

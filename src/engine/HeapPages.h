@@ -3,7 +3,7 @@
 // it. A crowd's frame walks tens of megabytes of objects scattered over the heap: with 4 KB
 // pages every few objects cost a page-table walk (a TLB miss), with 2 MB pages one covers
 // hundreds of them. Where the kernel has no large pages (or no synchronous collapse, before
-// Linux 6.1) this does nothing and says so once in the log.
+// Linux 6.1) this does nothing and says so once in the log. Main thread only, like the frame.
 #include <cstddef>
 #include <cstdint>
 
