@@ -99,10 +99,10 @@ TEST(HeapPagesTest, DenseBlocksMoveOntoLargePagesIntactSparseOnesStay) {
 
     const Mapping d = MappingOf(dense.data());
     ASSERT_TRUE(d.found);
-    // 10 MB hold at least four whole aligned large pages; a busy machine may lack free ones
+    // 10 MB hold four or five whole aligned large pages; a busy machine may lack free ones
     // for some, never for all.
     EXPECT_GE(d.hugeKb, 2048u);
-    EXPECT_LE(d.hugeKb, 8192u);
+    EXPECT_LE(d.hugeKb, n / 1024);
     size_t wrong = 0;
     for (size_t i = 0; i < n; ++i) wrong += dense.data()[i] != Pattern(i);
     EXPECT_EQ(wrong, 0u);
