@@ -35,23 +35,17 @@ void NavMeshAgent::OnDisable() {
 }
 
 bool NavMeshAgent::SetDestination(Vector3 target) {
-    auto* s = SystemOf(*this);
-    return s && s->SetDestination(*this, target);
+    // Only a registered agent walks; the rules ask this every frame of every chasing villager.
+    return registered_ && system_->SetDestination(*this, target);
 }
 
 void NavMeshAgent::ResetPath() {
-    if (auto* s = SystemOf(*this); s && registered_) s->ResetPath(*this);
+    if (registered_) system_->ResetPath(*this);
 }
 
-bool NavMeshAgent::Warp(Vector3 position) {
-    auto* s = SystemOf(*this);
-    return s && s->Warp(*this, position);
-}
+bool NavMeshAgent::Warp(Vector3 position) { return registered_ && system_->Warp(*this, position); }
 
-float NavMeshAgent::remainingDistance() const {
-    auto* s = SystemOf(*this);
-    return s && registered_ ? s->RemainingDistance(*this) : 0.0f;
-}
+float NavMeshAgent::remainingDistance() const { return registered_ ? system_->RemainingDistance(*this) : 0.0f; }
 
 SceneObject* NavMeshAgent::currentOffMeshLinkObject() const {
     OffMeshLink* l = currentLink_.get();

@@ -81,6 +81,7 @@ private:
     // Written by the navigation system.
     int crowdIndex_ = -1;  // slot in the crowd; -1 while off the mesh
     bool registered_ = false;
+    NavigationSystem* system_ = nullptr;  // the system it is registered with (asked every frame)
     bool hasPath_ = false;
     bool hasTarget_ = false;     // a destination is wanted (also while its path is planned)
     bool arrived_ = false;       // stopped short of the target: the path was dropped, the target kept
@@ -91,6 +92,8 @@ private:
     Vector3 plannedTarget_{};  // where the last full plan went
     Vector3 velocity_{};
     Vector3 lastWritten_{};       // where the agent last put the transform
+    float pace_ = 0.0f;           // this step's pace and whether it holds the agent (Advance)
+    bool held_ = false;
     float appliedSpeed_ = -1.0f;  // the crowd's copy of the parameters, to update them on change
     float appliedRadius_ = -1.0f;
     float appliedHeight_ = -1.0f;

@@ -34,6 +34,8 @@ constexpr float kPackReach = 4.0f;
 // A stopped agent walks again once pushed this much farther than where it stopped.
 constexpr float kPushedAway = 0.75f;
 constexpr int kMinCrowd = 64;
+// Steps between two path shortenings of one agent (a power of two).
+constexpr size_t kOptimiseEvery = 4;
 // The flag the mesh builder gives every polygon and link; the crowd's filter wants it.
 constexpr unsigned short kWalkable = 1;
 
@@ -97,6 +99,7 @@ NavigationSystem::~NavigationSystem() {
     for (NavMeshAgent* a : agents_) {
         a->crowdIndex_ = -1;
         a->registered_ = false;
+        a->system_ = nullptr;
     }
 }
 
@@ -109,6 +112,7 @@ void NavigationSystem::OnSceneLoaded() { dirty_ = true; }
 void NavigationSystem::Add(NavMeshAgent& a) {
     if (a.registered_) return;
     a.registered_ = true;
+    a.system_ = this;
     a.crowdIndex_ = -1;
     a.hasTarget_ = a.hasPath_ = a.arrived_ = a.onLink_ = false;
     a.currentLink_ = nullptr;
@@ -122,6 +126,7 @@ void NavigationSystem::Remove(NavMeshAgent& a) {
     if (!a.registered_) return;
     TakeOffMesh(a);
     a.registered_ = false;
+    a.system_ = nullptr;
     a.hasTarget_ = a.hasPath_ = a.arrived_ = a.onLink_ = false;
     a.currentLink_ = nullptr;
     a.velocity_ = {};
@@ -409,7 +414,7 @@ void NavigationSystem::TakeOffMesh(NavMeshAgent& a) {
 
 void NavigationSystem::ApplyParameters(NavMeshAgent& a, bool force) {
     // A held agent keeps its last pace in the crowd: Detour times link crossings by it.
-    const float pace = Held(a) ? a.appliedSpeed_ : std::max(Pace(a), 0.01f);
+    const float pace = a.held_ ? a.appliedSpeed_ : std::max(a.pace_, 0.01f);
     if (!force && pace == a.appliedSpeed_ && a.radius == a.appliedRadius_ && a.height == a.appliedHeight_ &&
         a.acceleration == a.appliedAcceleration_)
         return;
@@ -545,23 +550,32 @@ void NavigationSystem::Advance(float dt) {
     // and take the path from held agents (they keep their destination).
     for (size_t i = 0; i < agents_.size(); ++i) {
         NavMeshAgent& a = *agents_[i];
+        // The pace is read once a step: nothing between here and the end of the step changes it.
+        a.pace_ = Pace(a);
+        a.held_ = a.isStopped || a.pace_ <= 0.0f;
         if (a.crowdIndex_ < 0) {
             if (!Place(a, a.transform().position())) {
                 a.velocity_ = {};
                 continue;
             }
-            if (a.hasTarget_ && !Held(a)) Plan(a, a.destination_);
+            if (a.hasTarget_ && !a.held_) Plan(a, a.destination_);
         } else if (Vector3::Distance(a.transform().position(), a.lastWritten_) > 1e-4f) {
             // Moved from outside since we wrote it. No version is read here or after our
             // write below, so the animator posing this agent's parts next shares our
             // change count and its walk stops at parts we have just stamped.
             TakeOffMesh(a);
             if (!Place(a, a.transform().position())) continue;
-            if (a.hasTarget_ && !Held(a)) Plan(a, a.destination_);
+            if (a.hasTarget_ && !a.held_) Plan(a, a.destination_);
         }
         ApplyParameters(a, false);
-        const dtCrowdAgent* ag = dt_->crowd->getAgent(a.crowdIndex_);
-        if (Held(a)) {
+        dtCrowdAgent* ag = dt_->crowd->getEditableAgent(a.crowdIndex_);
+        // The crowd shortens a path by a ray ahead along it; each agent in turn, a quarter of
+        // them a step (fifteen times a second at 60 frames), instead of all at every step.
+        if (((steps_ + i) & (kOptimiseEvery - 1)) == 0)
+            ag->params.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
+        else
+            ag->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OPTIMIZE_VIS);
+        if (a.held_) {
             if (ag->state != DT_CROWDAGENT_STATE_OFFMESH && ag->targetState != DT_CROWDAGENT_TARGET_NONE)
                 dt_->crowd->resetMoveTarget(a.crowdIndex_);
         } else if (a.hasTarget_ && !a.arrived_ && ag->targetState == DT_CROWDAGENT_TARGET_NONE) {
@@ -574,13 +588,14 @@ void NavigationSystem::Advance(float dt) {
     }
 
     dt_->crowd->update(dt, nullptr);
+    ++steps_;
 
     for (NavMeshAgent* ap : agents_) {
         NavMeshAgent& a = *ap;
         if (a.crowdIndex_ < 0) continue;
         dtCrowdAgent* ag = dt_->crowd->getEditableAgent(a.crowdIndex_);
         Vector3 p = V(ag->npos);
-        if (Held(a) && ag->state != DT_CROWDAGENT_STATE_OFFMESH) {
+        if (a.held_ && ag->state != DT_CROWDAGENT_STATE_OFFMESH) {
             // Held agents are not pushed: undo what the crowd's separation did to them.
             p = a.lastWritten_;
             F(p, ag->npos);
@@ -606,12 +621,12 @@ void NavigationSystem::Advance(float dt) {
             a.arrived_ = true;
             a.arrivedAt_ = a.destination_;
             a.arrivedDistance_ = Vector3::Distance(p, a.destination_);
-        } else if (a.arrived_ && !Held(a) && Departs(a)) {
+        } else if (a.arrived_ && !a.held_ && Departs(a)) {
             Plan(a, a.destination_);
         }
         a.hasPath_ =
             a.hasTarget_ &&
-            (Held(a) || a.arrived_ || ts == DT_CROWDAGENT_TARGET_VALID || ts == DT_CROWDAGENT_TARGET_REQUESTING ||
+            (a.held_ || a.arrived_ || ts == DT_CROWDAGENT_TARGET_VALID || ts == DT_CROWDAGENT_TARGET_REQUESTING ||
              ts == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE || ts == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH);
     }
 }

@@ -95,6 +95,7 @@ private:
     std::vector<Ref<OffMeshLink>> builtLinks_;  // by the off-mesh connection's user id
     bool dirty_ = true;
     int builds_ = 0;
+    size_t steps_ = 0;  // crowd steps taken, to share path shortening among the agents
     double lastBuildMs_ = 0;
     MeshOrigin origin_ = MeshOrigin::None;
 };
