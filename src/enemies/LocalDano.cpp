@@ -1,5 +1,7 @@
 #include "enemies/LocalDano.h"
 
+#include <type_traits>
+
 #include "enemies/AldrokMotoserra.h"
 #include "enemies/Aldroks.h"
 #include "platform/Physics.h"
@@ -65,23 +67,22 @@ void LocalDano::OnTriggerEnter(Collider& other) {
 }
 
 template <class T>
-T& LocalDano::InimigoE(Ref<T>& guardado) const {
+T& LocalDano::InimigoE() const {
     Animator& a = *animator;
-    if (&a != animadorE_) {
-        aldroksE_ = nullptr;
-        motoserraE_ = nullptr;
-        animadorE_ = &a;
-    }
-    // Removed since (the link reads unset): looked for again, and missing, the same fault.
-    if (T* t = guardado.get()) return *t;
+    constexpr bool motoserra = std::is_same_v<T, AldrokMotoserra>;
+    if (&a == animadorE_ && inimigoEMotoserra_ == motoserra && vidaInimigoE_ && vidaInimigoE_->alive)
+        return *static_cast<T*>(inimigoE_);
     T& t = Inimigo<T>(a, true);
-    guardado = &t;
+    vidaInimigoE_ = t.life();
+    inimigoE_ = &t;
+    animadorE_ = &a;
+    inimigoEMotoserra_ = motoserra;
     return t;
 }
 
 int& LocalDano::VidaE() const {
-    if (aldrokMotoserra) return InimigoE(motoserraE_).vidaAldrok;
-    return InimigoE(aldroksE_).vidaAldrok;
+    if (aldrokMotoserra) return InimigoE<AldrokMotoserra>().vidaAldrok;
+    return InimigoE<Aldroks>().vidaAldrok;
 }
 
 int LocalDano::VidaP() const {
@@ -102,13 +103,13 @@ void LocalDano::PararP(bool parar) {
 void LocalDano::Update() {
     const bool atingido = atingindoTiro || atingindoFaca;
     if (aldrokMotoserra) {
-        AldrokMotoserra& e = InimigoE(motoserraE_);
+        AldrokMotoserra& e = InimigoE<AldrokMotoserra>();
         if (e.caido && e.ativaDanoCaido && atingido) {
             animator->SetTrigger("DanoCaido");
             e.DesativaCaidoTiro();
         }
     } else {
-        Aldroks& e = InimigoE(aldroksE_);
+        Aldroks& e = InimigoE<Aldroks>();
         if (e.caido && e.ativaDanoCaido && atingido) {
             animator->SetTrigger("DanoCaido");
             e.DesativaCaidoTiro();

@@ -8,9 +8,6 @@
 #include "platform/Audio.h"
 #include "platform/Behaviour.h"
 
-class Aldroks;
-class AldrokMotoserra;
-
 class LocalDano final : public Behaviour {
 public:
     Ref<Animator> animator;  // the enemy's; the enemy behaviour that takes the damage sits beside it
@@ -42,13 +39,15 @@ private:
     [[nodiscard]] int VidaP() const;
     void PararP(bool parar);
 
-    // The enemy beside the animator, kept for that animator: every zone asks for it every frame,
-    // and finding it reads each component of the enemy's root.
+    // The enemy beside the animator, kept for that animator and kind: every zone asks for it
+    // every frame, and finding it reads each component of the enemy's root. Once the enemy is
+    // gone (its life ends) it is looked for again, and a missing one is the same fault as before.
     template <class T>
-    [[nodiscard]] T& InimigoE(Ref<T>& guardado) const;
-    mutable Ref<Aldroks> aldroksE_;
-    mutable Ref<AldrokMotoserra> motoserraE_;
+    [[nodiscard]] T& InimigoE() const;
+    mutable Life vidaInimigoE_;
+    mutable Component* inimigoE_ = nullptr;
     mutable const Animator* animadorE_ = nullptr;
+    mutable bool inimigoEMotoserra_ = false;
 
     float contadorAtigindoTiro = 0.0f;
     bool atingindoFaca = false;
