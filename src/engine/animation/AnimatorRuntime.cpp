@@ -137,6 +137,7 @@ void AnimatorRuntime::Load(std::shared_ptr<const ControllerAsset> asset) {
     params_.clear();
     plainHashes_.clear();
     ++paramVersion_;
+    ++layersVersion_;
     layers_.clear();
     warned_.clear();
     warnedEvents_.clear();
@@ -304,6 +305,7 @@ int AnimatorRuntime::LayerWithState(int stateHash) const {
 }
 
 void AnimatorRuntime::Enter(Layer& l, int s, float offset, float duration) {
+    ++layersVersion_;
     if (duration > 0.0f) {
         l.prev = l.state;
         l.prevNorm = l.norm;
@@ -417,6 +419,7 @@ void AnimatorRuntime::Advance(const StateDef& s, float& norm, float& lastNorm, b
 
 void AnimatorRuntime::Step(float dt, std::vector<Fired>& fired) {
     if (!asset_) return;
+    ++layersVersion_;
     for (int li = 0; li < layerCount(); ++li) {
         Layer& l = layers_[static_cast<size_t>(li)];
         const LayerDef& def = asset_->layers[static_cast<size_t>(li)];
@@ -468,6 +471,14 @@ void AnimatorRuntime::Step(float dt, std::vector<Fired>& fired) {
 
 float AnimatorRuntime::RootSpeed() const {
     if (!asset_ || layers_.empty()) return 0.0f;
+    if (rootParams_ == paramVersion_ && rootLayers_ == layersVersion_) return rootCache_;
+    rootParams_ = paramVersion_;
+    rootLayers_ = layersVersion_;
+    rootCache_ = MakeRootSpeed();
+    return rootCache_;
+}
+
+float AnimatorRuntime::MakeRootSpeed() const {
     auto stateSpeed = [this](const StateDef& s) {
         float rs = 0.0f;
         if (s.clip >= 0) {

@@ -71,7 +71,9 @@ public:
     // Makes the next pose look the parts up again; parts already bound keep their rest pose.
     void Unbind() { bound_ = false; }
 
-    // Forward pace of the base layer's clips, units per second of animation time.
+    // Forward pace of the base layer's clips, units per second of animation time. Kept until
+    // the layers step, enter a state or a parameter changes (navigation asks several times a
+    // frame).
     [[nodiscard]] float RootSpeed() const;
 
 private:
@@ -114,6 +116,7 @@ private:
     // Normalised blend weights of a blend state's children into blend_ (size of children).
     void BlendWeights(const StateDef& s) const;
     [[nodiscard]] float StateLength(const StateDef& s) const;
+    [[nodiscard]] float MakeRootSpeed() const;
     // Advances one state's time; collects its events when `events`.
     void Advance(const StateDef& s, float& norm, float& lastNorm, bool& fresh, float dt, bool events,
                  std::vector<Fired>& fired);
@@ -128,6 +131,9 @@ private:
     std::vector<Param> params_;
     std::vector<int> plainHashes_;  // ids of a plain store's parameters (a controller has its table)
     uint32_t paramVersion_ = 1;     // goes up whenever a parameter's value changes
+    uint32_t layersVersion_ = 1;    // goes up whenever a layer steps or enters a state
+    mutable uint32_t rootParams_ = 0, rootLayers_ = 0;  // what rootCache_ was made from
+    mutable float rootCache_ = 0.0f;
     std::vector<Layer> layers_;
     std::vector<int> warned_;
     std::vector<std::string> warnedEvents_;
