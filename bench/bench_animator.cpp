@@ -100,14 +100,16 @@ void RunAnimators(benchmark::State& state, bool posed) {
 
 // The example village enemy of the test content on full Rig figures (19 joints, ~30 meshes),
 // half walking, a third striking: closer to what the village costs than the plain cases.
-void BM_Villagers200Rigged(benchmark::State& state) {
+// The argument is the crowd: at 800 the figures no longer fit the caches, as in the village.
+void BM_VillagersRigged(benchmark::State& state) {
+    const int crowd = static_cast<int>(state.range(0));
     WorldConfig cfg;
     cfg.contentDir = std::string(ALDEIA_SOURCE_DIR) + "/tests/fixtures/content";
     World w(cfg);
     w.log().keep = false;
     auto* sys = w.GetSystem<AnimationSystem>();
     std::vector<Animator*> animators;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < crowd; ++i) {
         w.AddObjectsFromText(R"({"objects": [{"name": "Aldrok", "position": [)" + std::to_string(i % 20) + ", 0, " +
                                  std::to_string(i / 20) + R"(], "components": [{"type": "Rig", "weapon": "axe"},
                                  {"type": "Animator", "controller": "villager"}]}]})",
@@ -117,14 +119,14 @@ void BM_Villagers200Rigged(benchmark::State& state) {
     for (size_t i = 0; i < animators.size(); ++i) {
         animators[i]->SetBool("Andar", i % 2 == 0);
         animators[i]->SetBool("Ataque", i % 3 == 0);
-        animators[i]->Play("Idle", 0, static_cast<float>(i) / 200.0f);
+        animators[i]->Play("Idle", 0, static_cast<float>(i) / static_cast<float>(crowd));
     }
     w.time().deltaTime = 1.0f / 60.0f;
     sys->PostUpdate();
     for (auto _ : state) sys->PostUpdate();
     state.counters["animators"] = static_cast<double>(sys->activeCount());
 }
-BENCHMARK(BM_Villagers200Rigged)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VillagersRigged)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond);
 
 void BM_Animators200x3Layers(benchmark::State& state) { RunAnimators(state, false); }
 void BM_Animators200x3LayersPosed(benchmark::State& state) { RunAnimators(state, true); }
