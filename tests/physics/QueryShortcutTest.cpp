@@ -194,6 +194,20 @@ TEST(QueryShortcutTest, LayerChangesReachCollidersAlreadyQueried) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 20.0f, enemies));
     EXPECT_EQ(hit.gameObject().name(), "late");
+
+    // A layer changed while the collider belonged to a body counts once it is on its own again.
+    SceneObject& crate = MakeBox(w, "crate", {5, 0, 3}, {1, 1, 1});
+    const int plain = LayerMask::GetMask({0});
+    EXPECT_TRUE(Physics::Raycast({5, 0, 0}, {0, 0, 1}, 20.0f, plain));
+    auto& carried = w.Add<Rigidbody>(crate);
+    carried.isKinematic = true;
+    carried.useGravity = false;
+    EXPECT_TRUE(Physics::Raycast({5, 0, 0}, {0, 0, 1}, 20.0f, plain));
+    crate.SetLayer(9);
+    EXPECT_FALSE(Physics::Raycast({5, 0, 0}, {0, 0, 1}, 20.0f, plain));
+    carried.SetEnabled(false);
+    EXPECT_TRUE(Physics::Raycast({5, 0, 0}, {0, 0, 1}, 20.0f, enemies));
+    EXPECT_FALSE(Physics::Raycast({5, 0, 0}, {0, 0, 1}, 20.0f, plain));
 }
 
 }  // namespace

@@ -29,6 +29,9 @@ public:
         btDbvtNode* leaf = nullptr;
         int tree = 0;
         bool ours = false;  // made by createProxy (else its storage is the caller's)
+        // A collider's layer bit, kept here by the queries so a leaf off their mask is passed
+        // over without reading its collider (0: not known yet, or a body's).
+        int queryLayerBit = 0;
     };
 
     // Files a proxy whose storage the caller keeps until RemoveProxy, as createProxy files one

@@ -28,7 +28,7 @@ struct Candidate {
 };
 
 // Kept from query to query, so a steady frame's queries allocate nothing once they have grown.
-thread_local ScratchPool<const btBroadphaseProxy*> leafLists;
+thread_local ScratchPool<CrowdBroadphase::Proxy*> leafLists;
 thread_local ScratchPool<Candidate> candidatePool;
 thread_local std::vector<const btDbvtNode*> walkStack;
 
@@ -46,7 +46,7 @@ const std::ptrdiff_t kUserFieldsOffset = [] {
 // rayTest visit them (the order of a query's results follows it). The nodes lie all over the
 // heap: each is asked from memory when pushed.
 template <class Meets>
-void CollectLeaves(const CrowdBroadphase& bp, const Meets& meets, std::vector<const btBroadphaseProxy*>& out) {
+void CollectLeaves(const CrowdBroadphase& bp, const Meets& meets, std::vector<CrowdBroadphase::Proxy*>& out) {
     std::vector<const btDbvtNode*>& stack = walkStack;
     if (stack.size() < 128) stack.resize(128);
     for (int t = 0; t < CrowdBroadphase::kTrees; ++t) {
@@ -64,34 +64,48 @@ void CollectLeaves(const CrowdBroadphase& bp, const Meets& meets, std::vector<co
                 stack[depth++] = n->childs[0];
                 stack[depth++] = n->childs[1];
             } else {
-                auto* proxy = static_cast<const btBroadphaseProxy*>(n->data);
+                auto* proxy = static_cast<CrowdBroadphase::Proxy*>(n->data);
                 __builtin_prefetch(proxy);
+                __builtin_prefetch(&proxy->queryLayerBit);
                 out.push_back(proxy);
             }
         }
     }
 }
 
+// Whether a leaf may hold something on the mask: a collider whose layer bit its broad-phase
+// proxy already keeps is told from the proxy alone.
+bool MayMatch(const CrowdBroadphase::Proxy& p, int mask) {
+    return mask == ~0 || !p.queryLayerBit || (mask & p.queryLayerBit);
+}
+
 // The colliders behind `leaves` on the mask's layers whose boxes pass `inBox` (which also
-// gives the ray's entry), in order. The layer is read from the collider's proxy, and the
-// Bullet objects and proxies are asked from memory a few leaves ahead.
+// gives the ray's entry), in order. The layer is read from the broad-phase proxy once known,
+// else from the collider's proxy (and kept in the broad-phase one); the Bullet objects and
+// proxies of leaves that may match are asked from memory a few leaves ahead.
 template <class InBox>
-void CandidatesOf(const std::vector<const btBroadphaseProxy*>& leaves, const InBox& inBox, int mask,
+void CandidatesOf(const std::vector<CrowdBroadphase::Proxy*>& leaves, const InBox& inBox, int mask,
                   std::vector<Candidate>& out) {
     const size_t n = leaves.size();
     constexpr size_t kObjectAhead = 6, kProxyAhead = 3;
     for (size_t i = 0; i < n; ++i) {
-        if (i + kObjectAhead < n)
+        if (i + kObjectAhead < n && MayMatch(*leaves[i + kObjectAhead], mask))
             __builtin_prefetch(static_cast<const char*>(leaves[i + kObjectAhead]->m_clientObject) + kUserFieldsOffset);
-        if (i + kProxyAhead < n)
+        if (i + kProxyAhead < n && MayMatch(*leaves[i + kProxyAhead], mask))
             __builtin_prefetch(static_cast<const btCollisionObject*>(leaves[i + kProxyAhead]->m_clientObject)->getUserPointer());
-        const btBroadphaseProxy* proxy = leaves[i];
+        CrowdBroadphase::Proxy* proxy = leaves[i];
+        if (!MayMatch(*proxy, mask)) continue;
         float entry = 0;
         if (!inBox(*proxy, entry)) continue;
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (o->getUserIndex() == static_cast<int>(ObjectKind::Collider)) {
             auto* p = static_cast<ColliderProxy*>(o->getUserPointer());
-            if (mask == ~0 || (mask & Impl::LayerBit(*p))) out.push_back({p, proxy, true, entry});
+            if (mask == ~0) {
+                out.push_back({p, proxy, true, entry});
+                continue;
+            }
+            proxy->queryLayerBit = Impl::LayerBit(*p);
+            if (mask & proxy->queryLayerBit) out.push_back({p, proxy, true, entry});
         } else if (o->getUserIndex() == static_cast<int>(ObjectKind::Body)) {
             for (ColliderProxy* p : static_cast<const BodyProxy*>(o->getUserPointer())->children)
                 if (mask == ~0 || (mask & Impl::LayerBit(*p))) out.push_back({p, proxy, false, entry});
@@ -236,7 +250,13 @@ void PhysicsSystem::Impl::CheckLayers() {
     const uint64_t now = SceneObject::layerChangeCount();
     if (layersSeen == now) return;
     layersSeen = now;
-    for (auto& p : colliders) p->layerBit = 0;
+    for (auto& p : colliders) {
+        p->layerBit = 0;
+        p->filed.queryLayerBit = 0;  // also while out of the broad phase: it may be filed again
+        if (p->object)
+            if (btBroadphaseProxy* h = p->object->getBroadphaseHandle())
+                static_cast<CrowdBroadphase::Proxy*>(h)->queryLayerBit = 0;
+    }
 }
 
 Impl::CandidateList PhysicsSystem::Impl::CandidatesAlong(const btVector3& from, const btVector3& to,
