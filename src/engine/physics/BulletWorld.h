@@ -250,7 +250,9 @@ struct PhysicsSystem::Impl {
         // is origin + turn (scale point); else points below take the walk up.
         bool uniform = true;
     };
-    static constexpr size_t kPoseMemoSize = 512;  // a power of two
+    // A power of two; a figure's chain at a time is what matters, and a small table stays in the
+    // nearest cache.
+    static constexpr size_t kPoseMemoSize = 128;
     mutable std::vector<PoseMemo> poseMemo = std::vector<PoseMemo>(kPoseMemoSize);
     uint64_t posePass = 0;  // the sync running, or 0 while none runs
     uint64_t posePasses = 0;
