@@ -92,7 +92,7 @@ Component& World::AttachComponent(SceneObject& o, std::unique_ptr<Component> c, 
     comp.type_ = &type;
     comp.typeKey_ = type.canonical;
     o.components_.push_back(std::move(c));
-    if (auto* b = dynamic_cast<Behaviour*>(&comp)) {
+    if (auto* b = component_cast::As<Behaviour>(&comp)) {
         ++behaviourCount_;
         if (type.hasUpdate) {
             b->updateIndex_ = static_cast<int>(updaters_.size());
@@ -183,7 +183,7 @@ void World::ActivationChanged(SceneObject& root, bool nowActive) {
                 WakeComponent(c);
             } else {
                 DisableComponent(c);
-                if (auto* b = dynamic_cast<Behaviour*>(&c)) StopRoutines(*b);
+                if (auto* b = component_cast::As<Behaviour>(&c)) StopRoutines(*b);
             }
         }
     }
@@ -264,7 +264,7 @@ void World::Destroy(Component& c) {
 void World::DestroyComponentNow(Component& c) {
     SceneObject& o = *c.owner_;
     DisableComponent(c);
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    if (auto* b = component_cast::As<Behaviour>(&c)) {
         StopRoutines(*b);
         CancelInvokes(*b);
         Unschedule(*b);
@@ -300,7 +300,7 @@ void World::DestroyTree(SceneObject& root) {
         for (size_t i = 0; i < s->components_.size(); ++i) {
             Component& c = *s->components_[i];
             DisableComponent(c);
-            if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+            if (auto* b = component_cast::As<Behaviour>(&c)) {
                 StopRoutines(*b);
                 CancelInvokes(*b);
             }
@@ -323,7 +323,7 @@ void World::DestroyTree(SceneObject& root) {
     }
     for (SceneObject* s : order) {
         for (auto& c : s->components_) {
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+            if (auto* b = component_cast::As<Behaviour>(c.get())) {
                 Unschedule(*b);
                 if (b->inStartList_) startListHoldsDead_ = true;
             }
