@@ -82,7 +82,8 @@ struct PoseScratch {
     std::vector<Vector3> accPos, layerPos;
     std::vector<Quaternion> accRot, layerRot;
     std::vector<float> layerW;      // weight of the layer's states on each part
-    std::vector<uint8_t> posed;     // some layer posed the part this frame
+    std::vector<uint32_t> posed;    // pose stamp per part: some layer posed it in this pose
+    uint32_t poseNow = 0;
     std::vector<int> touched;       // parts the layer's states pose
     std::vector<uint32_t> stamp;    // layer stamp per part: `touched` without clearing
     uint32_t now = 0;
@@ -94,10 +95,18 @@ struct PoseScratch {
         accRot.resize(n);
         layerRot.resize(n);
         layerW.resize(n);
-        posed.resize(n);
+        posed.resize(n, 0);
         stamp.resize(n, 0);
         touched.reserve(n);
     }
+    // A new stamp for the next pose's parts: their sums start over without clearing.
+    void NextPose() {
+        if (++poseNow == 0) {
+            std::fill(posed.begin(), posed.end(), 0u);
+            poseNow = 1;
+        }
+    }
+    [[nodiscard]] bool Posed(size_t s) const { return posed[s] == poseNow; }
     // A new stamp for the next layer's parts.
     void NextLayer() {
         touched.clear();
@@ -585,11 +594,7 @@ void AnimatorRuntime::Pose(Transform& root, uint64_t destroyed) {
     const size_t n = asset_->parts.size();
     PoseScratch& p = Scratch();
     p.Fit(n);
-    for (size_t i = 0; i < n; ++i) {
-        p.accPos[i] = {};
-        p.accRot[i] = Quaternion::identity();
-        p.posed[i] = 0;
-    }
+    p.NextPose();
     for (int li = 0; li < layerCount(); ++li) {
         const Layer& l = layers_[static_cast<size_t>(li)];
         // The base layer always counts in full; the others override it by their weight.
@@ -612,9 +617,14 @@ void AnimatorRuntime::Pose(Transform& root, uint64_t destroyed) {
             const float k = lw * claimed;
             const Vector3 pos = p.layerPos[s] / p.layerW[s];
             const Quaternion q = Unit(p.layerRot[s]);
+            if (p.posed[s] != p.poseNow) {
+                // First posed in this pose: what lies below is the rest pose.
+                p.posed[s] = p.poseNow;
+                p.accPos[s] = {};
+                p.accRot[s] = Quaternion::identity();
+            }
             p.accPos[s] = k >= 1.0f ? pos : Vector3::Lerp(p.accPos[s], pos, k);
             p.accRot[s] = k >= 1.0f ? q : Unit(LerpRaw(p.accRot[s], q, k));
-            p.posed[s] = 1;
         }
     }
     const size_t count = bones_.size();
@@ -628,7 +638,7 @@ void AnimatorRuntime::Pose(Transform& root, uint64_t destroyed) {
         }
         Transform* t = b.t;
         const size_t i = static_cast<size_t>(b.slot);
-        const bool posed = p.posed[i] != 0;
+        const bool posed = p.Posed(i);
         // Writing only what changed keeps still poses from bumping transform versions.
         if (b.position) {
             Vector3 v = posed ? b.restPos + p.accPos[i] : b.atRestPos;
