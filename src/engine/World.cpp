@@ -501,25 +501,25 @@ void World::StartRoutine(Behaviour& owner, Routine r) {
         return;
     }
     routines_.push_back({h, &owner});
-    ResumeRoutine(routines_.back());
+    ResumeRoutine(routines_.size() - 1);
 }
 
-void World::ResumeRoutine(RoutineEntry& entry) {
-    // The list may grow while the routine runs, so find the entry again by handle afterwards.
-    Routine::Handle h = entry.handle;
-    entry.running = true;
+void World::ResumeRoutine(size_t index) {
+    // The list may grow (and move) while the routine runs, but entries leave it only between
+    // frames: the entry is found again by its place, not by a search of every routine.
+    Routine::Handle h = routines_[index].handle;
+    routines_[index].running = true;
     World* prev = g_current;
     MakeCurrent();
     h.resume();
     g_current = prev;
-    auto it = std::find_if(routines_.begin(), routines_.end(), [h](const RoutineEntry& e) { return e.handle == h; });
-    if (it == routines_.end()) return;
-    it->running = false;
+    RoutineEntry& entry = routines_[index];
+    entry.running = false;
     std::exception_ptr err = h.promise().error;
-    if (h.done() || it->dead) {
-        it->dead = true;
-        it->handle.destroy();
-        it->handle = nullptr;
+    if (h.done() || entry.dead) {
+        entry.dead = true;
+        entry.handle.destroy();
+        entry.handle = nullptr;
     }
     if (err) std::rethrow_exception(err);
 }
@@ -552,7 +552,7 @@ void World::RunRoutines(bool endOfFrame) {
         }
         if (due) {
             p.wait = WaitKind::None;
-            ResumeRoutine(e);
+            ResumeRoutine(i);
         }
     }
 }

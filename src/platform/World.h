@@ -206,7 +206,7 @@ private:
     void RunFixedSteps();
     void RunRoutines(bool endOfFrame);
     void RunInvokes();
-    void ResumeRoutine(RoutineEntry& e);
+    void ResumeRoutine(size_t index);
     void ApplyPendingScene();
     void AdvanceAsyncLoad();
     void ReplaceScene(const std::string& text, const std::string& fileLabel, const std::string& name, int index);

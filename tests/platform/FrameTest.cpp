@@ -259,6 +259,42 @@ TEST_F(FrameTest, RoutineWaitsAndTimeScaleZero) {
     ASSERT_EQ(s.notes.size(), 1u);
 }
 
+// Each sequence starts two more (three levels down) before it waits: the list of sequences
+// grows, and moves, while one of them runs.
+class Brancher final : public Behaviour {
+public:
+    std::vector<std::string> notes;
+    Routine Branch(int depth, std::string name) {
+        notes.push_back("start " + name);
+        if (depth < 3) {
+            StartRoutine(Branch(depth + 1, name + "l"));
+            StartRoutine(Branch(depth + 1, name + "r"));
+        }
+        co_await NextFrame();
+        notes.push_back("next " + name);
+    }
+};
+REGISTER_COMPONENT(Brancher);
+
+TEST_F(FrameTest, SequencesStartedWhileAnotherRunsEachGoOnOnceInTheOrderStarted) {
+    TestWorld w;
+    auto& b = w.Add<Brancher>(w.Create("b"));
+    w.Step();
+    b.StartRoutine(b.Branch(0, "x"));
+    ASSERT_EQ(b.notes.size(), 15u);
+    EXPECT_EQ(b.notes[1], "start xl");
+    EXPECT_EQ(b.notes[2], "start xll");
+    EXPECT_EQ(w->counts().routines, 15u);
+    std::vector<std::string> expected;
+    for (const std::string& n : b.notes) expected.push_back("next " + n.substr(6));
+    b.notes.clear();
+    w.Step();
+    EXPECT_EQ(b.notes, expected);
+    w.Step();
+    EXPECT_EQ(b.notes.size(), 15u);
+    EXPECT_EQ(w->counts().routines, 0u);
+}
+
 TEST_F(FrameTest, RoutineAndDelayedCallEndWithTheirOwner) {
     TestWorld w;
     SceneObject& o = w.Create("o");
