@@ -296,15 +296,10 @@ void World::DestroyTree(SceneObject& root) {
         s->destroyRequested_ = true;
         for (Transform* c : s->transform().children_) stack.push_back(&c->gameObject());
     }
+    // Their sequences and delayed calls end in BuryDead, in one pass for every tree of the
+    // batch (also those started by a callback below on a behaviour of the tree).
     for (SceneObject* s : order)
-        for (size_t i = 0; i < s->components_.size(); ++i) {
-            Component& c = *s->components_[i];
-            DisableComponent(c);
-            if (auto* b = component_cast::As<Behaviour>(&c)) {
-                StopRoutines(*b);
-                CancelInvokes(*b);
-            }
-        }
+        for (size_t i = 0; i < s->components_.size(); ++i) DisableComponent(*s->components_[i]);
     for (SceneObject* s : order)
         for (size_t i = 0; i < s->components_.size(); ++i) {
             Component& c = *s->components_[i];
@@ -349,6 +344,17 @@ void World::Unschedule(Behaviour& b) {
 
 void World::BuryDead() {
     if (graveyard_.empty()) return;
+    // Owners of live entries are never freed memory: every freeing ends its owner's entries first.
+    for (auto& e : routines_)
+        if (!e.dead && !e.owner->alive()) {
+            e.dead = true;
+            if (!e.running && e.handle) {
+                e.handle.destroy();
+                e.handle = nullptr;
+            }
+        }
+    for (auto& i : invokes_)
+        if (!i.dead && !i.owner->alive()) i.dead = true;
     // Dead objects stay allocated until here, so every list can be cleared of them in one pass
     // each instead of one pass per object (a crowd of thousands of parts going at once).
     std::vector<SceneObject*> dead = std::move(graveyard_);

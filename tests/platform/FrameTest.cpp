@@ -126,6 +126,37 @@ TEST_F(FrameTest, DestroysOfOneFrameComeTreeByTreeAndLeaveNothingBehind) {
     EXPECT_EQ(Take(), (std::vector<std::string>{"d.Update", "d.LateUpdate", "d.Update", "d.LateUpdate"}));
 }
 
+// When it goes, starts a sequence and a delayed call on another behaviour of its own tree.
+class LastWish final : public Behaviour {
+public:
+    Sequencer* heir = nullptr;
+    void OnDestroy() override {
+        if (!heir) return;
+        heir->StartRoutine(heir->WaitFrames());
+        heir->Invoke(&Sequencer::Ping, 0.0f);
+    }
+};
+REGISTER_COMPONENT(LastWish);
+
+TEST_F(FrameTest, SequencesAndDelayedCallsOfADestroyedTreeEndWithItEvenIfStartedAsItGoes) {
+    TestWorld w;
+    SceneObject& root = w.Create("root");
+    auto& wish = w.Add<LastWish>(root);
+    SceneObject& child = w.Create("child");
+    child.transform().SetParent(&root.transform());
+    auto& heir = w.Add<Sequencer>(child);
+    heir.StartRoutine(heir.WaitSeconds(5.0f));
+    heir.Invoke(&Sequencer::Ping, 5.0f);
+    wish.heir = &heir;
+    w.Step();
+    w->Destroy(root);
+    w.Step();
+    // The heir was freed with the tree: nothing of it may be left to run.
+    EXPECT_EQ(w->counts().routines, 0u);
+    EXPECT_EQ(w->counts().invokes, 0u);
+    w.StepFrames(3);
+}
+
 TEST_F(FrameTest, TheWorldEndingDestroysTreeByTreeInOrder) {
     {
         TestWorld w;
