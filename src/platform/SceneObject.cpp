@@ -55,6 +55,10 @@ void Transform::Touch() {
         return;
     }
     if (top_->version_ == counter) return;  // the whole tree already reads as changed
+    if (!watchedBelow_) {
+        version_ = counter;  // a posed bone with nothing read below it
+        return;
+    }
     // Everything below moves with us. Reused: animators move hundreds of parts a frame.
     thread_local std::vector<Transform*> stack;
     stack.clear();
@@ -63,6 +67,7 @@ void Transform::Touch() {
         Transform* t = stack.back();
         stack.pop_back();
         t->version_ = counter;
+        if (!t->watchedBelow_) continue;  // nothing below has been read: its list stays unread
         for (Transform* c : t->children_)
             if (c->version_ != counter && (c->watched_ || c->watchedBelow_)) stack.push_back(c);
     }
@@ -221,13 +226,11 @@ bool Transform::IsChildOf(const Transform& other) const {
 
 // ------------------------------------------------------------------ component
 
-World& Component::world() const { return owner_->world(); }
 const std::string& Component::name() const { return owner_->name(); }
 const std::string& Component::tag() const { return owner_->tag(); }
 bool Component::CompareTag(std::string_view t) const { return owner_->CompareTag(t); }
 const char* Component::typeName() const { return type_ ? type_->name.c_str() : "Component"; }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed_ && owner_->activeInHierarchy(); }
 
 void Component::SetEnabled(bool e) {
     if (enabled_ == e) return;

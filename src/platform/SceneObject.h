@@ -249,6 +249,8 @@ private:
 // ---- inline templates ----
 
 inline Transform& Component::transform() const { return owner_->transform(); }
+inline World& Component::world() const { return owner_->world(); }
+inline bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed_ && owner_->activeInHierarchy(); }
 
 namespace component_cast {
 // Where the T part of a component of one concrete type sits (kNotA: it has none).
