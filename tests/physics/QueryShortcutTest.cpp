@@ -143,6 +143,67 @@ TEST(QueryShortcutTest, OverlapAndSweepGoByTheShapeNotItsBox) {
     }
 }
 
+// Boxes nested round one centre file into a chain deeper than the walk's paths hold: the walk
+// goes depth first there and still finds every one.
+TEST(QueryShortcutTest, ADeepTreeIsWalkedWhole) {
+    TestWorld w;
+    constexpr int kBoxes = 90;
+    for (int i = 0; i < kBoxes; ++i) {
+        const float size = 1.0f + 0.1f * static_cast<float>(i);
+        MakeBox(w, "shell" + std::to_string(i), {0, 0, 0}, {size, size, size}, true);
+    }
+    const auto hits = Physics::RaycastAll({0, 0, -20}, {0, 0, 1}, 30.0f);
+    ASSERT_EQ(hits.size(), static_cast<size_t>(kBoxes));
+    EXPECT_EQ(hits.front().gameObject().name(), "shell" + std::to_string(kBoxes - 1));
+    EXPECT_EQ(hits.back().gameObject().name(), "shell0");
+    EXPECT_EQ(Physics::OverlapSphere({0, 0, 0}, 0.1f).size(), static_cast<size_t>(kBoxes));
+    RaycastHit first;
+    ASSERT_TRUE(Physics::Raycast({0, 0, -20}, {0, 0, 1}, first, 30.0f));
+    EXPECT_EQ(first.collider, hits.front().collider);
+}
+
+// A crowd's worth of parts (a tree larger than the caches, walked level by level): every
+// query still finds exactly what the shapes say, each collider once.
+TEST(QueryShortcutTest, ALargeCrowdIsSearchedWhole) {
+    TestWorld w;
+    std::vector<Collider*> all;
+    constexpr int kSide = 66;  // 4356 parts
+    for (int i = 0; i < kSide * kSide; ++i) {
+        SceneObject& o = MakeBox(w, "p" + std::to_string(i), {0.7f * (i % kSide), 0.5f, 0.7f * (i / kSide)},
+                                 {0.4f, 0.6f, 0.4f}, i % 3 != 0);
+        o.SetLayer(i % 4 == 0 ? 9 : 0);
+        all.push_back(o.GetComponent<BoxCollider>());
+    }
+    auto sorted = [](std::vector<Collider*> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> at(-2, 48), r(0.1f, 3.0f), unit(-1, 1);
+    for (int q = 0; q < 40; ++q) {
+        const Vector3 c{at(rng), 0.5f, at(rng)};
+        const float radius = r(rng);
+        std::vector<Collider*> want;
+        for (Collider* k : all)
+            if (Vector3::Distance(k->ClosestPoint(c), c) <= radius) want.push_back(k);
+        const auto found = Physics::OverlapSphere(c, radius);
+        EXPECT_EQ(sorted(found), sorted(want)) << q;
+        Vector3 dir{unit(rng), unit(rng) * 0.2f, unit(rng)};
+        if (dir.sqrMagnitude() < 1e-3f) continue;
+        const float length = q % 2 ? 1.5f : 40.0f;
+        const auto hits = Physics::RaycastAll(c, dir, length);
+        for (size_t i = 1; i < hits.size(); ++i) EXPECT_LE(hits[i - 1].distance, hits[i].distance) << q;
+        RaycastHit first;
+        ASSERT_EQ(Physics::Raycast(c, dir, first, length), !hits.empty()) << q;
+        if (!hits.empty()) ExpectSameHit(first, hits.front(), "crowd ray " + std::to_string(q));
+    }
+    // The endless sphere of the nearest-enemy search takes every part on its layers, once.
+    std::vector<Collider*> enemies;
+    for (size_t i = 0; i < all.size(); i += 4) enemies.push_back(all[i]);
+    EXPECT_EQ(sorted(Physics::OverlapSphere({0, 0, 0}, Physics::Infinity, LayerMask::GetMask({9}))), sorted(enemies));
+    EXPECT_EQ(Physics::OverlapSphere({0, 0, 0}, Physics::Infinity).size(), all.size());
+}
+
 TEST(QueryShortcutTest, SolidOnlyCastKeepsTheSolidHitsInTheirOrder) {
     TestWorld w;
     MakeBox(w, "start-zone", {0, 0, 0}, {1, 1, 1}, true);

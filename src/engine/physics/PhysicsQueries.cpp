@@ -42,41 +42,112 @@ const std::ptrdiff_t kUserFieldsOffset = [] {
     return static_cast<const char*>(o.at()) - reinterpret_cast<const char*>(static_cast<const btCollisionObject*>(&o));
 }();
 
-// The leaves of the broad phase's trees whose boxes `meets`, in the order its own aabbTest and
-// rayTest visit them (the order of a query's results follows it). The nodes lie all over the
-// heap: each is asked from memory when pushed.
-template <class Meets>
-void CollectLeaves(const CrowdBroadphase& bp, const Meets& meets, std::vector<CrowdBroadphase::Proxy*>& out) {
-    std::vector<const btDbvtNode*>& stack = walkStack;
-    if (stack.size() < 128) stack.resize(128);
-    for (int t = 0; t < CrowdBroadphase::kTrees; ++t) {
-        const btDbvt& tree = bp.tree(t);
-        if (!tree.m_root) continue;
-        size_t depth = 0;
-        stack[depth++] = tree.m_root;
-        while (depth) {
-            const btDbvtNode* n = stack[--depth];
-            if (!meets(n->volume)) continue;
-            if (n->isinternal()) {
-                __builtin_prefetch(n->childs[0]);
-                __builtin_prefetch(n->childs[1]);
-                if (depth + 2 > stack.size()) stack.resize(stack.size() * 2);
-                stack[depth++] = n->childs[0];
-                stack[depth++] = n->childs[1];
-            } else {
-                auto* proxy = static_cast<CrowdBroadphase::Proxy*>(n->data);
-                __builtin_prefetch(proxy);
-                __builtin_prefetch(&proxy->queryLayerBit);
-                out.push_back(proxy);
-            }
-        }
-    }
-}
-
 // Whether a leaf may hold something on the mask: a collider whose layer bit its broad-phase
 // proxy already keeps is told from the proxy alone.
 bool MayMatch(const CrowdBroadphase::Proxy& p, int mask) {
     return mask == ~0 || !p.queryLayerBit || (mask & p.queryLayerBit);
+}
+
+// The leaves of one tree whose boxes `meets`, depth first (the second child first), as the
+// broad phase's own aabbTest and rayTest visit them; each node is asked from memory when pushed.
+template <class Meets>
+void DepthFirst(const btDbvt& tree, const Meets& meets, std::vector<CrowdBroadphase::Proxy*>& out) {
+    std::vector<const btDbvtNode*>& stack = walkStack;
+    if (stack.size() < 128) stack.resize(128);
+    size_t depth = 0;
+    stack[depth++] = tree.m_root;
+    while (depth) {
+        const btDbvtNode* n = stack[--depth];
+        if (!meets(n->volume)) continue;
+        if (n->isinternal()) {
+            __builtin_prefetch(n->childs[0]);
+            __builtin_prefetch(n->childs[1]);
+            if (depth + 2 > stack.size()) stack.resize(stack.size() * 2);
+            stack[depth++] = n->childs[0];
+            stack[depth++] = n->childs[1];
+        } else {
+            auto* proxy = static_cast<CrowdBroadphase::Proxy*>(n->data);
+            __builtin_prefetch(proxy);
+            __builtin_prefetch(&proxy->queryLayerBit);
+            out.push_back(proxy);
+        }
+    }
+}
+
+// A node waiting in the walk, with its place in that depth-first order: a bit a level from
+// the top bit down, 0 for the second child (met first).
+struct Pending {
+    const btDbvtNode* node;
+    uint64_t path;
+    int depth;
+};
+struct Met {
+    CrowdBroadphase::Proxy* proxy;
+    uint64_t path;
+};
+thread_local std::vector<Pending> walkQueue;
+thread_local std::vector<Met> walkMet;
+
+// The leaves of the broad phase's trees whose boxes `meets` (of a large tree, only those that
+// may hold something on the mask), tree by tree in the order its own aabbTest and rayTest visit
+// them (the order of a query's results follows it). A large tree's nodes lie all over the heap,
+// more than the caches hold, and a depth-first walk waits for each in turn: it is walked level
+// by level instead, asking for the nodes queued a few ahead, and its leaves are put back in the
+// depth-first order by their paths (a tree deeper than a path holds is walked depth first). A
+// small tree stays in the caches, where the depth-first walk does less.
+constexpr int kLevelWalkLeaves = 4096;
+template <class Meets>
+void CollectLeaves(const CrowdBroadphase& bp, const Meets& meets, int mask, std::vector<CrowdBroadphase::Proxy*>& out) {
+    constexpr size_t kAhead = 8;
+    std::vector<Pending>& queue = walkQueue;
+    std::vector<Met>& met = walkMet;
+    for (int t = 0; t < CrowdBroadphase::kTrees; ++t) {
+        const btDbvt& tree = bp.tree(t);
+        if (!tree.m_root) continue;
+        if (tree.m_leaves < kLevelWalkLeaves) {
+            DepthFirst(tree, meets, out);
+            continue;
+        }
+        queue.clear();
+        met.clear();
+        queue.push_back({tree.m_root, 0, 0});
+        bool deep = false;
+        for (size_t i = 0; i < queue.size(); ++i) {
+            if (i + kAhead < queue.size()) __builtin_prefetch(queue[i + kAhead].node);
+            const Pending q = queue[i];
+            const btDbvtNode* n = q.node;
+            if (!meets(n->volume)) continue;
+            if (n->isinternal()) {
+                if (q.depth >= 63) {
+                    deep = true;
+                    break;
+                }
+                queue.push_back({n->childs[1], q.path, q.depth + 1});
+                queue.push_back({n->childs[0], q.path | (uint64_t{1} << (63 - q.depth)), q.depth + 1});
+            } else {
+                auto* proxy = static_cast<CrowdBroadphase::Proxy*>(n->data);
+                __builtin_prefetch(proxy);
+                __builtin_prefetch(&proxy->queryLayerBit);
+                met.push_back({proxy, q.path});
+            }
+        }
+        if (deep) {
+            DepthFirst(tree, meets, out);
+            continue;
+        }
+        // Leaves off the mask go before the sort; their proxies have come from memory meanwhile.
+        size_t kept = 0;
+        for (const Met& m : met)
+            if (MayMatch(*m.proxy, mask)) met[kept++] = m;
+        met.resize(kept);
+        if (kept < 16) {
+            for (size_t i = 1; i < kept; ++i)
+                for (size_t j = i; j > 0 && met[j].path < met[j - 1].path; --j) std::swap(met[j], met[j - 1]);
+        } else {
+            std::sort(met.begin(), met.end(), [](const Met& a, const Met& b) { return a.path < b.path; });
+        }
+        for (const Met& m : met) out.push_back(m.proxy);
+    }
 }
 
 // The colliders behind `leaves` on the mask's layers whose boxes pass `inBox` (which also
@@ -128,7 +199,7 @@ void CastCandidates(Impl& impl, const btVector3& from, const btVector3& to, cons
         lo -= halfExtents;
         hi += halfExtents;
         const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
-        CollectLeaves(impl.broadphase, [&](const btDbvtVolume& v) { return Intersect(v, box); }, leaves.list());
+        CollectLeaves(impl.broadphase, [&](const btDbvtVolume& v) { return Intersect(v, box); }, mask, leaves.list());
         // Where the ray enters each box, for queries that want only the nearest hit: the slabs
         // of the box grown by the cast's extents (a start inside enters at 0).
         const btVector3 dir = d.fuzzyZero() ? btVector3(0, 0, 0) : d.normalized();
@@ -171,7 +242,7 @@ void CastCandidates(Impl& impl, const btVector3& from, const btVector3& to, cons
             btScalar tmin = 1;
             return btRayAabb2(from, inv, signs, bounds, tmin, 0, lambdaMax);
         },
-        leaves.list());
+        mask, leaves.list());
     CandidatesOf(
         leaves.list(),
         [&](const btBroadphaseProxy& p, float& entry) {
@@ -190,7 +261,7 @@ void BoxCandidates(Impl& impl, const btVector3& aabbMin, const btVector3& aabbMa
     impl.CheckLayers();
     auto leaves = leafLists.Get();
     const btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
-    CollectLeaves(impl.broadphase, [&](const btDbvtVolume& v) { return Intersect(v, box); }, leaves.list());
+    CollectLeaves(impl.broadphase, [&](const btDbvtVolume& v) { return Intersect(v, box); }, mask, leaves.list());
     CandidatesOf(
         leaves.list(),
         [&](const btBroadphaseProxy& p, float&) {
