@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -52,12 +53,14 @@ std::string MenuScene(bool onMenu) {
     return s.str();
 }
 
-// A fresh store file per test, kept between the two worlds of a restart.
+// A fresh store file per test and process (test runs of several checkouts share the temporary
+// folder), kept between the two worlds of a restart.
 struct Store {
     fs::path path;
     Store() {
         path = fs::temp_directory_path() /
-               ("aldeia_menu_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".json");
+               ("aldeia_menu_" + std::to_string(::getpid()) + "_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".json");
         fs::remove(path);
     }
     ~Store() { fs::remove(path); }

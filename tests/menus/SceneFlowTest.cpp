@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -17,7 +18,7 @@ class SceneFlow : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
-              ("aldeia_sceneflow_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+              ("aldeia_sceneflow_" + std::to_string(::getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir / "scenes");
         Write("build.json", R"({"scenes": [{"name": "Tela Load", "file": "scenes/load.scene.json"},
