@@ -122,6 +122,13 @@ void CollectLeaves(const CrowdBroadphase& bp, const Meets& meets, int mask, std:
                     deep = true;
                     break;
                 }
+                // A narrow query's queue is short, too short to ask ahead in: its nodes are asked
+                // for as they are queued, and met after the rest of this level. (A wide query's
+                // would be gone from the cache again before they are met.)
+                if (queue.size() - i <= kAhead * 4) {
+                    __builtin_prefetch(n->childs[0]);
+                    __builtin_prefetch(n->childs[1]);
+                }
                 queue.push_back({n->childs[1], q.path, q.depth + 1});
                 queue.push_back({n->childs[0], q.path | (uint64_t{1} << (63 - q.depth)), q.depth + 1});
             } else {
