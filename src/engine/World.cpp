@@ -294,7 +294,9 @@ void World::DestroyTree(SceneObject& root) {
         stack.pop_back();
         order.push_back(s);
         s->destroyRequested_ = true;
-        for (Transform* c : s->transform().children_) stack.push_back(&c->gameObject());
+        // A part already destroyed in this batch (moved here by a callback) is buried once.
+        for (Transform* c : s->transform().children_)
+            if (c->gameObject().alive()) stack.push_back(&c->gameObject());
     }
     // Their sequences and delayed calls end in BuryDead, in one pass for every tree of the
     // batch (also those started by a callback below on a behaviour of the tree).
@@ -381,18 +383,21 @@ void World::BuryDead() {
     if (!componentDestroyQueue_.empty())
         std::erase_if(componentDestroyQueue_, [&](const Component* c) { return isDead(c->owner_); });
     // objects_ and owned_ run side by side; the world owns every object, not its parent.
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    std::vector<std::unique_ptr<SceneObject>> held(sorted.size());
     size_t found = 0;
-    for (size_t i = 0; i < objects_.size() && found < dead.size(); ++i)
+    for (size_t i = 0; i < objects_.size() && found < sorted.size(); ++i)
         if (isDead(objects_[i])) {
+            const auto at = std::lower_bound(sorted.begin(), sorted.end(), objects_[i]) - sorted.begin();
+            held[static_cast<size_t>(at)] = std::move(owned_[i]);
             objects_[i] = nullptr;
-            (void)owned_[i].release();
             ++found;
         }
-    assert(found == dead.size());
+    assert(found == sorted.size());
     // Free children first, then their parents.
     for (auto it = dead.rbegin(); it != dead.rend(); ++it) {
-        std::unique_ptr<SceneObject> gone(*it);
-        gone->transform().children_.clear();
+        const auto at = std::lower_bound(sorted.begin(), sorted.end(), *it) - sorted.begin();
+        if (std::unique_ptr<SceneObject> gone = std::move(held[static_cast<size_t>(at)])) gone->transform().children_.clear();
     }
 }
 
