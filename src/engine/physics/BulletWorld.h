@@ -168,22 +168,7 @@ struct PhysicsSystem::Impl {
     // Every collider's owner must be looked for again (a parent changed somewhere); else only
     // those marked ownerDirty.
     bool ownersAllDirty = true;
-    uint64_t syncedChange = 0;  // Transform::changeCount() at the last sync of every collider
-    // What the last sync for a query brought up to date, and when: the colliders of no body or
-    // mover on these layers (with triggers or not). A query sees only what its mask takes, so
-    // its sync leaves the rest to the next sync that needs them (a camera's cast leaves out a
-    // crowd's hit zones, the nearest-enemy search takes only their body capsules).
-    struct SyncScope {
-        int mask = ~0;
-        bool triggers = true;
-        [[nodiscard]] bool everything() const { return mask == ~0 && triggers; }
-        [[nodiscard]] bool covers(const SyncScope& o) const { return !(o.mask & ~mask) && (triggers || !o.triggers); }
-        [[nodiscard]] bool takes(ColliderProxy& p) const {
-            return !p.loose || ((mask & LayerBit(p)) && (triggers || !p.trigger()));
-        }
-    };
-    SyncScope partialScope;
-    uint64_t partialChange = 0;
+    uint64_t syncedChange = 0;  // Transform::changeCount() at the last sync
     uint64_t syncedHierarchy = 0;  // Transform::hierarchyChangeCount() at the last sync
 
     // Contact pairs of the last step: (smaller id << 32 | larger id).
@@ -201,10 +186,7 @@ struct PhysicsSystem::Impl {
     void NoteTriggerTouch(ColliderProxy& a, ColliderProxy& b);
 
     // ---- upkeep
-    // Brings colliders to their transforms (`full`: and their shape fields, for a step); a
-    // scope short of everything leaves loose colliders outside it as they were.
-    void Sync(bool full, SyncScope scope);
-    void Sync(bool full) { Sync(full, SyncScope{}); }
+    void Sync(bool full);
     void RebuildOwnership();
     // The colliders on `root` and below it may belong to another body or mover now.
     void MarkOwnersBelow(Transform& root);

@@ -53,8 +53,7 @@ btVector3 CapsuleHalfExtents(const btConvexShape& capsule) {
 
 CollisionFlags PhysicsSystem::Move(CharacterController& cc, Vector3 displacement) {
     if (!cc.isActiveAndEnabled() || !cc.proxy_) return CollisionFlags::None;
-    // Its sweeps pass through triggers.
-    SyncIfMoved(Physics::AllLayers, QueryTriggers::Ignore);
+    SyncIfMoved();
     ColliderProxy& self = *cc.proxy_;
     // Height, radius and centre set from code count from this move on.
     impl_->UpdateCollider(self, true);

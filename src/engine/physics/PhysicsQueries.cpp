@@ -366,7 +366,7 @@ void PhysicsSystem::RaycastInto(Vector3 origin, Vector3 direction, float maxDist
     hits.clear();
     const float length = QueryLength(maxDistance);
     if (direction.sqrMagnitude() < 1e-12f || length <= 0) return;
-    SyncIfMoved(layerMask);
+    SyncIfMoved();
     const btVector3 from = ToBt(origin);
     const btVector3 dir = ToBt(direction.normalized());
     const btVector3 to = from + dir * length;
@@ -395,7 +395,7 @@ bool PhysicsSystem::Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, 
     // of equals) is the answer: a collider whose box the ray enters beyond it is not tested.
     const float length = QueryLength(maxDistance);
     if (direction.sqrMagnitude() < 1e-12f || length <= 0) return false;
-    SyncIfMoved(layerMask);
+    SyncIfMoved();
     const btVector3 from = ToBt(origin);
     const btVector3 dir = ToBt(direction.normalized());
     const btVector3 to = from + dir * length;
@@ -437,7 +437,7 @@ void PhysicsSystem::OverlapSphere(Vector3 center, float radius, int layerMask, s
                                   QueryTriggers triggers) {
     found.clear();
     if (!(radius >= 0)) return;
-    SyncIfMoved(layerMask, triggers);
+    SyncIfMoved();
     const btVector3 c = ToBt(center);
     const btVector3 e(radius, radius, radius);
     auto cands = candidatePool.Get();

@@ -746,7 +746,7 @@ void PhysicsSystem::Impl::UpdateCollider(ColliderProxy& p, bool full) {
     }
 }
 
-void PhysicsSystem::Impl::Sync(bool full, SyncScope scope) {
+void PhysicsSystem::Impl::Sync(bool full) {
     // Poses met in this sync are shared by the parts below them until it ends.
     posePass = ++posePasses;
     struct EndPass {
@@ -760,12 +760,10 @@ void PhysicsSystem::Impl::Sync(bool full, SyncScope scope) {
         ownersAllDirty = true;
     }
     for (auto& b : bodies) UpdateBody(*b);
-    const bool all = full || scope.everything();
-    if (!all) CheckLayers();
     // Most colliders stand still between two syncs: only their version is read. The
     // transforms (and, at a step, the colliders' fields) lie all over the heap: with
     // thousands of colliders each read waited for memory, so they are asked for a few
-    // colliders ahead. Out of a query's scope, only the proxy's first line is read.
+    // colliders ahead.
     const size_t n = colliders.size();
     constexpr size_t kAhead = 8;
     for (size_t i = 0; i < n; ++i) {
@@ -776,14 +774,11 @@ void PhysicsSystem::Impl::Sync(bool full, SyncScope scope) {
             if (full) __builtin_prefetch(far + 64);
         }
         if (i + kAhead < n) {
-            ColliderProxy& q = *colliders[i + kAhead];
-            if (all || scope.takes(q)) {
-                __builtin_prefetch(q.transform);
-                if (full) __builtin_prefetch(q.collider);
-            }
+            const ColliderProxy& q = *colliders[i + kAhead];
+            __builtin_prefetch(q.transform);
+            if (full) __builtin_prefetch(q.collider);
         }
         ColliderProxy& p = *colliders[i];
-        if (!all && !scope.takes(p)) continue;
         if (full || p.fresh || p.transform->version() != p.seenVersion) UpdateCollider(p, full);
     }
     if (structureDirty) {
@@ -795,9 +790,7 @@ void PhysicsSystem::Impl::Sync(bool full, SyncScope scope) {
     }
     for (auto& b : bodies)
         if (b->membersChanged) RebuildCompound(*b);
-    partialChange = Transform::changeCount();
-    partialScope = all ? SyncScope{} : scope;
-    if (all) syncedChange = partialChange;
+    syncedChange = Transform::changeCount();
 }
 
 void PhysicsSystem::Impl::WriteBackBodies() {
@@ -1045,14 +1038,10 @@ void PhysicsSystem::FixedStep(float dt) {
     impl_->DeliverContacts();
 }
 
-void PhysicsSystem::SyncIfMoved(int layerMask, QueryTriggers triggers) {
-    Impl& m = *impl_;
-    const Impl::SyncScope scope{layerMask, triggers == QueryTriggers::Collide};
-    if (!m.structureDirty && m.syncedHierarchy == Transform::hierarchyChangeCount()) {
-        const uint64_t now = Transform::changeCount();
-        if (m.syncedChange == now || (m.partialChange == now && m.partialScope.covers(scope))) return;
-    }
-    m.Sync(false, scope);
+void PhysicsSystem::SyncIfMoved() {
+    if (impl_->structureDirty || impl_->syncedChange != Transform::changeCount() ||
+        impl_->syncedHierarchy != Transform::hierarchyChangeCount())
+        impl_->Sync(false);
 }
 
 void PhysicsSystem::SyncTransforms() { impl_->Sync(true); }

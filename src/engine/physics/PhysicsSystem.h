@@ -67,9 +67,8 @@ public:
     [[nodiscard]] static BodyProxy* ProxyOf(const Rigidbody& rb) { return rb.proxy_; }
 
 private:
-    // Syncs, when anything moved since the last sync, what a query of these layers (with
-    // triggers or not) can meet (queries and Move call it).
-    void SyncIfMoved(int layerMask = ~0, QueryTriggers triggers = QueryTriggers::Collide);
+    // Syncs when anything moved since the last sync (queries and Move call it).
+    void SyncIfMoved();
     // Every hit along the ray, nearest first, into `hits`.
     void RaycastInto(Vector3 origin, Vector3 direction, float maxDistance, int layerMask, std::vector<RaycastHit>& hits);
 
