@@ -301,6 +301,20 @@ float QueryLength(float maxDistance) {
     return std::min(maxDistance, kFarDistance);
 }
 
+// A ray's start, unit direction, end and length; false for a ray with no direction or no length.
+struct RayLine {
+    btVector3 from, dir, to;
+    float length;
+};
+bool RayLineOf(Vector3 origin, Vector3 direction, float maxDistance, RayLine& r) {
+    r.length = QueryLength(maxDistance);
+    if (direction.sqrMagnitude() < 1e-12f || r.length <= 0) return false;
+    r.from = ToBt(origin);
+    r.dir = ToBt(direction.normalized());
+    r.to = r.from + r.dir * r.length;
+    return true;
+}
+
 // How a sphere stands to a box that holds a convex shape: wholly holding it, clear of it, or
 // too close to tell without the shape.
 enum class SphereAndBox { Holds, Apart, Unsure };
@@ -364,14 +378,11 @@ std::vector<RaycastHit> PhysicsSystem::RaycastAll(Vector3 origin, Vector3 direct
 void PhysicsSystem::RaycastInto(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
                                 std::vector<RaycastHit>& hits) {
     hits.clear();
-    const float length = QueryLength(maxDistance);
-    if (direction.sqrMagnitude() < 1e-12f || length <= 0) return;
+    RayLine r;
+    if (!RayLineOf(origin, direction, maxDistance, r)) return;
     SyncIfMoved();
-    const btVector3 from = ToBt(origin);
-    const btVector3 dir = ToBt(direction.normalized());
-    const btVector3 to = from + dir * length;
     auto cands = candidatePool.Get();
-    CastCandidates(*impl_, from, to, btVector3(0, 0, 0), layerMask, cands.list());
+    CastCandidates(*impl_, r.from, r.to, btVector3(0, 0, 0), layerMask, cands.list());
     const std::vector<Candidate>& list = cands.list();
     for (size_t i = 0; i < list.size(); ++i) {
         PrefetchShapeOf(list, i + 2);
@@ -379,11 +390,11 @@ void PhysicsSystem::RaycastInto(Vector3 origin, Vector3 direction, float maxDist
         float distance = 0;
         btVector3 normal;
         // A miss, or the ray starts inside it (a footstep ray leaves its own body).
-        if (!shape_geometry::RayShape(*p, from, dir, length, distance, normal)) continue;
+        if (!shape_geometry::RayShape(*p, r.from, r.dir, r.length, distance, normal)) continue;
         RaycastHit h;
         h.collider = p->collider;
         h.distance = distance;
-        h.point = FromBt(from + dir * distance);
+        h.point = FromBt(r.from + r.dir * distance);
         h.normal = FromBt(normal);
         hits.push_back(h);
     }
@@ -393,14 +404,11 @@ void PhysicsSystem::RaycastInto(Vector3 origin, Vector3 direction, float maxDist
 bool PhysicsSystem::Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance, int layerMask) {
     // Every ray of a frame (footsteps, the laser) comes here. The nearest hit (the first found
     // of equals) is the answer: a collider whose box the ray enters beyond it is not tested.
-    const float length = QueryLength(maxDistance);
-    if (direction.sqrMagnitude() < 1e-12f || length <= 0) return false;
+    RayLine r;
+    if (!RayLineOf(origin, direction, maxDistance, r)) return false;
     SyncIfMoved();
-    const btVector3 from = ToBt(origin);
-    const btVector3 dir = ToBt(direction.normalized());
-    const btVector3 to = from + dir * length;
     auto cands = candidatePool.Get();
-    CastCandidates(*impl_, from, to, btVector3(0, 0, 0), layerMask, cands.list());
+    CastCandidates(*impl_, r.from, r.to, btVector3(0, 0, 0), layerMask, cands.list());
     const std::vector<Candidate>& list = cands.list();
     ColliderProxy* best = nullptr;
     float bestDistance = 0;
@@ -411,7 +419,7 @@ bool PhysicsSystem::Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, 
         ColliderProxy* p = list[i].p;
         float distance = 0;
         btVector3 normal;
-        if (!shape_geometry::RayShape(*p, from, dir, length, distance, normal)) continue;
+        if (!shape_geometry::RayShape(*p, r.from, r.dir, r.length, distance, normal)) continue;
         if (best && !(distance < bestDistance)) continue;
         best = p;
         bestDistance = distance;
@@ -421,7 +429,7 @@ bool PhysicsSystem::Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, 
     if (hit) {
         hit->collider = best->collider;
         hit->distance = bestDistance;
-        hit->point = FromBt(from + dir * bestDistance);
+        hit->point = FromBt(r.from + r.dir * bestDistance);
         hit->normal = FromBt(bestNormal);
     }
     return true;
