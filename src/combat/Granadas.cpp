@@ -22,6 +22,12 @@ void Granadas::Reflect(Reflector& r) {
 void Granadas::Awake() {
     rigidbody = GetComponent<Rigidbody>();
     trocaArmas = FindObjectOfType<TrocaArmas>();
+    // The kind-1 fuse is lit by the throw that makes the grenade, so it is decided now, while the
+    // fire flag that threw it is up. By the grenade's first frame the last grenade of the kind has
+    // already dropped the aim (the controller updates first), and its fuse would never start.
+    if (granada1 && trocaArmas && trocaArmas->granada1 && trocaArmas->granada && PlayerController::mira &&
+        PlayerController::ataque)
+        ativaTempo = true;
 }
 
 void Granadas::Start() { rigidbody->SetVelocity(transform().forward() * velocidade); }
@@ -38,10 +44,6 @@ void Granadas::Update() {
             }
         }
     }
-    // A fresh kind-1 grenade meets this on its first frame, while the fire flag that threw it is
-    // still up: the fuse starts with the throw.
-    if (granada1 && trocaArmas->granada1 && trocaArmas->granada && PlayerController::mira && PlayerController::ataque)
-        ativaTempo = true;
 }
 
 void Granadas::OnCollisionEnter(Collision&) {
