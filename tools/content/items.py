@@ -108,8 +108,10 @@ def grenade(kind):
         comp("Rigidbody", mass=0.4, useGravity=True),
         comp("SphereCollider", radius=0.08),
         comp("MeshRenderer", mesh="Sphere", color=list(GRENADE_COLORS[kind - 1])),
-        comp("AudioSource", clip={1: "granada_explosao", 2: "fogo", 3: "flash"}[kind], playOnAwake=True,
-             spatialBlend=1, maxDistance=40),
+        # Switched off until the grenade goes off, which switches it on and so plays it: the blast
+        # is heard then, not at the throw.
+        comp("AudioSource", enabled=False, clip={1: "granada_explosao", 2: "fogo", 3: "flash"}[kind],
+             playOnAwake=True, spatialBlend=1, maxDistance=40),
         comp("Granadas", colisorGN=local("Efeito"), efeitoGN=local("Visual"), audioSource=local("", "AudioSource"),
              velocidade=effect[1], **{f"granada{kind}": True}),
     ], scale=(0.16, 0.16, 0.16), children=[
