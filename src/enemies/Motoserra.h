@@ -8,7 +8,8 @@ class AldrokMotoserra;
 class Motoserra final : public Behaviour {
 public:
     Ref<AldrokMotoserra> aldrokMotoserra;  // the enemy that holds it
-    // The blade has reached the player: set once, never cleared, kept for the whole run.
+    // The blade has reached the player in this life: the player's next life (a scene with the
+    // player loading, the restart too) clears it, see PlayerController::ComecarVida.
     static inline bool colidindo = false;
 
     void Reflect(Reflector& r) override;

@@ -5,6 +5,7 @@
 #include "combat/MunicaoGN.h"
 #include "combat/SistemaMunicao.h"
 #include "combat/TrocaArmas.h"
+#include "enemies/Motoserra.h"
 #include "platform/Physics.h"
 #include "player/GlobalPlayerInput.h"
 
@@ -101,7 +102,17 @@ void PlayerController::Reflect(Reflector& r) {
     r.Method("DesativaItens", &PlayerController::DesativaItens);
 }
 
-void PlayerController::Awake() { Find(); }
+void PlayerController::Awake() {
+    ComecarVida();
+    Find();
+}
+
+void PlayerController::ComecarVida() {
+    paraMovimento = mira = miraF = ataque = ataqueF = recarga = false;
+    correr = interagir = chute = rotaciona = false;
+    horizontalMove = verticalMove = 0.0f;
+    Motoserra::colidindo = false;
+}
 
 void PlayerController::Find() {
     tcArmas = GetComponent<::TrocaArmas>();

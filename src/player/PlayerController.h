@@ -71,6 +71,11 @@ public:
     static inline bool rotaciona = false;
     static inline float horizontalMove = 0.0f;  // joystick axes this frame, [-1, 1]
     static inline float verticalMove = 0.0f;
+    // A new life: the action flags above start over, as in the program's first scene. Run when a
+    // scene with the player loads (a restart too), so no aim, run or stop outlives the life it
+    // belonged to; with it goes the beheading mark of the chainsaw (Motoserra.colidindo). What the
+    // rules carry on purpose (the holder's counts, settings, the camera's angles) stays.
+    static void ComecarVida();
 
     void Reflect(Reflector& r) override;
     void Awake() override;
