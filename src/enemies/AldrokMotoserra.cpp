@@ -115,9 +115,10 @@ void AldrokMotoserra::Update() {
 
     inimigoDistancia = Vector3::Distance(transform().position(), playerDistancia->transform().position());
 
-    // Attack: tested every frame, no latch.
+    // Attack: tested every frame, no latch. A dead enemy neither attacks nor turns.
+    const bool vivo = vidaAldrok > 0;
     if (inimigoDistancia <= kNota) perseguirPlayer = true;
-    if (inimigoDistancia <= kAtaque) {
+    if (vivo && inimigoDistancia <= kAtaque) {
         ataque = true;
         targetRotation = Quaternion::LookRotation(target->position() - transform().position());
         transform().SetRotation(Quaternion::Nlerp(transform().rotation(), targetRotation,
@@ -134,15 +135,19 @@ void AldrokMotoserra::Update() {
     MorteVida();
     Colisores();
 
-    if (todosAldroksPerseguir) perseguirPlayer = true;
-    if (ativaPerseguir) {
-        perseguirPlayer = true;
-        fumacaMotoserra->SetActive(true);
-    } else if (perseguirPlayer) {
-        fumacaMotoserra->SetActive(true);
+    // Health 0 is below the fury threshold too: without the check the smoke the death step put
+    // out would be lit again in the same frame.
+    if (vidaAldrok > 0) {
+        if (todosAldroksPerseguir) perseguirPlayer = true;
+        if (ativaPerseguir) {
+            perseguirPlayer = true;
+            fumacaMotoserra->SetActive(true);
+        } else if (perseguirPlayer) {
+            fumacaMotoserra->SetActive(true);
+        }
     }
 
-    // Once the blade has reached the player it stands cutting, for the rest of the run.
+    // Once the blade has reached the player it stands cutting, for the rest of that life.
     if (Motoserra::colidindo) {
         agent->speed = 0.0f;
         perseguirPlayer = false;
