@@ -6,6 +6,7 @@
 #include "menus/TempDataManager.h"
 #include "platform/FollowCamera.h"
 #include "platform/Physics.h"
+#include "platform/Services.h"
 #include "player/GlobalPlayerInput.h"
 #include "player/PlayerController.h"
 
@@ -56,7 +57,13 @@ void Cam::OnDestroy() {
 }
 
 void Cam::Update() {
-    _Sensitivity = TempDataManager::instance->_sensiGeral;
+    // Without the carried-data holder the sensitivity stays as the scene data set it.
+    if (TempDataManager::instance) {
+        _Sensitivity = TempDataManager::instance->_sensiGeral;
+    } else if (!semHolderAvisado) {
+        semHolderAvisado = true;
+        Debug::LogWarning("Cam: sem TempDataManager na cena; sensibilidade da cena mantida.");
+    }
     x = _xInput;
     y = _yInput;
 

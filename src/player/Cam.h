@@ -66,5 +66,6 @@ private:
     bool resetaCam = false;
     bool resetaCamF = false;
     bool rotaciona = false;      // a quick turn is requested
+    bool semHolderAvisado = false;  // the missing carried-data holder has been reported
     Vector3 _camShoulderOffset{};  // applied to the follow body at the start of the next late step
 };

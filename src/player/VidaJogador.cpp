@@ -7,6 +7,7 @@
 #include "menus/TempDataManager.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
+#include "platform/Services.h"
 #include "player/CameraRotation.h"
 #include "player/PlayerController.h"
 
@@ -189,7 +190,12 @@ void VidaJogador::SemCabeca() {
     _neckTolvo->SetActive(true);
     _neckBloodFx->SetActive(true);
     // Outfit 4 has its own head; an unknown outfit drops none.
-    const int outfit = TempDataManager::instance->_outfits;
+    // Without the carried-data holder the outfit is the default one (0).
+    int outfit = 0;
+    if (TempDataManager::instance)
+        outfit = TempDataManager::instance->_outfits;
+    else
+        Debug::LogWarning("VidaJogador: sem TempDataManager na cena; cabeça da roupa padrão.");
     if (outfit >= 0 && outfit <= 3)
         _headTolvoNormal->SetActive(true);
     else if (outfit == 4)
