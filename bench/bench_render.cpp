@@ -124,8 +124,15 @@ struct Rig {
     std::unique_ptr<World> world;
 };
 
+// The rig lives from the first benchmark until main() lets it go. Not a static destroyed at
+// exit: by then the main thread's thread-local storage is gone, and the engine's scratch lists
+// (component casts, destroy orders, physics queries) live there, so a world destroyed after it
+// freed them a second time.
+std::unique_ptr<Rig> g_rig;
+
 Rig& TheRig() {
-    static Rig rig = [] {
+    if (g_rig) return *g_rig;
+    g_rig = std::make_unique<Rig>([] {
         if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
         if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
         Rig r;
@@ -153,8 +160,8 @@ Rig& TheRig() {
                 if (l->lightType == LightType::Directional) l->shadows = std::string(sh) != "0";
         for (int i = 0; i < 3; ++i) r.world->Step(1.0f / 60.0f);  // first textures and meshes
         return r;
-    }();
-    return rig;
+    }());
+    return *g_rig;
 }
 
 void BM_VillageFrame1280x720(benchmark::State& state) {
@@ -193,4 +200,15 @@ void BM_VillageFrame1280x720(benchmark::State& state) {
 BENCHMARK(BM_VillageFrame1280x720)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The world goes first, while the window's GL context still stands, then the window.
+    if (g_rig) {
+        g_rig->world.reset();
+        g_rig.reset();
+    }
+    return 0;
+}

@@ -130,6 +130,15 @@ public:
         return n;
     }
     [[nodiscard]] bool empty() const { return count() == 0; }
+    // Entries not removed, whether or not their owner lives: a subscriber destroyed without
+    // removing itself stays counted here (until a rebuild of the list drops it), not in count().
+    [[nodiscard]] size_t subscriptions() const {
+        size_t n = 0;
+        if (auto cur = list_.load())
+            for (uint32_t i = 0; i < cur->size; ++i)
+                n += cur->block->slots[i].removedAt.load(std::memory_order_relaxed) > cur->change ? 1 : 0;
+        return n;
+    }
 
 private:
     static constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();

@@ -336,3 +336,20 @@ TEST_F(TiroTest, ReloadControlDoesNothingWithAFullMagazineNoReserveOrAGrenade) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TiroTest, DestroyedFiringSystemRemovesItsReloadSubscription) {
+    w.Step();
+    const size_t before = GlobalPlayerInput::OnRecargaChanged.subscriptions();
+    ASSERT_GE(before, 1u);
+    armas->arma1 = true;
+    pistola->balasNoPente = 3;
+    w->Destroy(tiro->gameObject());
+    w.Step();
+    EXPECT_EQ(GlobalPlayerInput::OnRecargaChanged.subscriptions(), before - 1);
+    GlobalPlayerInput::OnRecargaChanged.Raise(true);
+    EXPECT_EQ(pistola->balasNoPente, 3);
+}
+
+}  // namespace

@@ -182,4 +182,25 @@ TEST(ShippedOpening, PlaysTheTitleSequenceUntilSkippedThenGoesOnToTheVillage) {
     EXPECT_EQ(w.Log().CountLevel(LogLevel::Error), 0);
 }
 
+// The closing scene, started on its own (as `--scene Fim` does): no earlier scene left a holder,
+// yet when its video ends the game goes back to the menu as it does at the end of a play.
+TEST(ShippedEnding, StartedOnItsOwnEndsBackAtTheMenu) {
+    PlayerController::paraMovimento = false;
+    TestWorld w;
+    ASSERT_FALSE(TempDataManager::instance);
+    w->LoadScene(w->BuildIndexOf("Fim"));
+    w.Step();
+    auto* player = w->FindObjectOfType<VideoPlayer>();
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->isPlaying());
+    // Let the video run out: real time, as the cut-scene stops the game's clock.
+    for (int i = 0; i < 60 * 30 && SceneManager::GetActiveScene().name == "Fim"; ++i) w.Step();
+    ASSERT_NE(SceneManager::GetActiveScene().name, "Fim") << "the closing scene never ended";
+    for (int i = 0; i < 60 && SceneManager::GetActiveScene().name != "Menu"; ++i) w.Step();
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "Menu");
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_EQ(w.Log().CountLevel(LogLevel::Warning), 0);
+    EXPECT_EQ(w.Log().CountLevel(LogLevel::Error), 0);
+}
+
 }  // namespace

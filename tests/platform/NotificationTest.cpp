@@ -164,3 +164,28 @@ TEST(NotificationTest, ACrowdLeavesInAnyOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a subscriber's own removal leaves: a removed entry is gone from both counts; one whose
+// owner died without removing itself is never called, yet stays among the subscriptions.
+TEST(NotificationTest, SubscriptionsShowAnOwnerThatNeverRemovedItself) {
+    Notification<bool> note;
+    std::vector<int> heard;
+    auto polite = std::make_unique<Ear>(), forgetful = std::make_unique<Ear>();
+    polite->heard = forgetful->heard = &heard;
+    polite->id = 1;
+    forgetful->id = 2;
+    note.Add(polite.get(), &Ear::Hear);
+    note.Add(forgetful.get(), &Ear::Hear);
+    EXPECT_EQ(note.subscriptions(), 2u);
+    note.Remove(polite.get(), &Ear::Hear);
+    polite.reset();
+    forgetful.reset();
+    note.Raise(true);
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(note.count(), 0u);
+    EXPECT_EQ(note.subscriptions(), 1u);
+}
+
+}  // namespace

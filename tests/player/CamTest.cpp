@@ -226,10 +226,18 @@ TEST_F(CamTest, LeavingAimWithTheRunControlLevelsThePitch) {
 }
 
 TEST_F(CamTest, DestroyedCameraHearsNoMorePresses) {
-    EXPECT_EQ(GlobalPlayerInput::OnRotacionaChanged.count(), 1u);
+    // Its own removals, not only the skipping of a dead owner's entries.
+    using G = GlobalPlayerInput;
+    for (auto* n : {&G::OnCorrerChanged, &G::OnMiraChanged, &G::OnMiraFChanged, &G::OnRotacionaChanged})
+        EXPECT_EQ(n->subscriptions(), n->count());
+    EXPECT_EQ(G::OnRotacionaChanged.subscriptions(), 1u);
+    const size_t mira = G::OnMiraChanged.subscriptions();
     w->Destroy(*rig.pivot);
     w.Step();
-    EXPECT_EQ(GlobalPlayerInput::OnRotacionaChanged.count(), 0u);
+    EXPECT_EQ(G::OnRotacionaChanged.subscriptions(), 0u);
+    EXPECT_EQ(G::OnMiraChanged.subscriptions(), mira - 1);
+    EXPECT_EQ(G::OnCorrerChanged.subscriptions(), G::OnCorrerChanged.count());
+    EXPECT_EQ(G::OnMiraFChanged.subscriptions(), G::OnMiraFChanged.count());
 }
 
 }  // namespace

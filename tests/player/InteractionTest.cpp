@@ -141,14 +141,20 @@ TEST_F(InteractionTest, PressesDuringAJumpNeverShrinkTwice) {
 
 TEST_F(InteractionTest, KickRaisesChuteForAMoment) {
     rig.hub->M_Mira();  // kicks work in every state
-    rig.hub->M_Chute();
-    EXPECT_TRUE(rig.anim->GetBool("Chute"));
-    w.Step();
-    w.StepFor(0.08f);
-    EXPECT_TRUE(rig.anim->GetBool("Chute"));
-    w.StepFor(0.05f);
-    EXPECT_FALSE(rig.anim->GetBool("Chute"));
-    EXPECT_FALSE(PlayerController::chute);
+    // The kick lives in the animator alone: the class-wide flag keeps whatever it holds.
+    for (bool flag : {false, true}) {
+        PlayerController::chute = flag;
+        rig.hub->M_Chute();
+        EXPECT_TRUE(rig.anim->GetBool("Chute"));
+        w.Step();
+        EXPECT_EQ(PlayerController::chute, flag);
+        w.StepFor(0.08f);
+        EXPECT_TRUE(rig.anim->GetBool("Chute"));
+        w.StepFor(0.05f);
+        EXPECT_FALSE(rig.anim->GetBool("Chute"));
+        EXPECT_EQ(PlayerController::chute, flag);
+    }
+    PlayerController::chute = false;
 }
 
 TEST_F(InteractionTest, PickUpPreviewsShowWhatIsInReach) {

@@ -302,11 +302,14 @@ TEST_F(PlayerControllerTest, ButtonHighlightsFollowTheState) {
 }
 
 TEST_F(PlayerControllerTest, DestroyedControllerHearsNoMorePresses) {
-    EXPECT_EQ(GlobalPlayerInput::OnMiraChanged.count(), 1u);
+    // Its own removals, not only the skipping of a dead owner's entries.
+    using G = GlobalPlayerInput;
+    const auto all = {&G::OnMiraChanged, &G::OnMiraFChanged, &G::OnAtaqueFChanged, &G::OnCorrerChanged,
+                      &G::OnInteragirChanged, &G::OnChuteChanged};
+    EXPECT_EQ(G::OnMiraChanged.subscriptions(), 1u);
     w->Destroy(*rig.body);
     w.Step();
-    EXPECT_EQ(GlobalPlayerInput::OnMiraChanged.count(), 0u);
-    EXPECT_EQ(GlobalPlayerInput::OnChuteChanged.count(), 0u);
+    for (auto* n : all) EXPECT_EQ(n->subscriptions(), 0u);
     rig.hub->M_Mira();
     EXPECT_FALSE(PlayerController::mira);
 }

@@ -271,7 +271,11 @@ TEST_F(WorldFixture, SpawnPointPlacesBoxesByChanceOrAsFixed) {
         s.caixaBalasPrefab2 = Template(second);
         s.spawn2 = i == 0;
         w.Step();
-        if (i > 0) counts[s.randownSpawn]++;
+        if (i == 0) continue;
+        // A draw of [1, 7): checked before it counts, so a bad one fails instead of writing past.
+        ASSERT_GE(s.randownSpawn, 1) << "spawn " << i;
+        ASSERT_LT(s.randownSpawn, 7) << "spawn " << i;
+        counts[s.randownSpawn]++;
     }
     EXPECT_EQ(CountClones("first"), counts[2]);
     EXPECT_EQ(CountClones("second"), counts[5] + 1);  // the fixed one, then the fives

@@ -73,10 +73,14 @@ TEST_F(EventTriggerTest, InteractableTriggerFiresOnTheInteractPressWhileInside) 
     on->SetActive(false);
     GlobalPlayerInput::OnInteragirChanged.Raise(true);
     EXPECT_FALSE(on->activeSelf());
-    // Destroyed, it is never called again.
+    // Destroyed, it is never called again: it removed its own subscription.
+    trigger->OnTriggerEnter(*playerCollider);
+    const size_t before = GlobalPlayerInput::OnInteragirChanged.subscriptions();
     w->Destroy(trigger->gameObject());
     w.Step();
+    EXPECT_EQ(GlobalPlayerInput::OnInteragirChanged.subscriptions(), before - 1);
     GlobalPlayerInput::OnInteragirChanged.Raise(true);
+    EXPECT_FALSE(on->activeSelf());
 }
 
 TEST_F(EventTriggerTest, MovingThePlayer) {

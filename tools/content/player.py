@@ -213,5 +213,7 @@ def build(pos=(0, 0, -36), yaw=0.0):
     camera = obj("Main Camera", pos=(pos[0], pos[1] + 2, pos[2] - 3), tag="MainCamera", comps=[
         comp("Camera", fieldOfView=55, farClipPlane=120),
         comp("CameraRotation", target=ref(P)),
+        # The ear of the village: distance and side are heard from where the player looks.
+        comp("AudioListener"),
     ])
     return [tolvo, cine, camera]
