@@ -68,7 +68,7 @@ def weapons():
     def mark(name, slot):
         return image(name, "top_right", (x(slot), -72), (SLOT_W, 6), (1, 0.9, 0.3, 1), active=False)
 
-    def selected(name, slot, slots, caption):
+    def selected(name, slot, slots, caption, active=False):
         """A frame drawn behind the selected weapon's button(s), and beside the magazine count the
         name of what that count counts."""
         pad = 5
@@ -76,7 +76,7 @@ def weapons():
         # The caption is placed in the counters block, counted from this frame's corner.
         cx = COUNTERS_POS[0] - (ROW_POS[0] + x(slot) + pad) + CAPTION_POS[0]
         cy = COUNTERS_POS[1] - (ROW_POS[1] + pad) + CAPTION_POS[1]
-        return obj(name, active=False, comps=[rect("top_right", (x(slot) + pad, pad), (width, 70 + 2 * pad)),
+        return obj(name, active=active, comps=[rect("top_right", (x(slot) + pad, pad), (width, 70 + 2 * pad)),
                                               comp("Image", color=list(SELECTED), raycastTarget=False)],
                    children=[text("Nome", caption, "top_right", (cx, cy), CAPTION_SIZE, font=20, align=5,
                                   color=SELECTED)])
@@ -85,8 +85,8 @@ def weapons():
     shells = text("Reserva3", "0", "bottom_right", (-4, 3), (44, 22), font=16, align=8, bold=True,
                   color=(0.05, 0.05, 0.05, 1))
     return obj("Armas", comps=[rect("top_right", ROW_POS, (4 * SLOT_STEP + SLOT_W, 80))], children=[
-        # First, so they are drawn behind the buttons.
-        selected("FundoPistola", 0, 1, "Pistola"), selected("FundoEscopeta", 1, 1, "Escopeta"),
+        # First, so they are drawn behind the buttons. The village starts with the handgun chosen.
+        selected("FundoPistola", 0, 1, "Pistola", active=True), selected("FundoEscopeta", 1, 1, "Escopeta"),
         selected("FundoGranada", 2, 3, "Granadas"),
         weapon("BotaoPistola", "Pistola", 0),
         weapon("BotaoEscopeta", "Escopeta", 1, active=False, children=[shells]),
