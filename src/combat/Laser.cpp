@@ -1,6 +1,7 @@
 #include "combat/Laser.h"
 
 #include "platform/Physics.h"
+#include "player/VidaJogador.h"
 
 void Laser::Reflect(Reflector& r) {
     r.Field("DistanciaDoLaser", DistanciaDoLaser);
@@ -9,8 +10,18 @@ void Laser::Reflect(Reflector& r) {
     r.Field("colidiuInimigo", colidiuInimigo);
 }
 
+// The sight rides on the gun, below the character that carries it.
+void Laser::Start() { portador_ = GetComponentInParent<VidaJogador>(); }
+
 // Late in the frame, so the switcher has already mounted the laser on this frame's gun.
 void Laser::LateUpdate() {
+    // A dead character aims at nothing. The player controller, which shows the sight while
+    // aiming, stops at death and would leave it drawn over the game-over screen.
+    if (portador_ && portador_->vidaAtual <= 0.0f) {
+        pontoLaser->SetActive(false);
+        gameObject().SetActive(false);
+        return;
+    }
     const Vector3 p = transform().position();
     const Vector3 d = transform().forward();
     const float alcance = static_cast<float>(DistanciaDoLaser);

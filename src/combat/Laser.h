@@ -5,6 +5,8 @@
 #include "platform/Behaviour.h"
 #include "platform/Rendering.h"
 
+class VidaJogador;
+
 class Laser final : public Behaviour {
 public:
     int DistanciaDoLaser = 100;  // longest beam, world units
@@ -16,5 +18,10 @@ public:
     bool colidiuInimigo = false;
 
     void Reflect(Reflector& r) override;
+    void Start() override;
     void LateUpdate() override;
+
+private:
+    // The health of the character carrying the sight (none for a sight on its own).
+    VidaJogador* portador_ = nullptr;
 };

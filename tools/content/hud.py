@@ -23,8 +23,10 @@ def action_buttons():
         button("BotaoFacaAtaque", "Golpe", "bottom_right", (-40, 200), (150, 110), [hub("M_AtqueF")],
                color=(0.9, 0.6, 0.25, 0.7), active=False),
         button("BotaoCorrer", "Correr", "bottom_right", (-200, 40), (110, 110), [hub("M_Correr")]),
-        button("BotaoRecarga", "Recarregar", "bottom_right", (-40, 315), (150, 60),
-               [call(f"{N.ALL_UI}/BotaoRecarga", "BotaoRecarga", "Recarregar")], active=False),
+        # Through the hub, so the firing system's reload runs (and ends its animation); the
+        # button's own BotaoRecarga listens to the click itself.
+        button("BotaoRecarga", "Recarregar", "bottom_right", (-40, 315), (150, 60), [hub("M_Recarga")],
+               active=False),
         button("BotaoChute", "Chutar", "right", (-30, 60), (120, 90), [hub("M_Chute")], active=False),
         button("BotaoInteragir", "Interagir", "right", (-200, 40), (140, 80), [hub("M_Interagir")], active=False),
         button("BotaoPorta", "Chutar porta", "right", (-360, 130), (140, 80), [], active=False),
@@ -45,51 +47,77 @@ def action_buttons():
 # The weapon row, right to left: a slot's width and the step between slots, wide enough for the
 # longest label ("Incendiária") at the row's font size.
 SLOT_W, SLOT_STEP, SLOT_FONT = 106, 110, 20
+# The row's and the counters' places on the screen (top right corners, reference pixels).
+ROW_POS, COUNTERS_POS = (-20, -90), (-20, -180)
+# The magazine count's caption, left of the count: where it sits in the counters block.
+CAPTION_POS, CAPTION_SIZE = (-125, -4), (130, 30)
+SELECTED = (1, 0.82, 0.25, 0.95)  # the frame round the selected weapon's button
 
 
 def weapons():
-    troca = N.PLAYER
-
+    """The five weapon buttons. TrocaArmas binds their clicks itself on its first frame, so the
+    buttons carry no scene-bound call of their own (one press, one selection)."""
     def x(slot):
         return -slot * SLOT_STEP
 
-    def weapon(name, label, slot, method, active=None):
-        return button(name, label, "top_right", (x(slot), 0), (SLOT_W, 70), [call(troca, "TrocaArmas", method)],
-                      active=active, font=SLOT_FONT)
+    def weapon(name, label, slot, active=None, children=()):
+        b = button(name, label, "top_right", (x(slot), 0), (SLOT_W, 70), [], active=active, font=SLOT_FONT)
+        b["children"] = (b.get("children") or []) + list(children)
+        return b
 
     def mark(name, slot):
         return image(name, "top_right", (x(slot), -72), (SLOT_W, 6), (1, 0.9, 0.3, 1), active=False)
 
-    grenades_w = 2 * SLOT_STEP + SLOT_W
-    return obj("Armas", comps=[rect("top_right", (-20, -90), (4 * SLOT_STEP + SLOT_W, 80))], children=[
-        weapon("BotaoPistola", "Pistola", 0, "AtivaHandgun"),
-        weapon("BotaoEscopeta", "Escopeta", 1, "AtivaShotgun", active=False),
-        weapon("BotaoGranada1", "Explosiva", 2, "Granada1", active=False),
-        weapon("BotaoGranada2", "Incendiária", 3, "Granada2", active=False),
-        weapon("BotaoGranada3", "Flash", 4, "Granada3", active=False),
+    def selected(name, slot, slots, caption, active=False):
+        """A frame drawn behind the selected weapon's button(s), and beside the magazine count the
+        name of what that count counts."""
+        pad = 5
+        width = (slots - 1) * SLOT_STEP + SLOT_W + 2 * pad
+        # The caption is placed in the counters block, counted from this frame's corner.
+        cx = COUNTERS_POS[0] - (ROW_POS[0] + x(slot) + pad) + CAPTION_POS[0]
+        cy = COUNTERS_POS[1] - (ROW_POS[1] + pad) + CAPTION_POS[1]
+        return obj(name, active=active, comps=[rect("top_right", (x(slot) + pad, pad), (width, 70 + 2 * pad)),
+                                              comp("Image", color=list(SELECTED), raycastTarget=False)],
+                   children=[text("Nome", caption, "top_right", (cx, cy), CAPTION_SIZE, font=20, align=5,
+                                  color=SELECTED)])
+
+    # The shotgun's button shows its reserve in a corner: the second place of that count.
+    shells = text("Reserva3", "0", "bottom_right", (-4, 3), (44, 22), font=16, align=8, bold=True,
+                  color=(0.05, 0.05, 0.05, 1))
+    return obj("Armas", comps=[rect("top_right", ROW_POS, (4 * SLOT_STEP + SLOT_W, 80))], children=[
+        # First, so they are drawn behind the buttons. The village starts with the handgun chosen.
+        selected("FundoPistola", 0, 1, "Pistola", active=True), selected("FundoEscopeta", 1, 1, "Escopeta"),
+        selected("FundoGranada", 2, 3, "Granadas"),
+        weapon("BotaoPistola", "Pistola", 0),
+        weapon("BotaoEscopeta", "Escopeta", 1, active=False, children=[shells]),
+        weapon("BotaoGranada1", "Explosiva", 2, active=False),
+        weapon("BotaoGranada2", "Incendiária", 3, active=False),
+        weapon("BotaoGranada3", "Flash", 4, active=False),
         # Markers of the carried weapons: a firearm's while it has reserve ammunition, a grenade's
         # while one is held.
         mark("MarcaPistola", 0), mark("MarcaEscopeta", 1), mark("MarcaGranada1", 2), mark("MarcaGranada2", 3),
         mark("MarcaGranada3", 4),
-        image("FundoPistola", "top_right", (x(0), 0), (SLOT_W, 70), (0.2, 0.2, 0.2, 0.4), active=False,
-              raycastTarget=False),
-        image("FundoEscopeta", "top_right", (x(1), 0), (SLOT_W, 70), (0.2, 0.2, 0.2, 0.4), active=False,
-              raycastTarget=False),
-        image("FundoGranada", "top_right", (x(2), 0), (grenades_w, 70), (0.2, 0.2, 0.2, 0.4), active=False,
-              raycastTarget=False),
     ])
 
 
 def counters():
-    return obj("Contadores", comps=[rect("top_right", (-20, -180), (300, 120))], children=[
+    """The selected weapon's count (captioned by the selection's frame), then each firearm's
+    reserve behind its ammunition's icon and name."""
+    def reserve(prefix, icon, name, y):
+        return [image(f"Icone{prefix}", "top_right", (-150, y), (34, 34), (1, 1, 1, 1), raycastTarget=False,
+                      sprite=icon),
+                text(f"Nome{prefix}", name, "top_right", (-60, y), (90, 34), font=18, align=5,
+                     color=(0.85, 0.85, 0.85, 1))]
+
+    return obj("Contadores", comps=[rect("top_right", COUNTERS_POS, (300, 150))], children=[
         text("Pente", "10", "top_right", (0, 0), (120, 60), font=48, bold=True, align=5),
-        text("Reserva", "30", "top_right", (-130, -10), (100, 40), font=24, align=5),
-        obj("Escopeta", active=False, comps=[rect("top_right", (0, -60), (300, 40))], children=[
-            text("Reserva2", "0", "top_right", (0, 0), (100, 40), font=24, align=5),
-            text("Reserva3", "0", "top_right", (-110, 0), (100, 40), font=18, align=5,
-                 color=(0.8, 0.8, 0.8, 1)),
+        text("Reserva", "30", "top_right", (0, -64), (60, 34), font=24, align=5),
+        *reserve("Pistola", "icone_balas_pistola", "Pistola", -64),
+        obj("Escopeta", active=False, comps=[rect("top_right", (0, -102), (300, 34))], children=[
+            text("Reserva2", "0", "top_right", (0, 0), (60, 34), font=24, align=5),
+            *reserve("Escopeta", "icone_balas_doze", "Escopeta", 0),
         ]),
-        text("SemMunicao", "Sem munição", "top_right", (0, -100), (200, 30), font=20,
+        text("SemMunicao", "Sem munição", "top_right", (0, -140), (200, 30), font=20,
              color=(1, 0.4, 0.3, 1), active=False),
     ])
 
@@ -258,7 +286,7 @@ def build():
         comp("GerenciadorUI", balasNoPenteText=ref(f"{N.ALL_UI}/Contadores/Pente", "Text"),
              balasReservaText=ref(f"{N.ALL_UI}/Contadores/Reserva", "Text"),
              balasReservaText2=ref(f"{N.ALL_UI}/Contadores/Escopeta/Reserva2", "Text"),
-             balasReservaText3=ref(f"{N.ALL_UI}/Contadores/Escopeta/Reserva3", "Text"),
+             balasReservaText3=ref(f"{N.SHOTGUN_BUTTON}/Reserva3", "Text"),
              sistemaMunicao=ref(N.STORE_HANDGUN, "SistemaMunicao"),
              sistemaMunicao2=ref(N.STORE_SHOTGUN, "SistemaMunicao"),
              municaoGN1=ref(N.STORE_GN[0], "MunicaoGN"), municaoGN2=ref(N.STORE_GN[1], "MunicaoGN"),
