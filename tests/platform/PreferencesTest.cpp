@@ -128,6 +128,17 @@ TEST(Preferences, ASaveGoesThroughALinkAndNeverReplacesWhatIsNotAFile) {
     EXPECT_EQ(TypeOf(fifo), S_IFIFO);
     EXPECT_TRUE(w.Log().Contains("não é um arquivo comum"));
     std::filesystem::remove(fifo);
+
+    // A store that names a device is refused when read and never written.
+    const auto device = dir / "null.json";
+    std::filesystem::remove(device);
+    std::filesystem::create_symlink("/dev/null", device);
+    Preferences refused(device.string());
+    refused.SetInt("Outfits", 3);
+    EXPECT_FALSE(refused.Save());
+    EXPECT_EQ(TypeOf(device), S_IFLNK);
+    EXPECT_EQ(TypeOf("/dev/null"), S_IFCHR);
+    std::filesystem::remove(device);
 }
 
 // The save's write stops halfway while another instance of the game saves the same store.
