@@ -4,6 +4,9 @@
 //   aldeia --screenshot FILE --frames N [--scene NAME]   render N frames, write the last as PNG
 //   aldeia [--headless] --autoplay [SECONDS]              the scripted player plays SECONDS (600)
 //   aldeia --autoplay --screenshot-at MOMENT=FILE ...    PNGs of named moments of the scripted run
+#include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +51,18 @@ struct MomentShots {
     size_t written = 0;
 };
 
+// A whole decimal number within [lo, hi]: no sign where none fits, no exponent, no letters, nothing
+// that overflows. An option's value that is not one is refused, never read as 0 or as its start.
+template <typename T>
+bool WholeNumber(const std::string& text, T lo, T hi, T& out) {
+    T v{};
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, v);
+    if (text.empty() || ec != std::errc() || ptr != end || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
 bool KnownMoment(const std::string& name) {
     for (Autoplay::Moment m : {Autoplay::Moment::LaserOnVillager, Autoplay::Moment::PickUpDialog,
                                Autoplay::Moment::Case, Autoplay::Moment::Chainsaw, Autoplay::Moment::GameOver})
@@ -76,8 +91,14 @@ int main(int argc, char** argv) {
         };
         if (a == "--headless")
             headless = true;
-        else if (a == "--frames")
-            opt.frames = std::atoi(value("--frames").c_str()), framesGiven = true;
+        else if (a == "--frames") {
+            const std::string v = value("--frames");
+            if (!WholeNumber(v, 0, INT_MAX, opt.frames)) {
+                std::fprintf(stderr, "error: --frames wants a whole number from 0 to %d, got '%s'\n", INT_MAX, v.c_str());
+                return 2;
+            }
+            framesGiven = true;
+        }
         else if (a == "--screenshot")
             win.screenshot = value("--screenshot");
         else if (a == "--mute")
@@ -103,7 +124,9 @@ int main(int argc, char** argv) {
             win.presses.push_back(p);
         } else if (a == "--size") {
             std::string v = value("--size");
-            if (std::sscanf(v.c_str(), "%dx%d", &win.width, &win.height) != 2 || win.width <= 0 || win.height <= 0) {
+            const size_t x = v.find('x');
+            if (x == std::string::npos || !WholeNumber(v.substr(0, x), 1, 16384, win.width) ||
+                !WholeNumber(v.substr(x + 1), 1, 16384, win.height)) {
                 std::fprintf(stderr, "error: --size wants WxH, got %s\n", v.c_str());
                 return 2;
             }
@@ -118,13 +141,19 @@ int main(int argc, char** argv) {
             if (i + 1 < argc && argv[i + 1][0] != '-') {
                 char* end = nullptr;
                 autoplaySeconds = std::strtod(argv[++i], &end);
-                if (!end || *end || autoplaySeconds <= 0) {
+                if (!end || end == argv[i] || *end || !std::isfinite(autoplaySeconds) || autoplaySeconds <= 0) {
                     std::fprintf(stderr, "error: --autoplay wants a number of seconds, got %s\n", argv[i]);
                     return 2;
                 }
             }
-        } else if (a == "--seed")
-            opt.seed = std::strtoull(value("--seed").c_str(), nullptr, 10);
+        } else if (a == "--seed") {
+            const std::string v = value("--seed");
+            if (!WholeNumber<uint64_t>(v, 0, UINT64_MAX, opt.seed)) {
+                std::fprintf(stderr, "error: --seed wants a whole number from 0 to %llu, got '%s'\n",
+                             static_cast<unsigned long long>(UINT64_MAX), v.c_str());
+                return 2;
+            }
+        }
         else if (a == "--no-huge-pages")
             HeapPages::SetEnabled(false);
         else if (a == "--help" || a == "-h") {

@@ -22,6 +22,17 @@ std::filesystem::path DefaultContentDir() {
     return std::filesystem::path(ALDEIA_SOURCE_DIR) / "content";
 }
 
+void EchoLog(World& world) {
+    LogSink& log = world.log();
+    for (const LogLine& l : log.lines()) {
+        const char* tag = l.level == LogLevel::Info ? "info" : l.level == LogLevel::Warning ? "warning" : "error";
+        std::fprintf(stderr, "[%s] %s\n", tag, l.text.c_str());
+    }
+    log.Clear();
+    log.echo = true;
+    log.keep = false;
+}
+
 int RunHeadless(const HostOptions& opt) {
     try {
         WorldConfig cfg;
@@ -29,8 +40,7 @@ int RunHeadless(const HostOptions& opt) {
         cfg.preferencesPath = opt.preferencesPath;
         cfg.seed = opt.seed;
         World world(cfg);
-        world.log().echo = true;
-        world.log().keep = false;
+        EchoLog(world);
         int index = 0;
         if (!opt.scene.empty()) {
             index = world.BuildIndexOf(opt.scene);

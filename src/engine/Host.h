@@ -25,5 +25,9 @@ std::string DefaultPreferencesPath();
 // The content folder next to the executable, or the source tree's.
 std::filesystem::path DefaultContentDir();
 
+// Turns the world's log into the game's stderr, first echoing what it logged while it was made
+// (the preferences store's warnings come then), and keeps no lines from now on.
+void EchoLog(World& world);
+
 // Loads the first (or named) scene and runs frames; returns the process exit status.
 int RunHeadless(const HostOptions& opt);

@@ -1,9 +1,13 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <unordered_map>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Services.h"
@@ -18,48 +22,144 @@ void Warn(const std::string& text) {
 }
 }  // namespace
 
+namespace {
+// The end of the JSON value starting at `i` (a member's value), at the first ',' or '}' outside
+// strings and brackets; npos when the text ends first.
+size_t ValueEnd(std::string_view t, size_t i) {
+    int depth = 0;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == '"') {
+            for (++i; i < t.size() && t[i] != '"'; ++i)
+                if (t[i] == '\\') ++i;
+            if (i >= t.size()) return std::string_view::npos;
+        } else if (c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ']' || c == '}') {
+            if (depth == 0) return c == '}' ? i : std::string_view::npos;
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+size_t SkipSpace(std::string_view t, size_t i) {
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r')) ++i;
+    return i;
+}
+
+std::string Errno() { return std::strerror(errno); }
+
+// Follows symlinks to the file they name (which may not exist yet); empty on a loop.
+std::string ResolveLinks(const std::string& path) {
+    std::filesystem::path p(path);
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p.string();
+        std::error_code ec;
+        std::filesystem::path to = std::filesystem::read_symlink(p, ec);
+        if (ec) return p.string();
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    return {};
+}
+
+bool Alive(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH; }
+
+// Temporaries "<name>.<pid>.tmp" left by instances that died mid-save.
+void RemoveStaleTemporaries(const std::filesystem::path& target) {
+    std::error_code ec;
+    const std::string prefix = target.filename().string() + ".";
+    for (const auto& e : std::filesystem::directory_iterator(target.parent_path().empty() ? "." : target.parent_path(), ec)) {
+        const std::string n = e.path().filename().string();
+        if (n.size() <= prefix.size() + 4 || n.compare(0, prefix.size(), prefix) != 0 || !n.ends_with(".tmp")) continue;
+        const std::string pid = n.substr(prefix.size(), n.size() - prefix.size() - 4);
+        if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        const long id = std::stol(pid);
+        if (id != ::getpid() && !Alive(id)) std::filesystem::remove(e.path(), ec);
+    }
+}
+}  // namespace
+
 Preferences::Preferences(std::string path) { Open(std::move(path)); }
 
 void Preferences::Open(std::string path) {
     path_ = std::move(path);
     values_.clear();
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return;  // first run: no store yet
-    std::stringstream ss;
-    ss << in.rdbuf();
+    refused_ = keepAsBad_ = false;
+    const auto refuse = [&](const std::string& why) {
+        refused_ = true;
+        Warn("preferências em " + path_ + " recusadas (" + why + "): valores padrão, o arquivo não será gravado");
+    };
+    const auto unreadable = [&](const std::string& why) {
+        keepAsBad_ = true;
+        Warn("preferências ilegíveis em " + path_ + " (" + why + "): valores padrão; o arquivo será guardado como " +
+             ResolveLinks(path_) + ".bad");
+    };
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0) {
+        if (errno != ENOENT) unreadable(Errno());
+        return;  // ENOENT: first run, no store yet
+    }
+    // Looked at before opening: opening a FIFO would wait for a writer, a device may never end.
+    if (!S_ISREG(st.st_mode)) return refuse("não é um arquivo comum");
+    if (st.st_size > kMaxFileBytes) return refuse("maior que " + std::to_string(kMaxFileBytes) + " bytes");
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return unreadable(Errno());
+    std::string text;
+    // Checked again on what was opened, in case the name was swapped in between.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse("não é um arquivo comum");
+    }
+    char buf[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const std::string why = Errno();
+            ::close(fd);
+            return unreadable(why);
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<size_t>(n));
+        if (static_cast<long long>(text.size()) > kMaxFileBytes) {
+            ::close(fd);
+            return refuse("maior que " + std::to_string(kMaxFileBytes) + " bytes");
+        }
+    }
+    ::close(fd);
     std::string error;
-    if (!Parse(ss.str(), *this, error)) {
-        values_.clear();
-        Warn("preferências ilegíveis em " + path_ + " (" + error + "): valores padrão");
+    if (!Parse(text, *this, error)) {
+        keepAsBad_ = true;
+        Warn("preferências ilegíveis em " + path_ + " (" + error + "): " + std::to_string(values_.size()) +
+             " valores lidos, os outros com o padrão; o arquivo será guardado como " + ResolveLinks(path_) + ".bad");
     }
 }
 
 bool Preferences::Parse(std::string_view text, Preferences& into, std::string& error) {
-    json doc = json::parse(text.begin(), text.end(), nullptr, false);
-    if (doc.is_discarded()) {
-        error = "JSON inválido";
-        return false;
-    }
-    if (!doc.is_object()) {
-        error = "a raiz não é um objeto";
-        return false;
-    }
     into.values_.clear();
-    for (auto& [key, v] : doc.items()) {
+    // Where each key is, so a store of many keys (or a repeated one) reads in linear time.
+    std::unordered_map<std::string, size_t> at;
+    // One member; false when it is dropped.
+    const auto add = [&into, &at](const std::string& key, const json& v) {
         Value val{};
         if (v.is_number_integer() || v.is_number_unsigned()) {
-            auto i = v.get<long long>();
-            if (i < INT32_MIN || i > INT32_MAX) {
+            const bool fits = v.is_number_unsigned() ? v.get<unsigned long long>() <= INT32_MAX
+                                                     : v.get<long long>() >= INT32_MIN && v.get<long long>() <= INT32_MAX;
+            if (!fits) {
                 Warn("preferência '" + key + "' fora do intervalo: ignorada");
-                continue;
+                return false;
             }
             val.kind = Value::Kind::Int;
-            val.i = static_cast<int>(i);
+            val.i = static_cast<int>(v.get<long long>());
         } else if (v.is_number_float()) {
             double d = v.get<double>();
             if (!std::isfinite(d) || std::fabs(d) > 3.0e38) {
                 Warn("preferência '" + key + "' fora do intervalo: ignorada");
-                continue;
+                return false;
             }
             val.kind = Value::Kind::Float;
             val.f = static_cast<float>(d);
@@ -68,11 +168,50 @@ bool Preferences::Parse(std::string_view text, Preferences& into, std::string& e
             val.s = v.get<std::string>();
         } else {
             Warn("preferência '" + key + "' de tipo inválido: ignorada");
-            continue;
+            return false;
         }
-        into.values_.emplace_back(key, std::move(val));
+        auto [it, added] = at.try_emplace(key, into.values_.size());
+        if (added) into.values_.emplace_back(key, std::move(val));
+        else into.values_[it->second].second = std::move(val);
+        return true;
+    };
+
+    json doc = json::parse(text.begin(), text.end(), nullptr, false);
+    if (!doc.is_discarded()) {
+        if (!doc.is_object()) {
+            error = "a raiz não é um objeto";
+            return false;
+        }
+        for (auto& [key, v] : doc.items())
+            if (!add(key, v)) into.keepAsBad_ = true;
+        return true;
     }
-    return true;
+
+    // Not one whole JSON object: a value it cannot hold (1e400), a slip of a hand edit, a cut.
+    // Every member that still reads on its own is kept, so one bad value loses only itself.
+    error = "JSON inválido";
+    size_t i = SkipSpace(text, 0);
+    if (i >= text.size() || text[i] != '{') return false;
+    i = SkipSpace(text, i + 1);
+    while (i < text.size() && text[i] == '"') {
+        size_t k = i + 1;
+        for (; k < text.size() && text[k] != '"'; ++k)
+            if (text[k] == '\\') ++k;
+        if (k >= text.size()) break;
+        json key = json::parse(text.begin() + static_cast<long>(i), text.begin() + static_cast<long>(k + 1), nullptr, false);
+        size_t colon = SkipSpace(text, k + 1);
+        if (!key.is_string() || colon >= text.size() || text[colon] != ':') break;
+        const size_t from = colon + 1;
+        const size_t to = ValueEnd(text, from);
+        if (to == std::string_view::npos) break;  // cut short: the last value may be cut too
+        const std::string name = key.get<std::string>();
+        json v = json::parse(text.begin() + static_cast<long>(from), text.begin() + static_cast<long>(to), nullptr, false);
+        if (v.is_discarded()) Warn("preferência '" + name + "' ilegível: ignorada");
+        else (void)add(name, v);
+        if (text[to] == '}') break;
+        i = SkipSpace(text, to + 1);
+    }
+    return false;
 }
 
 const Preferences::Value* Preferences::find(const std::string& key) const {
@@ -152,25 +291,60 @@ std::string Preferences::Serialize() const {
 
 bool Preferences::Save() {
     if (path_.empty()) return true;  // an in-memory store
-    std::error_code ec;
-    std::filesystem::path p(path_);
-    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
-    std::string tmp = path_ + ".tmp";
-    std::string text = Serialize();
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) {
-        Warn("não foi possível gravar as preferências em " + path_);
+    if (refused_) {
+        Warn("preferências não gravadas: " + path_ + " não é um arquivo comum de preferências");
         return false;
     }
+    // Through a symlink to the file it names, so the link keeps working.
+    const std::string target = ResolveLinks(path_);
+    if (target.empty()) {
+        Warn("preferências não gravadas: " + path_ + " é um ciclo de links");
+        return false;
+    }
+    struct stat st {};
+    const bool exists = ::lstat(target.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+        Warn("preferências não gravadas: " + target + " não é um arquivo comum");
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::path p(target);
+    if (!exists && p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
+    RemoveStaleTemporaries(p);
+    // One temporary per process: two instances saving at once never write into the same one.
+    const std::string tmp = target + "." + std::to_string(::getpid()) + ".tmp";
+    const std::string text = Serialize();
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!f) {
+        const std::string why = Errno();
+        if (fd >= 0) ::close(fd), std::remove(tmp.c_str());
+        Warn("não foi possível gravar as preferências em " + path_ + " (" + why + ")");
+        return false;
+    }
+    if (exists) (void)::fchmod(fd, st.st_mode & 07777);
     size_t written = writeFn ? writeFn(f, text.data(), text.size()) : std::fwrite(text.data(), 1, text.size(), f);
     bool ok = written == text.size();
     ok = ok && std::fflush(f) == 0;
     ok = ok && ::fsync(fileno(f)) == 0;
     ok = (std::fclose(f) == 0) && ok;
-    if (ok) ok = std::rename(tmp.c_str(), path_.c_str()) == 0;
+    if (ok && keepAsBad_ && exists) {
+        // The file that could not be read whole stays beside, for the player or us to look at.
+        const std::string bad = target + ".bad";
+        std::remove(bad.c_str());
+        ok = ::link(target.c_str(), bad.c_str()) == 0 || std::rename(target.c_str(), bad.c_str()) == 0;
+    }
+    if (ok) ok = std::rename(tmp.c_str(), target.c_str()) == 0;
     if (!ok) {
         std::remove(tmp.c_str());
         Warn("não foi possível gravar as preferências em " + path_ + ": o arquivo anterior foi mantido");
+        return false;
     }
-    return ok;
+    keepAsBad_ = false;
+    if (p.has_parent_path()) {
+        // The rename itself on disk, so a power cut after the save keeps the new store.
+        const int dir = ::open(p.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) (void)::fsync(dir), ::close(dir);
+    }
+    return true;
 }

@@ -136,7 +136,10 @@ namespace Screen {
 
 // ---------------------------------------------------------------- preferences
 // Int, float and string values by key, kept in one JSON file. A save writes a temporary file
-// and renames it over the old one, so a crash never leaves a half-written store.
+// of its own process and renames it over the old one, so a crash never leaves a half-written
+// store. Only a regular file of bounded size is read or written (through a symlink to one); a
+// FIFO or device is refused and left alone. A file that could not be read whole is kept beside
+// as "<name>.bad" at the next save, and every value that could be read is kept.
 class Preferences final {
 public:
     // Writes `size` bytes; returns how many were written. Tests replace it to simulate faults.
@@ -155,10 +158,14 @@ public:
     void SetString(const std::string& key, std::string v);
     [[nodiscard]] bool HasKey(const std::string& key) const;
     void DeleteKey(const std::string& key);
-    // Writes the store; false (and the previous file kept) when the write fails.
+    // Writes the store; false (and the previous file kept) when the write fails or the path is
+    // not a regular file.
     bool Save();
-    // Parses a store's text; a bad one yields no values and `error` says why.
+    // Parses a store's text; false when it is not one whole JSON object, `error` says why and
+    // `into` holds the members that could still be read.
     static bool Parse(std::string_view text, Preferences& into, std::string& error);
+    // The largest store read; anything bigger is not ours.
+    static constexpr long long kMaxFileBytes = 1 << 20;
     [[nodiscard]] std::string Serialize() const;
 
     WriteFn writeFn = nullptr;
@@ -172,6 +179,8 @@ private:
     };
     std::string path_;
     std::vector<std::pair<std::string, Value>> values_;
+    bool refused_ = false;    // the path is not a regular file: never written over
+    bool keepAsBad_ = false;  // the file read had something unreadable: kept beside at the save
     [[nodiscard]] const Value* find(const std::string& key) const;
     Value& slot(const std::string& key);
 };

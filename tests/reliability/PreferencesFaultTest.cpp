@@ -24,8 +24,20 @@ fs::path StoreFile(const std::string& name) {
     fs::create_directories(d);
     auto f = d / name;
     fs::remove(f);
-    fs::remove(f.string() + ".tmp");
+    for (const auto& e : fs::directory_iterator(d))
+        if (e.path().filename().string().rfind(name + ".", 0) == 0) fs::remove(e.path());
     return f;
+}
+
+// Temporaries of saves beside the store ("<name>.<pid>.tmp").
+int Temporaries(const std::filesystem::path& store) {
+    int n = 0;
+    const std::string prefix = store.filename().string() + ".";
+    for (const auto& e : std::filesystem::directory_iterator(store.parent_path())) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && name.ends_with(".tmp")) ++n;
+    }
+    return n;
 }
 
 std::string ReadAll(const fs::path& p) {
@@ -74,12 +86,12 @@ TEST(PreferencesFaults, DyingMidWriteAtAnyByteLeavesTheOldFileReadable) {
         EXPECT_FLOAT_EQ(next.GetFloat("Scrollbar", 0.2f), 0.4f) << "cut at byte " << g_cut;
         EXPECT_FALSE(next.HasKey("Outfits")) << "cut at byte " << g_cut;
     }
-    EXPECT_TRUE(fs::exists(file.string() + ".tmp"));  // left by the last death
+    EXPECT_GT(Temporaries(file), 0);  // left by the deaths
 
     // The next save goes through over the stale temporary.
     ASSERT_TRUE(w->prefs().Save());
     EXPECT_EQ(ReadAll(file), after);
-    EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+    EXPECT_EQ(Temporaries(file), 0);  // the dead instances' temporaries are cleared away
     Preferences next(file.string());
     EXPECT_EQ(next.GetInt("Outfits", 0), 2);
 }

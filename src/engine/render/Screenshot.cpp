@@ -2,6 +2,12 @@
 
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 TexturePixels Screenshot::Capture(int width, int height) {
     TexturePixels px;
@@ -16,11 +22,33 @@ TexturePixels Screenshot::Capture(int width, int height) {
     return px;
 }
 
-bool Screenshot::WritePng(const std::string& path, const TexturePixels& px) {
-    if (px.rgba.empty()) return false;
+bool Screenshot::WritePng(const std::string& path, const TexturePixels& px, std::string* why) {
+    const auto fail = [why](std::string text) {
+        if (why) *why = std::move(text);
+        return false;
+    };
+    if (px.rgba.empty()) return fail("nothing was drawn");
+    // Encoded in memory first, so every byte that reaches the file is a checked write.
+    std::string png;
+    const auto collect = [](void* into, void* data, int size) {
+        static_cast<std::string*>(into)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
     // GL rows start at the bottom; PNG rows at the top.
     stbi_flip_vertically_on_write(1);
-    int ok = stbi_write_png(path.c_str(), px.width, px.height, 4, px.rgba.data(), px.width * 4);
+    const int encoded = stbi_write_png_to_func(collect, &png, px.width, px.height, 4, px.rgba.data(), px.width * 4);
     stbi_flip_vertically_on_write(0);
-    return ok != 0;
+    if (!encoded || png.empty()) return fail("the PNG could not be encoded");
+
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return fail(std::strerror(errno));
+    struct stat st {};
+    const bool regular = ::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+    int err = 0;
+    if (std::fwrite(png.data(), 1, png.size(), f) != png.size() || std::fflush(f) != 0) err = errno;
+    // A full disk may only say so when the blocks are given out.
+    if (!err && regular && ::fsync(fileno(f)) != 0) err = errno;
+    if (std::fclose(f) != 0 && !err) err = errno;
+    if (!err) return true;
+    if (regular) std::remove(path.c_str());  // no truncated picture left to be taken for a good one
+    return fail(std::strerror(err ? err : EIO));
 }

@@ -8,6 +8,7 @@ class Screenshot final {
 public:
     // The pixels of the framebuffer bound for reading (call before the buffers are swapped).
     [[nodiscard]] static TexturePixels Capture(int width, int height);
-    // Writes rows bottom to top as a PNG file; false when the file cannot be written.
-    static bool WritePng(const std::string& path, const TexturePixels& pixels);
+    // Writes rows bottom to top as a PNG file; false (with `why`, and no partial file left) when
+    // any write or the close fails.
+    static bool WritePng(const std::string& path, const TexturePixels& pixels, std::string* why = nullptr);
 };

@@ -16,6 +16,8 @@ public:
     SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
 
     [[nodiscard]] bool open() const { return device_ != 0; }
+    // SDL's id of the device (the one a removal event names).
+    [[nodiscard]] uint32_t id() const { return device_; }
     [[nodiscard]] const std::string& why() const { return why_; }
     [[nodiscard]] int sampleRate() const { return rate_; }
     // Mixes enough to keep `latency` seconds queued; returns the frames mixed.

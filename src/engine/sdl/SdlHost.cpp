@@ -1,8 +1,14 @@
 #include "engine/sdl/SdlHost.h"
 
+#include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
 #include <exception>
+#include <unistd.h>
 #include <memory>
 
 #include <SDL.h>
@@ -20,6 +26,68 @@ bool Set(const char* var) {
     const char* v = std::getenv(var);
     return v && *v;
 }
+
+// The world of the windowed game while its frames run: what is saved when the window system
+// ends the process under us.
+World* g_running = nullptr;
+
+void SaveBeforeTheEnd(const char* why, const char* end) {
+    World* w = g_running;
+    if (!w) return;
+    g_running = nullptr;
+    w->MakeCurrent();
+    w->log().echo = false;  // the one line below says it all
+    const bool saved = w->prefs().Save();
+    std::fprintf(stderr, "aldeia: %s; %s%s\n", why, saved ? "preferences saved" : "the preferences could not be saved",
+                 end);
+    std::fflush(stderr);
+}
+
+// Xlib ends the process itself when the display's connection breaks; this runs first and does
+// not return to it.
+int OnDisplayLost(void* /*display*/) {
+    SaveBeforeTheEnd("the display was lost (its connection closed)", "; exit 1");
+    ::_exit(1);
+}
+
+// Anything else in a library that calls exit() while the game runs.
+void OnExitInsideTheGame() { SaveBeforeTheEnd("the window system ended the game", ""); }
+
+using IoErrorHandler = int (*)(void*);
+using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
+
+// SDL talks to X through Xlib, loaded by itself; its fatal-error hook is taken from there.
+SetIoErrorHandler XlibHook() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return nullptr;
+    void* lib = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!lib) return nullptr;
+    auto* set = reinterpret_cast<SetIoErrorHandler>(::dlsym(lib, "XSetIOErrorHandler"));
+    ::dlclose(lib);  // still loaded by SDL: only our extra reference goes
+    return set;
+}
+
+// Watches for the window system ending the process while `world` runs.
+class EndWatch final {
+public:
+    explicit EndWatch(World& world) {
+        g_running = &world;
+        static const bool registered = std::atexit(OnExitInsideTheGame) == 0;
+        (void)registered;
+        set_ = XlibHook();
+        if (set_) previous_ = set_(OnDisplayLost);
+    }
+    ~EndWatch() {
+        g_running = nullptr;
+        if (set_) set_(previous_);
+    }
+    EndWatch(const EndWatch&) = delete;
+    EndWatch& operator=(const EndWatch&) = delete;
+
+private:
+    SetIoErrorHandler set_ = nullptr;
+    IoErrorHandler previous_ = nullptr;
+};
 }  // namespace
 
 bool SdlHost::DisplayAvailable() {
@@ -34,8 +102,10 @@ bool SdlHost::ParsePress(const std::string& text, ScriptedPress& out) {
     size_t at = text.rfind('@');
     if (at == std::string::npos || at == 0 || at + 1 >= text.size()) return false;
     char* end = nullptr;
+    errno = 0;
     long frame = std::strtol(text.c_str() + at + 1, &end, 10);
-    if (*end != '\0' || frame < 0) return false;
+    if (*end != '\0' || errno == ERANGE || frame < 0 || frame > INT_MAX || !std::isdigit(static_cast<unsigned char>(text[at + 1])))
+        return false;
     out = {};
     out.frame = static_cast<int>(frame);
     std::string what = text.substr(0, at);
@@ -102,8 +172,7 @@ int SdlHost::RunWindowed(const HostOptions& opt, const WindowedOptions& win) {
         cfg.seed = opt.seed;
         cfg.withWindowSystems = true;
         World world(cfg);
-        world.log().echo = true;
-        world.log().keep = false;
+        EchoLog(world);
         if (world.buildList().empty()) {
             std::fprintf(stderr, "error: the build list of %s is empty\n", cfg.contentDir.string().c_str());
             return 2;
@@ -129,14 +198,16 @@ int SdlHost::RunWindowed(const HostOptions& opt, const WindowedOptions& win) {
             }
         }
 
+        EndWatch watch(world);
         SdlInput input;
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
         Uint64 last = SDL_GetPerformanceCounter();
         const int frames = shotAtEnd && opt.frames <= 0 ? 30 : opt.frames;
         auto writeShot = [&](const std::string& file, int dw, int dh) {
             TexturePixels px = Screenshot::Capture(dw, dh);
-            if (!Screenshot::WritePng(file, px)) {
-                std::fprintf(stderr, "error: cannot write %s\n", file.c_str());
+            std::string why;
+            if (!Screenshot::WritePng(file, px, &why)) {
+                std::fprintf(stderr, "error: cannot write %s: %s\n", file.c_str(), why.c_str());
                 return false;
             }
             RenderStats s = world.GetSystem<RenderSystem>() ? world.GetSystem<RenderSystem>()->stats() : RenderStats{};
@@ -154,7 +225,13 @@ int SdlHost::RunWindowed(const HostOptions& opt, const WindowedOptions& win) {
             input.BeginFrame(world.input());
             if (!ApplyPresses(world, win.presses, f)) return 2;
             SDL_Event e;
-            while (SDL_PollEvent(&e)) input.Handle(e, world.input());
+            while (SDL_PollEvent(&e)) {
+                if (e.type == SDL_AUDIODEVICEREMOVED && audio && !e.adevice.iscapture && e.adevice.which == audio->id()) {
+                    std::fprintf(stderr, "aldeia: the sound device was lost; playing silent\n");
+                    audio.reset();
+                }
+                input.Handle(e, world.input());
+            }
             if (input.quitRequested()) break;
             if (audio) audio->Pause(input.inBackground());
 
