@@ -4,6 +4,7 @@
 #include <string>
 
 #include "inventory/Item.h"
+#include "inventory/mover_item.h"
 #include "platform/Animator.h"
 #include "platform/Services.h"
 
@@ -34,6 +35,7 @@ void Maleta::Awake() {
 }
 
 void Maleta::Update() {
+    AcompanharItens();
     if (Input::GetKeyUp(Key::Space)) varredura_horizontal();
     if (Input::GetKeyUp(Key::Backspace))
         Debug::Log("o numero de filhos da sua maleta é: " + std::to_string(Inventario.Maleta->transform().childCount() - 1));
@@ -59,7 +61,7 @@ void Maleta::varredura_horizontal() {
     Debug::Log("posiçao do limite de verificaçao do item: " + e.ToString());
     Debug::Log("tamanho da maleta: " + Inventario.tamanho_da_maleta.ToString());
 
-    if (Percorrer(e, true) == Fim::SemEspaco) varredura_vertical();
+    if (Percorrer(e, true, clone, true) == Fim::SemEspaco) varredura_vertical();
 }
 
 void Maleta::varredura_vertical() {
@@ -71,13 +73,17 @@ void Maleta::varredura_vertical() {
     Debug::Log("posiçao do limite de verificaçao do item: " + virado.ToString());
     Debug::Log("tamanho da maleta: " + Inventario.tamanho_da_maleta.ToString());
 
-    if (Percorrer(virado, false) == Fim::SemEspaco) {
-        if (SceneObject* clone = verificador_do_item.item.get()) Destroy(*clone);
+    SceneObject* clone = verificador_do_item.item.get();
+    if (clone && Percorrer(virado, false, *clone, true) == Fim::SemEspaco) {
+        Destroy(*clone);
         Debug::Log("varredura concluida sem pareamento compativel");
     }
 }
 
-Maleta::Fim Maleta::Percorrer(Vector2 e, bool horizontal) {
+Maleta::Fim Maleta::Percorrer(Vector2 e, bool horizontal, SceneObject& item, bool rastro) {
+    auto log = [rastro](const std::string& linha) {
+        if (rastro) Debug::Log(linha);
+    };
     const Vector2 m = Inventario.tamanho_da_maleta;
     Vector2 p{0, 0};
     Vector2 l = p + e;
@@ -85,17 +91,17 @@ Maleta::Fim Maleta::Percorrer(Vector2 e, bool horizontal) {
 
     for (;;) {
         if (l.x > m.x || l.y > m.y) return Fim::GrandeDemais;
-        Debug::Log("nova verificaçao iniciada");
-        Debug::Log("posiçao atual do item: " + p.ToString());
-        Debug::Log("limite de verificaçao atual: " + l.ToString());
+        log("nova verificaçao iniciada");
+        log("posiçao atual do item: " + p.ToString());
+        log("limite de verificaçao atual: " + l.ToString());
 
         const int j0 = static_cast<int>(p.x), j1 = static_cast<int>(l.x);
         const int i0 = static_cast<int>(p.y), i1 = static_cast<int>(l.y);
         for (int j = j0; j <= j1; ++j) {
-            Debug::Log("slot atual verificado: " + std::to_string(j));
+            log("slot atual verificado: " + std::to_string(j));
             bool ocupado = false;
             for (int i = i0; i <= i1; ++i) {
-                Debug::Log("linha atual verificada: " + std::to_string(i));
+                log("linha atual verificada: " + std::to_string(i));
                 SceneObject& s = SlotEm(i, j);
                 if (s.CompareTag("slot_ocupado")) {
                     ocupado = true;
@@ -103,7 +109,7 @@ Maleta::Fim Maleta::Percorrer(Vector2 e, bool horizontal) {
                 }
                 lista.emplace_back(true, &s);
                 if (j == j1 && i == i1) {
-                    Colocar(p, lista, horizontal);
+                    Colocar(p, lista, horizontal, item, rastro);
                     return Fim::Colocado;
                 }
             }
@@ -116,20 +122,20 @@ Maleta::Fim Maleta::Percorrer(Vector2 e, bool horizontal) {
         if (l.x < m.x) {
             p.x += 1;
             l = p + e;
-            Debug::Log("verificação quebrada, mudando posição do item para: " + p.ToString());
-            Debug::Log("mudando posiçao do limite de verificaçao no item para: " + l.ToString());
+            log("verificação quebrada, mudando posição do item para: " + p.ToString());
+            log("mudando posiçao do limite de verificaçao no item para: " + l.ToString());
         } else if (l.y < m.y) {
             p = {0, p.y + 1};
             l = {e.x, p.y + e.y};
-            Debug::Log("verificação quebrada, mudando posição do item para: " + p.ToString());
-            Debug::Log("mudando posiçao do limite de verificaçao no item para: " + l.ToString());
+            log("verificação quebrada, mudando posição do item para: " + p.ToString());
+            log("mudando posiçao do limite de verificaçao no item para: " + l.ToString());
         }
         if (Iguais(l0, m)) return Fim::SemEspaco;
     }
 }
 
-void Maleta::Colocar(Vector2 p, const std::vector<item::Slot>& lista, bool horizontal) {
-    SceneObject& clone = *verificador_do_item.item;
+void Maleta::Colocar(Vector2 p, const std::vector<item::Slot>& lista, bool horizontal, SceneObject& clone,
+                     bool rastro) {
     Transform* visual = clone.transform().GetChild(0);
     Animator* animador = visual ? visual->gameObject().GetComponent<Animator>() : nullptr;
     if (!animador) throw SceneDataError(clone.path() + ": Maleta: the item's first child has no Animator");
@@ -139,7 +145,54 @@ void Maleta::Colocar(Vector2 p, const std::vector<item::Slot>& lista, bool horiz
     const Vector3 local = clone.transform().localPosition();
     clone.transform().SetLocalPosition({p.x, local.y, p.y});
     clone.GetComponent<Item>()->marcar_slots(lista);
-    Debug::Log("seu item encontrou uma posiçao compativel");
+    if (rastro) Debug::Log("seu item encontrou uma posiçao compativel");
+}
+
+void Maleta::AcompanharItens() {
+    Transform* caixa = Inventario.Maleta->transform().parent();
+    if (!caixa) return;
+    // A copy: the search may move an item within the list it walks.
+    const std::vector<Transform*> filhos = caixa->children();
+    for (Transform* t : filhos) {
+        SceneObject& objeto = t->gameObject();
+        Item* item = objeto.GetComponent<Item>();
+        if (!item) continue;
+        if (!objeto.activeSelf()) {
+            if (!item->ocupaCelulas) continue;
+            if (Transform* sondas = item->Sondas())
+                for (Transform* ponto : sondas->children())
+                    if (SceneObject* slot = Item::SlotSob(*ponto, mover_item::MascaraSlots)) slot->SetTag("slot_vazio");
+            item->ocupaCelulas = false;
+            item->escondido = true;
+        } else if (item->escondido) {
+            item->escondido = false;
+            item->ocupaCelulas = Recolocar(objeto, *item);
+            if (!item->ocupaCelulas)
+                Debug::LogWarning(objeto.path() + ": sem espaço na maleta; o item fica onde estava, sem ocupar slots");
+        }
+    }
+}
+
+bool Maleta::Recolocar(SceneObject& objeto, Item& item) {
+    if (Transform* sondas = item.Sondas(); sondas && sondas->childCount() > 0) {
+        std::vector<SceneObject*> sob;
+        for (Transform* ponto : sondas->children()) {
+            SceneObject* slot = Item::SlotSob(*ponto, mover_item::MascaraSlots);
+            if (!slot || slot->CompareTag("slot_ocupado")) {
+                sob.clear();
+                break;
+            }
+            sob.push_back(slot);
+        }
+        if (!sob.empty()) {
+            for (SceneObject* slot : sob) slot->SetTag("slot_ocupado");
+            return true;
+        }
+    }
+    const Vector2 e = item.tamanho_do_item - Vector2{1, 1};
+    const Fim deitado = Percorrer(e, true, objeto, false);
+    if (deitado == Fim::Colocado) return true;
+    return deitado == Fim::SemEspaco && Percorrer({e.y, e.x}, false, objeto, false) == Fim::Colocado;
 }
 
 SceneObject& Maleta::SlotEm(int linha, int coluna) const {

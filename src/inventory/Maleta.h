@@ -1,12 +1,16 @@
 #pragma once
 // The attache case: measures its slot grid and places new items by the fitting search,
 // flat at every position first, then turned a quarter turn. The search logs every step.
+// While the case is open it keeps the cells of its items in line with what is shown: a hidden
+// item holds none; shown again, it takes its place, or the first free one the search finds.
 // Scene data names the records' fields with a dot: "Inventario.Maleta",
 // "verificador_do_item.item_da_memoria".
 #include <vector>
 
 #include "inventory/Slot.h"
 #include "platform/Behaviour.h"
+
+class Item;
 
 class Maleta final : public Behaviour {
 public:
@@ -43,8 +47,14 @@ private:
 
     void varredura_horizontal();
     void varredura_vertical();
-    // Walks the windows of extent `e` in reading order; places the clone in the first free one.
-    Fim Percorrer(Vector2 e, bool horizontal);
-    void Colocar(Vector2 p, const std::vector<item::Slot>& lista, bool horizontal);
+    // Walks the windows of extent `e` in reading order; places `item` in the first free one.
+    // `rastro`: the search's trace goes to the log.
+    Fim Percorrer(Vector2 e, bool horizontal, SceneObject& item, bool rastro);
+    void Colocar(Vector2 p, const std::vector<item::Slot>& lista, bool horizontal, SceneObject& item, bool rastro);
+    // Frees the cells of items hidden since the last look and takes cells for those shown again.
+    void AcompanharItens();
+    // Takes the cells under a shown item's probes when all are free; otherwise places it by the
+    // search, flat first, then turned. False when there is no room.
+    bool Recolocar(SceneObject& objeto, Item& item);
     [[nodiscard]] SceneObject& SlotEm(int linha, int coluna) const;
 };

@@ -1,5 +1,6 @@
 #include "inventory/mover_item.h"
 
+#include "inventory/Item.h"
 #include "platform/Physics.h"
 #include "platform/Services.h"
 #include "platform/UI.h"
@@ -7,12 +8,7 @@
 REGISTER_COMPONENT(mover_item);
 
 namespace {
-// The slot under a probe point: the first slot-layer collider its downward ray meets.
-SceneObject* Sondar(const Transform& ponto, int mascara) {
-    RaycastHit hit;
-    if (!Physics::Raycast(ponto.position(), ponto.forward(), hit, Physics::Infinity, mascara)) return nullptr;
-    return &hit.gameObject();
-}
+SceneObject* Sondar(const Transform& ponto, int mascara) { return Item::SlotSob(ponto, mascara); }
 }  // namespace
 
 void mover_item::Reflect(Reflector& r) {
@@ -36,7 +32,9 @@ Transform& mover_item::Raiz() const {
 }
 
 Transform& mover_item::Sondas() const {
-    Transform* sondas = Raiz().Find("slots");
+    // Through the Item, so the probes stand over the cells the item covers as it is shown.
+    Item* item = Raiz().gameObject().GetComponent<Item>();
+    Transform* sondas = item ? item->Sondas() : Raiz().Find("slots");
     if (!sondas) throw SceneDataError(Raiz().gameObject().path() + ": mover_item: the item has no child \"slots\"");
     return *sondas;
 }
@@ -52,9 +50,23 @@ void mover_item::OnDrag(const PointerEvent& dat_) {
     }
 }
 
-void mover_item::OnPointerDown(const PointerEvent& dat_) { desmarcar_posiçao_atual(Sondas(), MascaraSlots); }
+void mover_item::OnPointerDown(const PointerEvent& dat_) {
+    if (erguido) return;  // a second finger on an item already up
+    erguido = true;
+    // Where it lies now is where it last lay legally: the case may have moved it since.
+    posiçao_atual = Raiz().position();
+    Item* item = Raiz().gameObject().GetComponent<Item>();
+    // An item holding no cells (shown with no room for it) frees nobody's.
+    tinhaCelulas = !item || item->ocupaCelulas;
+    if (tinhaCelulas) desmarcar_posiçao_atual(Sondas(), MascaraSlots);
+    if (item) item->ocupaCelulas = false;
+}
 
-void mover_item::OnPointerUp(const PointerEvent& dat_) { posicionar_item(Sondas()); }
+void mover_item::OnPointerUp(const PointerEvent& dat_) {
+    if (!erguido) return;
+    erguido = false;
+    posicionar_item(Sondas());
+}
 
 void mover_item::marcar_posiçao_atual(Transform& slots_m, int masc_m) {
     for (Transform* ponto : slots_m.children())
@@ -69,29 +81,39 @@ void mover_item::desmarcar_posiçao_atual(Transform& slots_d, int masc_d) {
 void mover_item::posicionar_item(Transform& slots_) {
     const int n = slots_.childCount();
     if (n == 0) return;
-    Transform& raiz = Raiz();
-    // Until probe point 0 finds a slot, the anchor is the probe point itself.
-    Transform* ancora = slots_.GetChild(0);
+    // The anchor is the slot under probe point 0; the item lands only where every probe point
+    // finds a free slot, so no cell is ever covered without being held.
+    Transform* ancora = nullptr;
+    bool inteiro = true;
     for (int k = 0; k < n; ++k) {
         SceneObject* slot = Sondar(*slots_.GetChild(k), MascaraSlots);
         if (!slot) {
             Debug::Log("slots não atingidos pelos gatilhos");
+            inteiro = false;
             continue;
         }
         if (k == 0) ancora = &slot->transform();
         if (slot->CompareTag("slot_ocupado")) {
-            raiz.SetPosition(posiçao_atual);
-            marcar_posiçao_atual(slots_, MascaraSlots);
-            Debug::Log("item não compativel com o espaço, retornando a posição inicial anterior");
-            return;
-        }
-        if (k == n - 1) {
-            raiz.SetPosition(ancora->position());
-            marcar_posiçao_atual(slots_, MascaraSlots);
-            posiçao_atual = ancora->position();
-            Debug::Log("item posicionado");
+            Voltar(slots_);
             return;
         }
     }
-    // The last probe point missed the grid: the item stays loose where it was dropped.
+    if (!inteiro) {
+        Voltar(slots_);
+        return;
+    }
+    Raiz().SetPosition(ancora->position());
+    marcar_posiçao_atual(slots_, MascaraSlots);
+    posiçao_atual = ancora->position();
+    if (Item* item = Raiz().gameObject().GetComponent<Item>()) item->ocupaCelulas = true;
+    Debug::Log("item posicionado");
+}
+
+void mover_item::Voltar(Transform& slots_) {
+    Raiz().SetPosition(posiçao_atual);
+    if (tinhaCelulas) {
+        marcar_posiçao_atual(slots_, MascaraSlots);
+        if (Item* item = Raiz().gameObject().GetComponent<Item>()) item->ocupaCelulas = true;
+    }
+    Debug::Log("item não compativel com o espaço, retornando a posição inicial anterior");
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Dragging an item over the case: pressing lifts it (its slots free up), dragging slides it
 // over the case surface under the finger, releasing drops it onto the slots beneath, or back
-// where it last lay when any of them is taken. Sits on the item's grab handle, a child of the
+// where it last lay when any of them is taken or off the grid. Sits on the item's grab handle, a child of the
 // item root; the root's child "slots" holds one probe point per cell, pointing down.
 #include "platform/Behaviour.h"
 #include "platform/Camera.h"
@@ -30,6 +30,11 @@ private:
     void posicionar_item(Transform& slots_);
     [[nodiscard]] Transform& Raiz() const;
     [[nodiscard]] Transform& Sondas() const;
+    // Back where it lay, on the cells it held there.
+    void Voltar(Transform& slots_);
+
+    bool erguido = false;       // a finger holds the item up
+    bool tinhaCelulas = false;  // it held its cells when it was lifted
 
     Vector3 posiçao_atual;  // world position of the item root where it last lay legally
     Ref<Camera> cam;

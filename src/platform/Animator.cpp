@@ -23,6 +23,7 @@ int Animator::StringToHash(std::string_view name) { return HashName(name); }
 void Animator::Reflect(Reflector& r) {
     r.Field("controller", controller);
     r.Field("speed", speed);
+    r.Field("unscaledTime", unscaledTime);
     r.Method("SetTrigger", &Animator::SetTriggerOp);
     r.Method("ResetTrigger", &Animator::ResetTriggerOp);
     r.Method("Play", &Animator::PlayOp);

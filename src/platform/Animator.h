@@ -56,6 +56,9 @@ public:
     // Scene data.
     std::string controller;  // a plain name: content/controllers/<controller>.json
     float speed = 1.0f;      // playback speed of every layer; 0 (or below) freezes time and events
+    // Advances in real time, also while the game's time scale is 0 (screens shown over a paused
+    // game, such as the case's items).
+    bool unscaledTime = false;
 
     void Reflect(Reflector& r) override;
     void Awake() override;

@@ -80,6 +80,9 @@ void Cam::Update() {
 }
 
 void Cam::ProcessTouch(const Touch& touch) {
+    // While the game stands still behind a screen (the case, the pause menu, a video) the fingers
+    // are that screen's: dragging an item in the case must not swing the view behind it.
+    if (Time::timeScale() == 0.0f) return;
     if (!PlayerController::mira && !PlayerController::miraF) {
         // Not aiming: only drags on the right half look around (the left half is the joystick's).
         if (touch.phase != TouchPhase::Moved) return;

@@ -147,27 +147,25 @@ TEST(MoverItem, OffTheSurfaceTheItemStopsFollowingUntilItIsBack) {
                                                    "superficie"}));
 }
 
-TEST(MoverItem, LastProbeOffTheGridLeavesTheItemLoose) {
-    Cena c;
-    SceneObject& a = c.Colocar();
-    c.Levantar(a);
-    c.Arrastar(a, 3.1f, 1.0f);  // probe point 0 over (row 1, column 3), probe point 1 beyond the grid
-    c.Soltar(a);
-    EXPECT_EQ(c.Trace(), (std::vector<std::string>{"superficie", "slots não atingidos pelos gatilhos"}));
-    Perto(a.transform().position(), {3.1f, 0, 1});  // where it was dropped, not snapped
-    EXPECT_EQ(c.Ocupacao(), (Linhas{"....", "....", "...."}));
-}
-
-TEST(MoverItem, WithProbePointZeroOffTheGridTheRootGoesToThatProbePoint) {
-    Cena c;
-    SceneObject& a = c.Colocar();
-    c.Levantar(a);
-    c.Arrastar(a, -0.9f, 1.0f);  // probe point 0 beyond the left edge, probe point 1 over (row 1, column 0)
-    const Vector3 sonda0 = a.transform().Find("slots")->GetChild(0)->position();
-    c.Soltar(a);
-    EXPECT_EQ(c.Trace(), (std::vector<std::string>{"superficie", "slots não atingidos pelos gatilhos", "item posicionado"}));
-    Perto(a.transform().position(), sonda0);
-    EXPECT_EQ(c.Ocupacao(), (Linhas{"....", "#...", "...."}));
+// A drop that does not lie wholly on the grid goes back, whichever probe point is off it: left
+// loose, it would cover free cells nobody holds.
+TEST(MoverItem, ADropPartlyOffTheGridGoesBackWhereItLay) {
+    struct Caso {
+        const char* nome;
+        float x, z;
+    };
+    for (const Caso k : {Caso{"ultima_sonda_fora", 3.1f, 1.0f}, Caso{"primeira_sonda_fora", -0.9f, 1.0f}}) {
+        SCOPED_TRACE(k.nome);
+        Cena c;
+        SceneObject& a = c.Colocar();
+        c.Levantar(a);
+        c.Arrastar(a, k.x, k.z);
+        c.Soltar(a);
+        EXPECT_EQ(c.Trace(), (std::vector<std::string>{"superficie", "slots não atingidos pelos gatilhos",
+                                                       "item não compativel com o espaço, retornando a posição inicial anterior"}));
+        Perto(a.transform().position(), {0, 0, 0});
+        EXPECT_EQ(c.Ocupacao(), (Linhas{"##..", "....", "...."}));
+    }
 }
 
 // The whole gesture as the phone delivers it: a finger on the grab handle, seen through the

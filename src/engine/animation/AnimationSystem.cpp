@@ -81,11 +81,15 @@ void AnimationSystem::OnObjectDestroyed(SceneObject&) { ++destroyed_; }
 
 void AnimationSystem::PostUpdate() {
     const float dt = world_.time().deltaTime;
-    if (dt > 0.0f) {
+    const float real = world_.time().unscaledDeltaTime;
+    if (dt > 0.0f || real > 0.0f) {
         // Animators enabled by an event this frame start advancing in the next.
         const size_t n = active_.size();
         for (size_t i = 0; i < n; ++i)
-            if (Animator* a = active_[i]) Advance(*a, dt);
+            if (Animator* a = active_[i]) {
+                const float d = a->unscaledTime ? real : dt;
+                if (d > 0.0f) Advance(*a, d);
+            }
     }
     if (!dirty_) return;
     dirty_ = false;
