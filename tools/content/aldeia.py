@@ -55,7 +55,9 @@ def placed_items():
                                                           caixaBalasPrefab2={"template": "caixa_escopeta"})]),
         obj("SpawnCaixa2", pos=(20, 0, -4), comps=[comp("SpawnCaixaBalas", caixaBalasPrefab={"template": "caixa_pistola"},
                                                          caixaBalasPrefab2={"template": "caixa_escopeta"})]),
-        obj("SpawnCaixa3", pos=(-14, 0, 9.5), comps=[comp("SpawnCaixaBalas", spawn1=True,
+        # House A's spawn point stands by the south wall under the loft, clear of the window's
+        # jump and the ladder, which share the interact and climb buttons' place on the screen.
+        obj("SpawnCaixa3", pos=(-12, 0, 3), comps=[comp("SpawnCaixaBalas", spawn1=True,
                                                            caixaBalasPrefab={"template": "caixa_pistola"},
                                                            caixaBalasPrefab2={"template": "caixa_escopeta"})]),
     ]

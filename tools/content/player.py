@@ -14,6 +14,10 @@ def trigger(name, pos, size, tag, active=None, extra=None):
                comps=[box(size=size, trigger=True)] + (extra or []))
 
 
+def helper_body():
+    return comp("Rigidbody", isKinematic=True, useGravity=False)
+
+
 def sound(name, **fields):
     return obj(name, comps=[comp("AudioSource", playOnAwake=False, **fields)])
 
@@ -200,10 +204,13 @@ def build(pos=(0, 0, -36), yaw=0.0):
                 comps=[mesh("Cylinder", (0.5, 0.05, 0.03, 1))]),
             obj("Sangue", pos=(0, 1.6, 0), active=False, comps=[comp("ParticleEffect", kind=3, loop=True)]),
         ]),
-        trigger("MarcadorJanela", (0, 1.0, 0), (0.3, 0.3, 0.3), "player_point_janela"),
-        trigger("Chute", (0, 0.6, 0.6), (0.5, 0.6, 0.6), "Chute", active=False),
-        trigger("AreaChute", (0, 0.9, 1.0), (1.2, 1.8, 1.4), "AreaChute"),
-        trigger("SomAtras", (0, 0.9, -1.6), (2.5, 1.8, 2.0), "SomAtras"),
+        # The helper volumes carry a kinematic body of their own: what they meet is told to them
+        # and to the other side, not to the character's behaviours, whose prompts and flags
+        # follow the mover's own capsule (a kick area 1 m ahead must not open a window jump).
+        trigger("MarcadorJanela", (0, 1.0, 0), (0.3, 0.3, 0.3), "player_point_janela", extra=[helper_body()]),
+        trigger("Chute", (0, 0.6, 0.6), (0.5, 0.6, 0.6), "Chute", active=False, extra=[helper_body()]),
+        trigger("AreaChute", (0, 0.9, 1.0), (1.2, 1.8, 1.4), "AreaChute", extra=[helper_body()]),
+        trigger("SomAtras", (0, 0.9, -1.6), (2.5, 1.8, 2.0), "SomAtras", extra=[helper_body()]),
         camera_pivot(),
         obj("Sons", children=[sound("Dano"), sound("Morte"), sound("Grito"), sound("Cabeca"), sound("Faca"),
                               sound("Armas"), sound("Chute")]),
