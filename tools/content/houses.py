@@ -57,7 +57,10 @@ def breakable_door(parent, name, pos, rot_y, width=1.4):
         pieces.append(obj(f"Pedaco{i}", pos=(0, y, 0), scale=(width, 0.38, 0.1), tag="Quebraveis",
                           comps=[mesh("Cube", DARK_WOOD, "planks", (2, 0.5)), box(),
                                  comp("PedacosPorta", AnimacaoPortaCrash=ref(f"{path}/Crash"),
-                                      AudioDano=ref(f"{path}/Som", "AudioSource"))]))
+                                      AudioDano=ref(f"{path}/Som", "AudioSource")),
+                                 # Shots and the knife hand their hits to what carries Quebraveis;
+                                 # neither crate nor barrel, it passes them to the piece's count.
+                                 comp("Quebraveis")]))
     main = obj("Principal", pos=(0, 0, 0), tag="Quebraveis", children=[
         obj("frame", pos=(0, 1.1, 0), scale=(width + 0.2, 2.2, 0.06), comps=[mesh("Cube", WOOD, "planks")]),
     ] + pieces, comps=[comp("Pedacos_quebrados"),
