@@ -89,6 +89,13 @@ def chainsaw_scene():
     ])
 
 
+def freeze_lists():
+    """What the pick-up dialog's freeze stops besides the player: every villager of the first group
+    and both waves, and the chainsaw enemy (entries not yet active are frozen and resumed too)."""
+    return dict(_animators=[ref(n, "Animator") for n in all_names()],
+                _animatorsM=[ref("Aldroks/CenaMotosserra/Motosserra", "Animator")])
+
+
 def closing_trigger():
     """Opened at 15 kills: the closing scene."""
     return obj("CenaFinal", active=False, comps=[
