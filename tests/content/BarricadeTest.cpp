@@ -113,7 +113,11 @@ TEST_F(BarricadeTest, TwoShotgunBlastsBringTheDoorDown) {
     ASSERT_NE(crash, nullptr);
     EXPECT_TRUE(crash->activeSelf());
     EXPECT_EQ(w.Find(std::string(kDoor) + "/Principal"), nullptr);
-    w.StepFor(1.6f);
+    // Its dust bursts as it falls and is gone in 0.6 s, while the crash still lies there.
+    EXPECT_NE(w.Find(std::string(kDoor) + "/Crash/Poeira"), nullptr);
+    w.StepFor(0.7f);
+    EXPECT_EQ(w.Find(std::string(kDoor) + "/Crash/Poeira"), nullptr);
+    w.StepFor(0.9f);
     EXPECT_NE(w.Find(kDoor), nullptr) << "gone before its crash was seen";
     w.StepFor(0.4f);
     EXPECT_EQ(w.Find(kDoor), nullptr);
