@@ -3,6 +3,7 @@
 
 #include "enemies/AldrokMotoserra.h"
 #include "enemies/Aldroks.h"
+#include "platform/Rendering.h"
 #include "platform/UI.h"
 #include "support/ClassWide.h"
 #include "support/TestWorld.h"
@@ -44,8 +45,18 @@ TEST(DialogFreezeTest, EveryActiveEnemyStandsWhileTheDialogIsOpen) {
         return at;
     };
 
+    // What of the player's figure is drawn.
+    auto drawn = [&] {
+        std::string out;
+        for (Renderer* r : tolvo.GetComponentsInChildren<Renderer>())
+            if (r->enabled() && r->gameObject().activeInHierarchy()) out += r->gameObject().name() + " ";
+        return out;
+    };
+    ASSERT_FALSE(drawn().empty());
+
     tap("Todas/BotaoInteragir");
     ASSERT_TRUE(w.Find("HUD/TelaPickUp") != nullptr) << "the dialog did not open";
+    EXPECT_EQ(drawn(), "") << "the player's figure shows behind the dialog";
     const std::vector<Vector3> opened = where();
     w.StepFor(3.0f);
     const std::vector<Vector3> held = where();
@@ -59,6 +70,7 @@ TEST(DialogFreezeTest, EveryActiveEnemyStandsWhileTheDialogIsOpen) {
     float most = 0;
     for (size_t i = 0; i < enemies.size(); ++i) most = std::max(most, Vector3::Distance(held[i], after[i]));
     EXPECT_GT(most, 0.5f) << "nobody moves once the dialog is closed";
+    EXPECT_NE(drawn().find("HeadMesh"), std::string::npos) << "the figure stays hidden";
 }
 
 }  // namespace

@@ -25,7 +25,10 @@ def systems():
         obj("Granadas2", comps=[comp("MunicaoGN", granadas=0)]),
         obj("Granadas3", comps=[comp("MunicaoGN", granadas=0)]),
         obj("AtivadorObj", comps=[comp("AtivadorObj", _tolvo=ref(N.PLAYER, "Animator"),
-                                       objectsToManage=[ref(f"{N.PLAYER}/Laser"), ref(f"{N.PLAYER}/PontoLaser")],
+                                       _skinTolvo=player.skins(),
+                                       # What the figure holds and carries goes with it.
+                                       objectsToManage=[ref(f"{N.PLAYER}/Laser"), ref(f"{N.PLAYER}/PontoLaser"),
+                                                        ref(f"{N.PLAYER}/GripR"), ref(f"{N.PLAYER}/Cinto")],
                                        **(enemies.freeze_lists() if WITH_ENEMIES else {}))]),
         obj("SomItens", comps=[comp("AudioSource", playOnAwake=False)]),
         obj("SomMenu", comps=[comp("AudioSource", playOnAwake=False, ignoreListenerPause=True)]),
