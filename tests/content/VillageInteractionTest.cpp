@@ -16,6 +16,7 @@
 #include "world/CaixaDeBalas.h"
 #include "world/GlobalEventTrigger.h"
 #include "world/PickUp.h"
+#include "world/Quebraveis.h"
 #include "world/SpawnCaixaBalas.h"
 
 namespace {
@@ -101,7 +102,7 @@ bool Overlap(const Bounds& a, const Bounds& b) {
 }
 
 // Every zone that offers the player an action (a prompt or a button), placed items and every
-// ammunition spawn point's box included, lies clear of every other such zone.
+// ammunition spawn point's box and every breakable's drop included, lies clear of every other such zone.
 TEST(VillageZonesTest, NoTwoInteractionZonesOverlap) {
     ClassWide::Neutral();
     TestWorld w;
@@ -127,6 +128,13 @@ TEST(VillageZonesTest, NoTwoInteractionZonesOverlap) {
         zones.push_back({"box of " + s->gameObject().path(), box.GetComponent<Collider>()->bounds()});
         spawnPoints.push_back(s->transform().position());
         w->Destroy(box);
+    }
+    // And every crate's or barrel's drop, where it would lie once broken.
+    for (Quebraveis* q : w->FindObjectsOfType<Quebraveis>(true)) {
+        if (!q->_trans_Spawn) continue;
+        SceneObject& drop = w->Instantiate(q->_obj_BalaHandgun, q->_trans_Spawn->position(), q->_trans_Spawn->rotation());
+        zones.push_back({"drop of " + q->gameObject().path(), drop.GetComponent<Collider>()->bounds()});
+        w->Destroy(drop);
     }
     for (auto* c : w->FindObjectsOfType<CaixaDeBalas>(true)) {
         const Vector3 at = c->transform().position();

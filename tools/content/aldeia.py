@@ -48,7 +48,8 @@ def placed_items():
     return [
         instance("caixa_pistola", "CaixaPistola1", pos=(2, 0, -24)),
         instance("erva_verde", "Erva1", pos=(-15.5, 0.8, 4)),
-        instance("caixote", "Caixote1", pos=(-16, 0, 9)),
+        # Off the ladder's foot, so a drop it leaves lies clear of the climb.
+        instance("caixote", "Caixote1", pos=(-16.5, 0, 5.6)),
         instance("caixote", "Caixote2", pos=(6, 0, -9)),
         instance("barril", "Barril1", pos=(-6, 0, -10)),
         instance("barril", "Barril2", pos=(9, 0, 12)),
