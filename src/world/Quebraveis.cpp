@@ -2,6 +2,7 @@
 
 #include "platform/Physics.h"
 #include "platform/Services.h"
+#include "world/PedacosPorta.h"
 
 void Quebraveis::Reflect(Reflector& r) {
     r.Field("_trans_Spawn", _trans_Spawn);
@@ -32,6 +33,8 @@ void Quebraveis::Reflect(Reflector& r) {
 void Quebraveis::Start() { _int_VidaAtual = _int_VidaMaxima; }
 
 void Quebraveis::ReceberDano(int quantidadeDano) {
+    // A piece of a breakable door is found by the same tag; the door counts its hits itself.
+    if (auto* peca = GetComponent<PedacosPorta>()) peca->portaAtingida = true;
     _int_VidaAtual -= quantidadeDano;
     if (_int_VidaAtual > 0) return;
     // Only crates and barrels break; anything else just keeps losing health.

@@ -25,7 +25,11 @@ def systems():
         obj("Granadas2", comps=[comp("MunicaoGN", granadas=0)]),
         obj("Granadas3", comps=[comp("MunicaoGN", granadas=0)]),
         obj("AtivadorObj", comps=[comp("AtivadorObj", _tolvo=ref(N.PLAYER, "Animator"),
-                                       objectsToManage=[ref(f"{N.PLAYER}/Laser"), ref(f"{N.PLAYER}/PontoLaser")])]),
+                                       _skinTolvo=player.skins(),
+                                       # What the figure holds and carries goes with it.
+                                       objectsToManage=[ref(f"{N.PLAYER}/Laser"), ref(f"{N.PLAYER}/PontoLaser"),
+                                                        ref(f"{N.PLAYER}/GripR"), ref(f"{N.PLAYER}/Cinto")],
+                                       **(enemies.freeze_lists() if WITH_ENEMIES else {}))]),
         obj("SomItens", comps=[comp("AudioSource", playOnAwake=False)]),
         obj("SomMenu", comps=[comp("AudioSource", playOnAwake=False, ignoreListenerPause=True)]),
         obj("Vento", comps=[comp("AudioSource", clip="vento", loop=True, volume=0.35)]),
@@ -44,7 +48,8 @@ def placed_items():
     return [
         instance("caixa_pistola", "CaixaPistola1", pos=(2, 0, -24)),
         instance("erva_verde", "Erva1", pos=(-15.5, 0.8, 4)),
-        instance("caixote", "Caixote1", pos=(-16, 0, 9)),
+        # Off the ladder's foot, so a drop it leaves lies clear of the climb.
+        instance("caixote", "Caixote1", pos=(-16.5, 0, 5.6)),
         instance("caixote", "Caixote2", pos=(6, 0, -9)),
         instance("barril", "Barril1", pos=(-6, 0, -10)),
         instance("barril", "Barril2", pos=(9, 0, 12)),
@@ -55,7 +60,9 @@ def placed_items():
                                                           caixaBalasPrefab2={"template": "caixa_escopeta"})]),
         obj("SpawnCaixa2", pos=(20, 0, -4), comps=[comp("SpawnCaixaBalas", caixaBalasPrefab={"template": "caixa_pistola"},
                                                          caixaBalasPrefab2={"template": "caixa_escopeta"})]),
-        obj("SpawnCaixa3", pos=(-14, 0, 9.5), comps=[comp("SpawnCaixaBalas", spawn1=True,
+        # House A's spawn point stands by the south wall under the loft, clear of the window's
+        # jump and the ladder, which share the interact and climb buttons' place on the screen.
+        obj("SpawnCaixa3", pos=(-12, 0, 3), comps=[comp("SpawnCaixaBalas", spawn1=True,
                                                            caixaBalasPrefab={"template": "caixa_pistola"},
                                                            caixaBalasPrefab2={"template": "caixa_escopeta"})]),
     ]

@@ -73,7 +73,11 @@ def chainsaw_scene():
         leaf("PortaPrincipal2", (DOOR_X, 1.1, DOOR_Z - 0.07), (0, 0, 0)),
         # At the end it lies flat in front of the doorway.
         obj("AnimacaoPorta", active=False, children=[
-            doorway(), leaf("Folha", (DOOR_X, 0.07, DOOR_Z - 1.2), (90, 0, 0))]),
+            doorway(), leaf("Folha", (DOOR_X, 0.07, DOOR_Z - 1.2), (90, 0, 0)),
+            # The dust the falling door raises; the spent effect is removed a while after.
+            obj("Poeira", pos=(DOOR_X, 0.3, DOOR_Z - 1.2), comps=[
+                comp("ParticleEffect", kind=4, duration=1.5, size=1.2, tint=[0.5, 0.45, 0.38, 1]),
+                comp("Timer", delay=4.0)])]),
         obj("PularJanela", active=False),
         obj("Gatilho", pos=(BRUTE_MARK[0], 1, BRUTE_MARK[2]), layer=2, comps=[
             box(size=(2 * TRIGGER_HALF, 2, 2 * TRIGGER_HALF), trigger=True),
@@ -87,6 +91,13 @@ def chainsaw_scene():
                  PularJanela=ref(f"{base}/PularJanela"), animacPorta=ref(f"{base}/AnimacaoPorta")),
         ]),
     ])
+
+
+def freeze_lists():
+    """What the pick-up dialog's freeze stops besides the player: every villager of the first group
+    and both waves, and the chainsaw enemy (entries not yet active are frozen and resumed too)."""
+    return dict(_animators=[ref(n, "Animator") for n in all_names()],
+                _animatorsM=[ref("Aldroks/CenaMotosserra/Motosserra", "Animator")])
 
 
 def closing_trigger():

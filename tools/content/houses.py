@@ -57,15 +57,25 @@ def breakable_door(parent, name, pos, rot_y, width=1.4):
         pieces.append(obj(f"Pedaco{i}", pos=(0, y, 0), scale=(width, 0.38, 0.1), tag="Quebraveis",
                           comps=[mesh("Cube", DARK_WOOD, "planks", (2, 0.5)), box(),
                                  comp("PedacosPorta", AnimacaoPortaCrash=ref(f"{path}/Crash"),
-                                      AudioDano=ref(f"{path}/Som", "AudioSource"))]))
+                                      AudioDano=ref(f"{path}/Som", "AudioSource")),
+                                 # Shots and the knife hand their hits to what carries Quebraveis;
+                                 # neither crate nor barrel, it passes them to the piece's count.
+                                 comp("Quebraveis")]))
     main = obj("Principal", pos=(0, 0, 0), tag="Quebraveis", children=[
         obj("frame", pos=(0, 1.1, 0), scale=(width + 0.2, 2.2, 0.06), comps=[mesh("Cube", WOOD, "planks")]),
     ] + pieces, comps=[comp("Pedacos_quebrados"),
                        comp("PedacosPorta", PartePrincipal=True, AnimacaoPortaCrash=ref(f"{path}/Crash"),
                             AudioDano=ref(f"{path}/Som", "AudioSource"))])
-    crash = obj("Crash", active=True, children=[
+    # Hidden until the door falls (the pieces hide it on their first frame as well), so its dust
+    # plays from the fall on.
+    crash = obj("Crash", active=False, children=[
         obj(f"lasca{i}", pos=((i - 2) * 0.3, 0.1, 0.4), rot=(0, i * 37, 80), scale=(0.3, 0.1, 0.9),
             comps=[mesh("Cube", DARK_WOOD, "planks")]) for i in range(5)
+    ] + [
+        # A short burst of dust and splinters as the planks come down, gone 0.6 s later.
+        obj("Poeira", pos=(0, 1.0, 0.3), comps=[
+            comp("ParticleEffect", kind=4, duration=0.5, size=0.6, tint=[0.55, 0.45, 0.32, 1]),
+            comp("animacao")]),
     ], comps=[comp("PortaAnimacao", PortaInteira=ref(path))])
     return obj(name, pos=pos, rot=(0, rot_y, 0), children=[
         main, crash,

@@ -14,6 +14,56 @@ def trigger(name, pos, size, tag, active=None, extra=None):
                comps=[box(size=size, trigger=True)] + (extra or []))
 
 
+def helper_body():
+    return comp("Rigidbody", isKinematic=True, useGravity=False)
+
+
+SKIN, SHOES, HAIR, DARK = (0.8, 0.62, 0.5, 1), (0.16, 0.11, 0.07, 1), (0.12, 0.09, 0.06, 1), (0.1, 0.1, 0.11, 1)
+SHIRT, PANTS = (0.28, 0.3, 0.36, 1), (0.2, 0.2, 0.24, 1)
+
+
+def skin(kind, size, pos, color, texture=None):
+    c = comp("SkinnedMeshRenderer", mesh=kind, color=list(color))
+    if texture:
+        c["texture"] = texture
+    return c, size, pos
+
+
+# The figure's looks, declared so the freeze can hide them: the rig places the joints and keeps
+# these parts (shaped as it would make them) in place of its own.
+FIGURE = {
+    "Hips": {"HipsMesh": skin("Cube", (0.32, 0.18, 0.2), (0, 0, 0), PANTS, "cloth")},
+    "Spine": {"SpineMesh": skin("Cube", (0.3, 0.24, 0.18), (0, 0.12, 0), SHIRT, "cloth")},
+    "Chest": {"ChestMesh": skin("Cube", (0.4, 0.26, 0.22), (0, 0.1, 0), SHIRT, "cloth")},
+    "Neck": {"NeckMesh": skin("Cylinder", (0.09, 0.05, 0.09), (0, 0.04, 0), SKIN, "skin")},
+    "Head": {"HeadMesh": skin("Sphere", (0.22, 0.26, 0.24), (0, 0.12, 0.01), (0.8, 0.62, 0.5, 1), "skin"),
+             "Nose": skin("Cube", (0.035, 0.05, 0.04), (0, 0.11, 0.13), SKIN, "skin"),
+             "EyeL": skin("Cube", (0.035, 0.025, 0.02), (-0.05, 0.15, 0.115), DARK),
+             "EyeR": skin("Cube", (0.035, 0.025, 0.02), (0.05, 0.15, 0.115), DARK),
+             "Hair": skin("Sphere", (0.24, 0.14, 0.26), (0, 0.21, -0.01), HAIR, "cloth")},
+}
+for S in "LR":
+    FIGURE.update({
+        f"Arm{S}": {f"Arm{S}Mesh": skin("Capsule", (0.1, 0.16, 0.1), (0, -0.14, 0), SHIRT, "cloth")},
+        f"Forearm{S}": {f"Forearm{S}Mesh": skin("Capsule", (0.085, 0.14, 0.085), (0, -0.13, 0), SHIRT, "cloth")},
+        f"Hand{S}": {f"Hand{S}Mesh": skin("Cube", (0.07, 0.1, 0.05), (0, -0.05, 0), SKIN, "skin")},
+        f"Leg{S}": {f"Leg{S}Mesh": skin("Capsule", (0.15, 0.23, 0.15), (0, -0.21, 0), PANTS, "cloth")},
+        f"Shin{S}": {f"Shin{S}Mesh": skin("Capsule", (0.12, 0.22, 0.12), (0, -0.2, 0), PANTS, "cloth")},
+        f"Foot{S}": {f"Foot{S}Mesh": skin("Cube", (0.11, 0.07, 0.24), (0, -0.02, 0.05), SHOES)},
+    })
+
+
+def figure():
+    return [obj(joint, children=[obj(name, pos=pos, scale=size, comps=[c]) for name, (c, size, pos) in parts.items()])
+            for joint, parts in FIGURE.items() if joint != "Spine"]
+
+
+def skins():
+    """The SkinnedMeshRenderers of the figure, for the world freeze."""
+    return [ref(f"{P}/{joint}/{name}", "SkinnedMeshRenderer") for joint, parts in FIGURE.items()
+            for name in parts]
+
+
 def sound(name, **fields):
     return obj(name, comps=[comp("AudioSource", playOnAwake=False, **fields)])
 
@@ -117,7 +167,8 @@ def health():
         animator=ref(P, "Animator"), todasUI=ref(UI), telaGameOverVideo=ref("HUD/GameOver"),
         restartButtonUI=ref("HUD/GameOver/Reiniciar", "Button"), backVidaAvUI=ref(f"{UI}/Vida/BackVidaAv"),
         ervaUI=ref(f"{UI}/Vida/BotaoErva"), ervaReservaUI=ref(f"{UI}/Vida/ErvaReserva"),
-        _headTolvo1=ref(f"{P}/Head/HeadMesh", "MeshRenderer"), _headTolvo2=ref(f"{P}/Head/HeadMesh", "MeshRenderer"),
+        _headTolvo1=ref(f"{P}/Head/HeadMesh", "SkinnedMeshRenderer"),
+        _headTolvo2=ref(f"{P}/Head/HeadMesh", "SkinnedMeshRenderer"),
         _headTolvoMafia=ref(f"{P}/Cabecas/Mafia"), _headTolvoNormal=ref(f"{P}/Cabecas/Normal"),
         _neckTolvo=ref(f"{P}/Cabecas/Pescoco"), _neckBloodFx=ref(f"{P}/Cabecas/Sangue"),
         colisorPe=ref(f"{P}/Chute"), colisorFaca=ref(f"{P}/GripR/Faca/FacaTolvo"),
@@ -184,10 +235,8 @@ def build(pos=(0, 0, -36), yaw=0.0):
              objSomAmbiente=ref("Sistemas/Vento")),
         comp("Escada", chc=ref(P, "CharacterController"), btnObj=ref(f"{UI}/BotaoEscada")),
     ], children=[
-        obj("Spine"),
-        # The figure builder keeps this head mesh in place of its own, so it sits where its own would.
-        obj("Head", children=[obj("HeadMesh", pos=(0, 0.12, 0.01), scale=(0.22, 0.26, 0.24),
-                                  comps=[mesh("Sphere", (0.8, 0.62, 0.5, 1), "skin")])]),
+        obj("Spine", children=[obj(n, pos=pos, scale=size, comps=[c]) for n, (c, size, pos) in FIGURE["Spine"].items()]),
+    ] + figure() + [
         hand_models(),
         obj("Cinto", pos=(0.2, 0.95, 0.05), children=[
             obj(f"Granada{k}", pos=(0, 0, 0.06 * k), active=False, scale=(0.08, 0.1, 0.08),
@@ -200,10 +249,13 @@ def build(pos=(0, 0, -36), yaw=0.0):
                 comps=[mesh("Cylinder", (0.5, 0.05, 0.03, 1))]),
             obj("Sangue", pos=(0, 1.6, 0), active=False, comps=[comp("ParticleEffect", kind=3, loop=True)]),
         ]),
-        trigger("MarcadorJanela", (0, 1.0, 0), (0.3, 0.3, 0.3), "player_point_janela"),
-        trigger("Chute", (0, 0.6, 0.6), (0.5, 0.6, 0.6), "Chute", active=False),
-        trigger("AreaChute", (0, 0.9, 1.0), (1.2, 1.8, 1.4), "AreaChute"),
-        trigger("SomAtras", (0, 0.9, -1.6), (2.5, 1.8, 2.0), "SomAtras"),
+        # The helper volumes carry a kinematic body of their own: what they meet is told to them
+        # and to the other side, not to the character's behaviours, whose prompts and flags
+        # follow the mover's own capsule (a kick area 1 m ahead must not open a window jump).
+        trigger("MarcadorJanela", (0, 1.0, 0), (0.3, 0.3, 0.3), "player_point_janela", extra=[helper_body()]),
+        trigger("Chute", (0, 0.6, 0.6), (0.5, 0.6, 0.6), "Chute", active=False, extra=[helper_body()]),
+        trigger("AreaChute", (0, 0.9, 1.0), (1.2, 1.8, 1.4), "AreaChute", extra=[helper_body()]),
+        trigger("SomAtras", (0, 0.9, -1.6), (2.5, 1.8, 2.0), "SomAtras", extra=[helper_body()]),
         camera_pivot(),
         obj("Sons", children=[sound("Dano"), sound("Morte"), sound("Grito"), sound("Cabeca"), sound("Faca"),
                               sound("Armas"), sound("Chute")]),

@@ -9,7 +9,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from scene import obj, comp, mesh, box, solid_block, write  # noqa: E402
+from scene import obj, comp, mesh, box, solid_block, ref, write  # noqa: E402
 
 WOOD = (0.36, 0.25, 0.16, 1)
 DARK_WOOD = (0.22, 0.15, 0.1, 1)
@@ -142,6 +142,24 @@ def field():
             obj("block", pos=(0, 0.6, 0), scale=(length, 1.2, 0.2), comps=[box(nav=True)]),
         ]))
     out += posts
+    # The water trough by the east fence; its water scrolls like the well's.
+    out.append(obj("Cocho", pos=(7, 0, 30), children=[
+        obj("caixa", pos=(0, 0.3, 0), scale=(0.8, 0.6, 2.4), comps=[mesh("Cube", WOOD, "planks"), box(nav=True)]),
+        obj("agua", pos=(0, 0.61, 0), scale=(0.65, 0.02, 2.2), comps=[mesh("Cube", (0.05, 0.12, 0.17, 1), "water")]),
+    ]))
+    # The cow grazes mid-field and moos on her cycle: her call is her own audio source, switched on
+    # for the moo (it plays as it is enabled) and off again before the next.
+    out.append(obj("Vaca", pos=(-2, 0, 29), rot=(0, 60, 0), comps=[
+        comp("Rig", kind="cow", height=1.4, shirt=[0.85, 0.82, 0.76, 1], hair=[0.12, 0.1, 0.09, 1],
+             skin=[0.8, 0.6, 0.55, 1]),
+        comp("Animator", controller="vaca"),
+        comp("AudioSource", clip="vaca", playOnAwake=True, spatialBlend=1, maxDistance=35),
+        comp("Vaca_berro", Son_berro=ref("Vaca", "AudioSource")),
+        box(size=(0.9, 1.4, 2.0), center=(0, 0.7, 0)),
+    ]))
+    out.append(obj("Agua", comps=[comp("Water", _renderer=[ref("Poco/water", "MeshRenderer"),
+                                                          ref("Cocho/agua", "MeshRenderer")],
+                                       offsetX=0.03, offsetY=0.05)]))
     return out
 
 
