@@ -31,9 +31,16 @@ bool Set(const char* var) {
 // ends the process under us.
 World* g_running = nullptr;
 
-void SaveBeforeTheEnd(const char* why, const char* end) {
+void SaveBeforeTheEnd(const char* why, const char* end, bool sayIfNoGame = false) {
     World* w = g_running;
-    if (!w) return;
+    if (!w) {
+        if (sayIfNoGame) {
+            // The window is up but the game has not started: nothing to save yet.
+            std::fprintf(stderr, "aldeia: %s before the game started%s\n", why, end);
+            std::fflush(stderr);
+        }
+        return;
+    }
     g_running = nullptr;
     w->MakeCurrent();
     w->log().echo = false;  // the one line below says it all
@@ -46,7 +53,7 @@ void SaveBeforeTheEnd(const char* why, const char* end) {
 // Xlib ends the process itself when the display's connection breaks; this runs first and does
 // not return to it.
 int OnDisplayLost(void* /*display*/) {
-    SaveBeforeTheEnd("the display was lost (its connection closed)", "; exit 1");
+    SaveBeforeTheEnd("the display was lost (its connection closed)", "; exit 1", true);
     ::_exit(1);
 }
 
@@ -67,15 +74,20 @@ SetIoErrorHandler XlibHook() {
     return set;
 }
 
-// Watches for the window system ending the process while `world` runs.
+// Watches for the window system ending the process from the moment the window exists (a
+// display lost while the game starts must not leave Xlib's own exit to hang in the GL
+// driver's teardown); what is saved is the world's once Run() names it.
 class EndWatch final {
 public:
-    explicit EndWatch(World& world) {
+    EndWatch() {
+        set_ = XlibHook();
+        if (set_) previous_ = set_(OnDisplayLost);
+    }
+    // From now on `world` is what the end saves.
+    void Run(World& world) {
         g_running = &world;
         static const bool registered = std::atexit(OnExitInsideTheGame) == 0;
         (void)registered;
-        set_ = XlibHook();
-        if (set_) previous_ = set_(OnDisplayLost);
     }
     ~EndWatch() {
         g_running = nullptr;
@@ -164,6 +176,7 @@ int SdlHost::RunWindowed(const HostOptions& opt, const WindowedOptions& win) {
         return kNoDisplay;
     }
     window->SetSwapInterval(shot ? 0 : 1);
+    EndWatch watch;
 
     try {
         WorldConfig cfg;
@@ -198,7 +211,7 @@ int SdlHost::RunWindowed(const HostOptions& opt, const WindowedOptions& win) {
             }
         }
 
-        EndWatch watch(world);
+        watch.Run(world);
         SdlInput input;
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
         Uint64 last = SDL_GetPerformanceCounter();
