@@ -133,7 +133,9 @@ TEST(Restart, FiftyRestartsOfTheVillageKeepMemoryAndOnlyTheClassWideValues) {
     RecordProperty("resident_kb_after_last", static_cast<int>(lastKb));
     std::printf("resident memory: %ld kB after the first restart, %ld kB after the fiftieth (%+.2f%%)\n", firstKb,
                 lastKb, 100.0 * static_cast<double>(lastKb - firstKb) / static_cast<double>(firstKb));
-    if (!kSanitized) EXPECT_LE(lastKb, firstKb + firstKb / 20);
+    if (!kSanitized) {
+        EXPECT_LE(lastKb, firstKb + firstKb / 20);
+    }
     Reset();
 }
 
