@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 
+#include "engine/WorldSystem.h"
 #include "menus/TelaGameOver.h"
 #include "menus/TempDataManager.h"
 #include "player/GlobalPlayerInput.h"
