@@ -30,6 +30,7 @@ std::vector<SystemDecl>& SystemDecls() {
 
 // The scheduler and registries behind the world's contract.
 struct World::Impl {
+    double fixedAccumulator = 0;  // scaled time not yet taken by fixed steps
     struct RoutineEntry {
         Routine::Handle handle;
         Behaviour* owner;
@@ -677,15 +678,15 @@ void World::RunStarts() {
 }
 
 void World::RunFixedSteps() {
-    time_.fixedAccumulator += time_.deltaTime;
+    impl_->fixedAccumulator += time_.deltaTime;
     int guard = 0;
-    while (time_.fixedAccumulator + kTimeEpsilon >= time_.fixedDeltaTime && guard++ < 50) {
-        time_.fixedAccumulator -= time_.fixedDeltaTime;
+    while (impl_->fixedAccumulator + kTimeEpsilon >= time_.fixedDeltaTime && guard++ < 50) {
+        impl_->fixedAccumulator -= time_.fixedDeltaTime;
         time_.inFixedStep = true;
         for (auto& s : impl_->systems_) s.system->FixedStep(time_.fixedDeltaTime);
         time_.inFixedStep = false;
     }
-    if (time_.fixedAccumulator < 0) time_.fixedAccumulator = 0;
+    if (impl_->fixedAccumulator < 0) impl_->fixedAccumulator = 0;
 }
 
 void World::Step(float realDelta) {

@@ -126,10 +126,10 @@ public:
     void ResetTriggerOp(std::string name) { ResetTrigger(name); }
     void PlayOp(std::string state) { Play(state); }
 
-    // The engine side (engine/animation).
+private:
+    // The engine side (engine/animation): the controller's state machine for this animator.
+    friend class AnimationSystem;
     [[nodiscard]] AnimatorRuntime* runtime() const { return rt_.get(); }
     AnimatorRuntime& EnsureRuntime() const;
-
-private:
     mutable std::unique_ptr<AnimatorRuntime> rt_;
 };
