@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/WorldSystem.h"
 #include "autoplay/ScriptedFingers.h"
 #include "platform/Object.h"
 #include "platform/World.h"

@@ -3,6 +3,8 @@
 #include "combat/TrocaArmas.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
+#include "platform/Services.h"
+#include "platform/World.h"
 #include "player/PlayerController.h"
 
 void Granadas::Reflect(Reflector& r) {

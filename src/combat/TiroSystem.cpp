@@ -8,6 +8,7 @@
 #include "enemies/Aldroks.h"
 #include "enemies/LocalDano.h"
 #include "platform/Physics.h"
+#include "platform/Services.h"
 #include "player/GlobalPlayerInput.h"
 #include "player/PlayerController.h"
 #include "world/Quebraveis.h"

@@ -4,6 +4,7 @@
 #include "enemies/Motoserra.h"
 #include "platform/Physics.h"
 #include "platform/Services.h"
+#include "platform/World.h"
 #include "player/VidaJogador.h"
 
 namespace {

@@ -1,3 +1,4 @@
+#include "engine/WorldSystem.h"
 #include "platform/World.h"
 
 #include <algorithm>
@@ -27,6 +28,63 @@ std::vector<SystemDecl>& SystemDecls() {
 }
 }  // namespace
 
+// The scheduler and registries behind the world's contract.
+struct World::Impl {
+    double fixedAccumulator = 0;  // scaled time not yet taken by fixed steps
+    struct RoutineEntry {
+        Routine::Handle handle;
+        Behaviour* owner;
+        bool dead = false;
+        bool running = false;
+    };
+    struct InvokeEntry {
+        Behaviour* owner;
+        void (Behaviour::*fn)();
+        const MethodInvoker* named;
+        double due;
+        bool dead = false;
+    };
+    struct DelayedDestroy {
+        Ref<SceneObject> obj;
+        double due;
+    };
+
+
+    struct SystemSlot {
+        int order;
+        std::unique_ptr<WorldSystem> system;
+    };
+    std::vector<SystemSlot> systems_;
+    std::unordered_map<std::type_index, WorldSystem*> systemsByType_;
+
+    std::vector<std::unique_ptr<SceneObject>> owned_;  // every live object (and template originals)
+    std::vector<SceneObject*> objects_;                // scene objects in creation order (null when gone)
+    // The per-frame lists hold only behaviours whose type has the call (null when gone), so the
+    // loops pass over none that would do nothing; updateIndex_ is the place in updaters_.
+    std::vector<Behaviour*> updaters_;
+    std::vector<Behaviour*> lateUpdaters_;
+    size_t behaviourCount_ = 0;
+    std::vector<Behaviour*> startList_;
+    std::vector<RoutineEntry> routines_;
+    std::vector<InvokeEntry> invokes_;
+    std::vector<DelayedDestroy> delayedDestroys_;
+    std::vector<SceneObject*> destroyQueue_;
+    std::vector<Component*> componentDestroyQueue_;
+    std::unordered_map<std::string, std::vector<SceneObject*>> byTag_;
+    std::unordered_map<std::string, std::shared_ptr<TemplateData>> templates_;
+    bool listsDirty_ = false;
+    std::vector<SceneObject*> graveyard_;  // destroyed, still allocated, in destroy order
+    bool startListHoldsDead_ = false;
+
+    std::vector<BuildEntry> buildList_;
+    SceneInfo active_;
+    // A load asked in frame F (or between F and F+1) takes effect at step 1 of frame F+1.
+    int pendingLoad_ = -1;
+    long long pendingLoadFrame_ = 0;
+    std::shared_ptr<AsyncOperation> async_;
+    long long asyncFrame_ = 0;
+};
+
 SystemRegistrar::SystemRegistrar(const char* name, int order, SystemFactory f, bool headless) {
     SystemDecls().push_back({name, order, std::move(f), headless});
 }
@@ -34,10 +92,10 @@ SystemRegistrar::SystemRegistrar(const char* name, int order, SystemFactory f, b
 World* World::Current() { return g_current; }
 void World::MakeCurrent() { g_current = this; }
 
-World::World(WorldConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed) {
+World::World(WorldConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed), impl_(std::make_unique<Impl>()) {
     MakeCurrent();
     if (!cfg_.preferencesPath.empty()) prefs_.Open(cfg_.preferencesPath);
-    buildList_ = SceneBuilder::ReadBuildList(cfg_.contentDir);
+    impl_->buildList_ = SceneBuilder::ReadBuildList(cfg_.contentDir);
     auto decls = SystemDecls();
     std::stable_sort(decls.begin(), decls.end(), [](auto& a, auto& b) { return a.order < b.order; });
     for (auto& d : decls)
@@ -49,24 +107,29 @@ World::~World() {
     // Everything goes, kept objects too: OnDisable and OnDestroy remove subscriptions.
     for (SceneObject* o : RootObjects()) DestroyTree(*o);
     BuryDead();
-    for (size_t i = 0; i < owned_.size(); ++i)
-        if (owned_[i]) DestroyTree(*owned_[i]);
+    for (size_t i = 0; i < impl_->owned_.size(); ++i)
+        if (impl_->owned_[i]) DestroyTree(*impl_->owned_[i]);
     BuryDead();
-    for (auto& r : routines_)
+    for (auto& r : impl_->routines_)
         if (r.handle) r.handle.destroy();
-    routines_.clear();
-    owned_.clear();
+    impl_->routines_.clear();
+    impl_->owned_.clear();
     // Systems go last, in reverse order of creation.
-    while (!systems_.empty()) systems_.pop_back();
+    while (!impl_->systems_.empty()) impl_->systems_.pop_back();
     if (g_current == this) g_current = nullptr;
+}
+
+WorldSystem* World::FindSystem(std::type_index type) const {
+    auto it = impl_->systemsByType_.find(type);
+    return it == impl_->systemsByType_.end() ? nullptr : it->second;
 }
 
 WorldSystem& World::AddSystem(std::unique_ptr<WorldSystem> s, int order) {
     WorldSystem& ref = *s;
-    systemsByType_[std::type_index(typeid(ref))] = &ref;
-    auto it = std::upper_bound(systems_.begin(), systems_.end(), order,
-                               [](int o, const SystemSlot& slot) { return o < slot.order; });
-    systems_.insert(it, SystemSlot{order, std::move(s)});
+    impl_->systemsByType_[std::type_index(typeid(ref))] = &ref;
+    auto it = std::upper_bound(impl_->systems_.begin(), impl_->systems_.end(), order,
+                               [](int o, const Impl::SystemSlot& slot) { return o < slot.order; });
+    impl_->systems_.insert(it, Impl::SystemSlot{order, std::move(s)});
     return ref;
 }
 
@@ -75,15 +138,15 @@ WorldSystem& World::AddSystem(std::unique_ptr<WorldSystem> s, int order) {
 SceneObject& World::CreateObject(std::string name, Transform* parent) {
     auto obj = std::make_unique<SceneObject>(*this, std::move(name));
     SceneObject& o = *obj;
-    owned_.push_back(std::move(obj));
+    impl_->owned_.push_back(std::move(obj));
     RegisterObject(o);
     if (parent) o.transform().SetParent(parent, false);
     return o;
 }
 
 void World::RegisterObject(SceneObject& o) {
-    objects_.push_back(&o);
-    byTag_[o.tag_].push_back(&o);
+    impl_->objects_.push_back(&o);
+    impl_->byTag_[o.tag_].push_back(&o);
 }
 
 Component& World::AttachComponent(SceneObject& o, std::unique_ptr<Component> c, const TypeInfo& type, bool wake) {
@@ -93,14 +156,14 @@ Component& World::AttachComponent(SceneObject& o, std::unique_ptr<Component> c, 
     comp.typeKey_ = type.canonical;
     o.components_.push_back(std::move(c));
     if (auto* b = component_cast::As<Behaviour>(&comp)) {
-        ++behaviourCount_;
+        ++impl_->behaviourCount_;
         if (type.hasUpdate) {
-            b->updateIndex_ = static_cast<int>(updaters_.size());
-            updaters_.push_back(b);
+            b->updateIndex_ = static_cast<int>(impl_->updaters_.size());
+            impl_->updaters_.push_back(b);
         }
-        if (type.hasLateUpdate) lateUpdaters_.push_back(b);
+        if (type.hasLateUpdate) impl_->lateUpdaters_.push_back(b);
         b->inStartList_ = true;
-        startList_.push_back(b);
+        impl_->startList_.push_back(b);
     }
     if (wake && o.activeInHierarchy()) WakeComponent(comp);
     return comp;
@@ -192,10 +255,10 @@ void World::ActivationChanged(SceneObject& root, bool nowActive) {
 void World::TagChanged(SceneObject& o, const std::string& oldTag) {
     // Searched from the back: an object is tagged mostly as it is built, just after it joined
     // the "Untagged" list, which holds most of the scene.
-    auto& v = byTag_[oldTag];
+    auto& v = impl_->byTag_[oldTag];
     auto it = std::find(v.rbegin(), v.rend(), &o);
     if (it != v.rend()) v.erase(std::next(it).base());
-    byTag_[o.tag_].push_back(&o);
+    impl_->byTag_[o.tag_].push_back(&o);
 }
 
 SceneObject& World::Instantiate(const Template& t, Vector3 position, Quaternion rotation, Transform* parent) {
@@ -235,9 +298,9 @@ SceneObject& World::Instantiate(SceneObject& original, Vector3 position, Quatern
 void World::Destroy(SceneObject& obj, float delay) {
     if (obj.destroyRequested_ || !obj.alive()) return;
     if (delay > 0.0f) {
-        for (auto& d : delayedDestroys_)
+        for (auto& d : impl_->delayedDestroys_)
             if (d.obj.get() == &obj) return;  // the first deadline holds
-        delayedDestroys_.push_back({Ref<SceneObject>(&obj), time_.time + delay});
+        impl_->delayedDestroys_.push_back({Ref<SceneObject>(&obj), time_.time + delay});
         return;
     }
     RequestDestroy(obj);
@@ -252,13 +315,13 @@ void World::RequestDestroy(SceneObject& o) {
         s->destroyRequested_ = true;
         for (Transform* c : s->transform().children_) stack.push_back(&c->gameObject());
     }
-    destroyQueue_.push_back(&o);
+    impl_->destroyQueue_.push_back(&o);
 }
 
 void World::Destroy(Component& c) {
     if (c.destroyed_) return;
     c.destroyed_ = true;
-    componentDestroyQueue_.push_back(&c);
+    impl_->componentDestroyQueue_.push_back(&c);
 }
 
 void World::DestroyComponentNow(Component& c) {
@@ -268,8 +331,8 @@ void World::DestroyComponentNow(Component& c) {
         StopRoutines(*b);
         CancelInvokes(*b);
         Unschedule(*b);
-        if (b->inStartList_) std::replace(startList_.begin(), startList_.end(), b, static_cast<Behaviour*>(nullptr));
-        listsDirty_ = true;
+        if (b->inStartList_) std::replace(impl_->startList_.begin(), impl_->startList_.end(), b, static_cast<Behaviour*>(nullptr));
+        impl_->listsDirty_ = true;
     }
     if (c.awoken_) c.OnDestroy();
     auto& comps = o.components_;
@@ -312,7 +375,7 @@ void World::DestroyTree(SceneObject& root) {
             c.destroyed_ = true;
         }
     for (SceneObject* s : order)
-        for (auto& sys : systems_) sys.system->OnObjectDestroyed(*s);
+        for (auto& sys : impl_->systems_) sys.system->OnObjectDestroyed(*s);
     if (Transform* p = root.transform().parent_) {
         auto& ch = p->children_;
         ch.erase(std::remove(ch.begin(), ch.end(), &root.transform()), ch.end());
@@ -322,32 +385,32 @@ void World::DestroyTree(SceneObject& root) {
         for (auto& c : s->components_) {
             if (auto* b = component_cast::As<Behaviour>(c.get())) {
                 Unschedule(*b);
-                if (b->inStartList_) startListHoldsDead_ = true;
+                if (b->inStartList_) impl_->startListHoldsDead_ = true;
             }
         }
         s->MarkDead();
         for (auto& c : s->components_) c->MarkDead();
-        graveyard_.push_back(s);
+        impl_->graveyard_.push_back(s);
     }
-    listsDirty_ = true;
+    impl_->listsDirty_ = true;
 }
 
 void World::Unschedule(Behaviour& b) {
     if (b.updateIndex_ == kUnscheduled) return;
-    if (b.updateIndex_ >= 0 && static_cast<size_t>(b.updateIndex_) < updaters_.size() &&
-        updaters_[static_cast<size_t>(b.updateIndex_)] == &b) {
-        updaters_[static_cast<size_t>(b.updateIndex_)] = nullptr;
+    if (b.updateIndex_ >= 0 && static_cast<size_t>(b.updateIndex_) < impl_->updaters_.size() &&
+        impl_->updaters_[static_cast<size_t>(b.updateIndex_)] == &b) {
+        impl_->updaters_[static_cast<size_t>(b.updateIndex_)] = nullptr;
     }
     b.updateIndex_ = kUnscheduled;
     // Few types have a LateUpdate (cameras, the HUD): a search of their short list.
-    if (b.type_ && b.type_->hasLateUpdate) std::replace(lateUpdaters_.begin(), lateUpdaters_.end(), &b, static_cast<Behaviour*>(nullptr));
-    --behaviourCount_;
+    if (b.type_ && b.type_->hasLateUpdate) std::replace(impl_->lateUpdaters_.begin(), impl_->lateUpdaters_.end(), &b, static_cast<Behaviour*>(nullptr));
+    --impl_->behaviourCount_;
 }
 
 void World::BuryDead() {
-    if (graveyard_.empty()) return;
+    if (impl_->graveyard_.empty()) return;
     // Owners of live entries are never freed memory: every freeing ends its owner's entries first.
-    for (auto& e : routines_)
+    for (auto& e : impl_->routines_)
         if (!e.dead && !e.owner->alive()) {
             e.dead = true;
             if (!e.running && e.handle) {
@@ -355,12 +418,12 @@ void World::BuryDead() {
                 e.handle = nullptr;
             }
         }
-    for (auto& i : invokes_)
+    for (auto& i : impl_->invokes_)
         if (!i.dead && !i.owner->alive()) i.dead = true;
     // Dead objects stay allocated until here, so every list can be cleared of them in one pass
     // each instead of one pass per object (a crowd of thousands of parts going at once).
-    std::vector<SceneObject*> dead = std::move(graveyard_);
-    graveyard_.clear();
+    std::vector<SceneObject*> dead = std::move(impl_->graveyard_);
+    impl_->graveyard_.clear();
     std::vector<const SceneObject*> sorted(dead.begin(), dead.end());
     std::sort(sorted.begin(), sorted.end());
     auto isDead = [&sorted](const SceneObject* o) {
@@ -369,28 +432,28 @@ void World::BuryDead() {
     std::unordered_set<std::string_view> tags;
     for (SceneObject* s : dead) tags.insert(s->tag_);
     for (std::string_view t : tags) {
-        auto it = byTag_.find(std::string(t));
-        if (it != byTag_.end()) std::erase_if(it->second, isDead);
+        auto it = impl_->byTag_.find(std::string(t));
+        if (it != impl_->byTag_.end()) std::erase_if(it->second, isDead);
     }
-    if (startListHoldsDead_) {
-        startListHoldsDead_ = false;
-        for (Behaviour*& b : startList_)
+    if (impl_->startListHoldsDead_) {
+        impl_->startListHoldsDead_ = false;
+        for (Behaviour*& b : impl_->startList_)
             if (b && isDead(b->owner_)) b = nullptr;
     }
     // A destroy still queued for it (asked between frames, or by an OnDestroy while a scene
     // change frees the old scene) must not reach it once it is freed.
-    if (!destroyQueue_.empty()) std::erase_if(destroyQueue_, isDead);
-    if (!componentDestroyQueue_.empty())
-        std::erase_if(componentDestroyQueue_, [&](const Component* c) { return isDead(c->owner_); });
-    // objects_ and owned_ run side by side; the world owns every object, not its parent.
+    if (!impl_->destroyQueue_.empty()) std::erase_if(impl_->destroyQueue_, isDead);
+    if (!impl_->componentDestroyQueue_.empty())
+        std::erase_if(impl_->componentDestroyQueue_, [&](const Component* c) { return isDead(c->owner_); });
+    // impl_->objects_ and impl_->owned_ run side by side; the world owns every object, not its parent.
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
     std::vector<std::unique_ptr<SceneObject>> held(sorted.size());
     size_t found = 0;
-    for (size_t i = 0; i < objects_.size() && found < sorted.size(); ++i)
-        if (isDead(objects_[i])) {
-            const auto at = std::lower_bound(sorted.begin(), sorted.end(), objects_[i]) - sorted.begin();
-            held[static_cast<size_t>(at)] = std::move(owned_[i]);
-            objects_[i] = nullptr;
+    for (size_t i = 0; i < impl_->objects_.size() && found < sorted.size(); ++i)
+        if (isDead(impl_->objects_[i])) {
+            const auto at = std::lower_bound(sorted.begin(), sorted.end(), impl_->objects_[i]) - sorted.begin();
+            held[static_cast<size_t>(at)] = std::move(impl_->owned_[i]);
+            impl_->objects_[i] = nullptr;
             ++found;
         }
     assert(found == sorted.size());
@@ -403,22 +466,22 @@ void World::BuryDead() {
 
 void World::FlushDestroys() {
     // Delayed destroys that are due join this frame's queue.
-    for (auto& d : delayedDestroys_)
+    for (auto& d : impl_->delayedDestroys_)
         if (SceneObject* o = d.obj.get(); o && d.due <= time_.time + kTimeEpsilon) {
             RequestDestroy(*o);
             d.obj = nullptr;
         }
-    delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
-                                          [](const DelayedDestroy& d) { return !d.obj; }),
-                           delayedDestroys_.end());
+    impl_->delayedDestroys_.erase(std::remove_if(impl_->delayedDestroys_.begin(), impl_->delayedDestroys_.end(),
+                                          [](const Impl::DelayedDestroy& d) { return !d.obj; }),
+                           impl_->delayedDestroys_.end());
     // OnDestroy may destroy more; keep going until nothing is queued.
-    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
-        auto comps = std::move(componentDestroyQueue_);
-        componentDestroyQueue_.clear();
+    while (!impl_->destroyQueue_.empty() || !impl_->componentDestroyQueue_.empty()) {
+        auto comps = std::move(impl_->componentDestroyQueue_);
+        impl_->componentDestroyQueue_.clear();
         for (Component* c : comps)
             if (c->owner_ && c->owner_->alive()) DestroyComponentNow(*c);
-        auto objs = std::move(destroyQueue_);
-        destroyQueue_.clear();
+        auto objs = std::move(impl_->destroyQueue_);
+        impl_->destroyQueue_.clear();
         for (SceneObject* o : objs)
             if (o->alive()) DestroyTree(*o);
     }
@@ -443,21 +506,21 @@ SceneObject* World::Find(std::string_view nameOrPath) const {
         size_t slash = p.find('/');
         std::string_view first = p.substr(0, slash);
         std::string_view rest = slash == std::string_view::npos ? std::string_view{} : p.substr(slash + 1);
-        for (SceneObject* o : objects_)
+        for (SceneObject* o : impl_->objects_)
             if (o && !o->destroyRequested_ && !o->transform().parent() && o->name() == first) {
                 Transform* t = rest.empty() ? &o->transform() : o->transform().Find(rest);
                 if (t && t->gameObject().activeInHierarchy()) return &t->gameObject();
             }
         return nullptr;
     }
-    for (SceneObject* o : objects_)
+    for (SceneObject* o : impl_->objects_)
         if (o && !o->destroyRequested_ && o->name() == nameOrPath && o->activeInHierarchy()) return o;
     return nullptr;
 }
 
 SceneObject* World::FindWithTag(std::string_view tag) const {
-    auto it = byTag_.find(std::string(tag));
-    if (it == byTag_.end()) return nullptr;
+    auto it = impl_->byTag_.find(std::string(tag));
+    if (it == impl_->byTag_.end()) return nullptr;
     for (SceneObject* o : it->second)
         if (!o->destroyRequested_ && o->activeInHierarchy()) return o;
     return nullptr;
@@ -465,8 +528,8 @@ SceneObject* World::FindWithTag(std::string_view tag) const {
 
 std::vector<SceneObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
     std::vector<SceneObject*> out;
-    auto it = byTag_.find(std::string(tag));
-    if (it == byTag_.end()) return out;
+    auto it = impl_->byTag_.find(std::string(tag));
+    if (it == impl_->byTag_.end()) return out;
     for (SceneObject* o : it->second)
         if (!o->destroyRequested_ && o->activeInHierarchy()) out.push_back(o);
     return out;
@@ -474,23 +537,23 @@ std::vector<SceneObject*> World::FindGameObjectsWithTag(std::string_view tag) co
 
 std::vector<SceneObject*> World::RootObjects() const {
     std::vector<SceneObject*> out;
-    for (SceneObject* o : objects_)
+    for (SceneObject* o : impl_->objects_)
         if (o && o->alive() && !o->transform().parent()) out.push_back(o);
     return out;
 }
 
 size_t World::objectCount() const {
     size_t n = 0;
-    for (SceneObject* o : objects_)
+    for (SceneObject* o : impl_->objects_)
         if (o && o->alive()) ++n;
     return n;
 }
 
 World::Counts World::counts() const {
-    Counts c{objectCount(), behaviourCount_, 0, 0, delayedDestroys_.size()};
-    for (auto& r : routines_)
+    Counts c{objectCount(), impl_->behaviourCount_, 0, 0, impl_->delayedDestroys_.size()};
+    for (auto& r : impl_->routines_)
         if (!r.dead) ++c.routines;
-    for (auto& i : invokes_)
+    for (auto& i : impl_->invokes_)
         if (!i.dead) ++c.invokes;
     return c;
 }
@@ -511,20 +574,20 @@ void World::StartRoutine(Behaviour& owner, Routine r) {
         h.destroy();  // a sequence cannot start on an inactive object
         return;
     }
-    routines_.push_back({h, &owner});
-    ResumeRoutine(routines_.size() - 1);
+    impl_->routines_.push_back({h, &owner});
+    ResumeRoutine(impl_->routines_.size() - 1);
 }
 
 void World::ResumeRoutine(size_t index) {
     // The list may grow (and move) while the routine runs, but entries leave it only between
     // frames: the entry is found again by its place, not by a search of every routine.
-    Routine::Handle h = routines_[index].handle;
-    routines_[index].running = true;
+    Routine::Handle h = impl_->routines_[index].handle;
+    impl_->routines_[index].running = true;
     World* prev = g_current;
     MakeCurrent();
     h.resume();
     g_current = prev;
-    RoutineEntry& entry = routines_[index];
+    Impl::RoutineEntry& entry = impl_->routines_[index];
     entry.running = false;
     std::exception_ptr err = h.promise().error;
     if (h.done() || entry.dead) {
@@ -536,7 +599,7 @@ void World::ResumeRoutine(size_t index) {
 }
 
 void World::StopRoutines(const Behaviour& owner) {
-    for (auto& e : routines_)
+    for (auto& e : impl_->routines_)
         if (e.owner == &owner && !e.dead) {
             e.dead = true;
             if (!e.running && e.handle) {
@@ -547,10 +610,10 @@ void World::StopRoutines(const Behaviour& owner) {
 }
 
 void World::RunRoutines(bool endOfFrame) {
-    const size_t n = routines_.size();
+    const size_t n = impl_->routines_.size();
     for (size_t i = 0; i < n; ++i) {
-        if (i >= routines_.size()) break;
-        RoutineEntry& e = routines_[i];
+        if (i >= impl_->routines_.size()) break;
+        Impl::RoutineEntry& e = impl_->routines_[i];
         if (e.dead || e.running || !e.handle) continue;
         auto& p = e.handle.promise();
         bool due = false;
@@ -569,26 +632,26 @@ void World::RunRoutines(bool endOfFrame) {
 }
 
 void World::AddInvoke(Behaviour& owner, void (Behaviour::*fn)(), const MethodInvoker* named, float seconds) {
-    invokes_.push_back({&owner, fn, named, time_.time + seconds});
+    impl_->invokes_.push_back({&owner, fn, named, time_.time + seconds});
 }
 
 void World::CancelInvokes(const Behaviour& owner) {
-    for (auto& i : invokes_)
+    for (auto& i : impl_->invokes_)
         if (i.owner == &owner) i.dead = true;
 }
 
 bool World::HasInvokes(const Behaviour& owner) const {
-    for (auto& i : invokes_)
+    for (auto& i : impl_->invokes_)
         if (i.owner == &owner && !i.dead) return true;
     return false;
 }
 
 void World::RunInvokes() {
-    const size_t n = invokes_.size();
+    const size_t n = impl_->invokes_.size();
     for (size_t i = 0; i < n; ++i) {
-        InvokeEntry e = invokes_[i];
+        Impl::InvokeEntry e = impl_->invokes_[i];
         if (e.dead || time_.time + kTimeEpsilon < e.due) continue;
-        invokes_[i].dead = true;
+        impl_->invokes_[i].dead = true;
         if (e.owner->destroyed_) continue;
         if (e.fn) (e.owner->*e.fn)();
         else if (e.named) (*e.named)(*e.owner, Arg{});
@@ -598,32 +661,32 @@ void World::RunInvokes() {
 // ------------------------------------------------------------------ the frame
 
 void World::RunStarts() {
-    const size_t n = startList_.size();
+    const size_t n = impl_->startList_.size();
     for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = startList_[i];
+        Behaviour* b = impl_->startList_[i];
         if (!b || b->started_ || b->destroyed_) continue;
         if (!b->enabled_ || !b->awoken_ || !b->owner_->activeInHierarchy()) continue;
         b->started_ = true;
         b->Start();
     }
-    startList_.erase(std::remove_if(startList_.begin(), startList_.end(),
+    impl_->startList_.erase(std::remove_if(impl_->startList_.begin(), impl_->startList_.end(),
                                     [](Behaviour* b) {
                                         if (b && b->started_) b->inStartList_ = false;
                                         return !b || b->started_;
                                     }),
-                     startList_.end());
+                     impl_->startList_.end());
 }
 
 void World::RunFixedSteps() {
-    time_.fixedAccumulator += time_.deltaTime;
+    impl_->fixedAccumulator += time_.deltaTime;
     int guard = 0;
-    while (time_.fixedAccumulator + kTimeEpsilon >= time_.fixedDeltaTime && guard++ < 50) {
-        time_.fixedAccumulator -= time_.fixedDeltaTime;
+    while (impl_->fixedAccumulator + kTimeEpsilon >= time_.fixedDeltaTime && guard++ < 50) {
+        impl_->fixedAccumulator -= time_.fixedDeltaTime;
         time_.inFixedStep = true;
-        for (auto& s : systems_) s.system->FixedStep(time_.fixedDeltaTime);
+        for (auto& s : impl_->systems_) s.system->FixedStep(time_.fixedDeltaTime);
         time_.inFixedStep = false;
     }
-    if (time_.fixedAccumulator < 0) time_.fixedAccumulator = 0;
+    if (impl_->fixedAccumulator < 0) impl_->fixedAccumulator = 0;
 }
 
 void World::Step(float realDelta) {
@@ -644,13 +707,13 @@ void World::Step(float realDelta) {
     // 3. fixed steps and contacts
     RunFixedSteps();
     // 4. input and UI events
-    for (auto& s : systems_) s.system->InputStep();
+    for (auto& s : impl_->systems_) s.system->InputStep();
     // 5. Update. enableCalled_ is "enabled on an object active in the hierarchy": OnEnable and
     // OnDisable keep it as activity and enabling change, so the loop asks no parents.
     {
-        const size_t n = updaters_.size();
+        const size_t n = impl_->updaters_.size();
         for (size_t i = 0; i < n; ++i) {
-            Behaviour* b = updaters_[i];
+            Behaviour* b = impl_->updaters_[i];
             if (b && b->started_ && b->enableCalled_ && !b->destroyed_) b->Update();
         }
     }
@@ -658,17 +721,17 @@ void World::Step(float realDelta) {
     RunRoutines(false);
     RunInvokes();
     // 7. agents and animators
-    for (auto& s : systems_) s.system->PostUpdate();
+    for (auto& s : impl_->systems_) s.system->PostUpdate();
     // 8. LateUpdate
     {
-        const size_t n = lateUpdaters_.size();
+        const size_t n = impl_->lateUpdaters_.size();
         for (size_t i = 0; i < n; ++i) {
-            Behaviour* b = lateUpdaters_[i];
+            Behaviour* b = impl_->lateUpdaters_[i];
             if (b && b->started_ && b->enableCalled_ && !b->destroyed_) b->LateUpdate();
         }
     }
     // 9. render
-    for (auto& s : systems_) s.system->Render();
+    for (auto& s : impl_->systems_) s.system->Render();
     // 10. end of frame
     RunRoutines(true);
     // 11. destroys, then loads asked this frame begin
@@ -680,55 +743,55 @@ void World::Step(float realDelta) {
 }
 
 void World::CompactLists() {
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                   [](const RoutineEntry& e) { return e.dead && !e.running; }),
-                    routines_.end());
-    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](const InvokeEntry& e) { return e.dead; }),
-                   invokes_.end());
-    if (!listsDirty_) return;
-    listsDirty_ = false;
-    updaters_.erase(std::remove(updaters_.begin(), updaters_.end(), nullptr), updaters_.end());
-    for (size_t i = 0; i < updaters_.size(); ++i) updaters_[i]->updateIndex_ = static_cast<int>(i);
-    lateUpdaters_.erase(std::remove(lateUpdaters_.begin(), lateUpdaters_.end(), nullptr), lateUpdaters_.end());
-    startList_.erase(std::remove(startList_.begin(), startList_.end(), nullptr), startList_.end());
-    objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
-    owned_.erase(std::remove(owned_.begin(), owned_.end(), nullptr), owned_.end());
+    impl_->routines_.erase(std::remove_if(impl_->routines_.begin(), impl_->routines_.end(),
+                                   [](const Impl::RoutineEntry& e) { return e.dead && !e.running; }),
+                    impl_->routines_.end());
+    impl_->invokes_.erase(std::remove_if(impl_->invokes_.begin(), impl_->invokes_.end(), [](const Impl::InvokeEntry& e) { return e.dead; }),
+                   impl_->invokes_.end());
+    if (!impl_->listsDirty_) return;
+    impl_->listsDirty_ = false;
+    impl_->updaters_.erase(std::remove(impl_->updaters_.begin(), impl_->updaters_.end(), nullptr), impl_->updaters_.end());
+    for (size_t i = 0; i < impl_->updaters_.size(); ++i) impl_->updaters_[i]->updateIndex_ = static_cast<int>(i);
+    impl_->lateUpdaters_.erase(std::remove(impl_->lateUpdaters_.begin(), impl_->lateUpdaters_.end(), nullptr), impl_->lateUpdaters_.end());
+    impl_->startList_.erase(std::remove(impl_->startList_.begin(), impl_->startList_.end(), nullptr), impl_->startList_.end());
+    impl_->objects_.erase(std::remove(impl_->objects_.begin(), impl_->objects_.end(), nullptr), impl_->objects_.end());
+    impl_->owned_.erase(std::remove(impl_->owned_.begin(), impl_->owned_.end(), nullptr), impl_->owned_.end());
 }
 
 // ------------------------------------------------------------------ scenes
 
 int World::BuildIndexOf(std::string_view sceneName) const {
-    for (size_t i = 0; i < buildList_.size(); ++i)
-        if (buildList_[i].name == sceneName) return static_cast<int>(i);
+    for (size_t i = 0; i < impl_->buildList_.size(); ++i)
+        if (impl_->buildList_[i].name == sceneName) return static_cast<int>(i);
     return -1;
 }
 
 void World::LoadScene(int buildIndex) {
-    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(impl_->buildList_.size())) {
         Debug::LogError("Cena " + std::to_string(buildIndex) + " não está na lista de cenas.");
         return;
     }
-    pendingLoad_ = buildIndex;
-    pendingLoadFrame_ = time_.frameCount;
+    impl_->pendingLoad_ = buildIndex;
+    impl_->pendingLoadFrame_ = time_.frameCount;
 }
 
 std::shared_ptr<AsyncOperation> World::LoadSceneAsync(int buildIndex) {
     auto op = std::make_shared<AsyncOperation>();
-    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(impl_->buildList_.size())) {
         Debug::LogError("Cena " + std::to_string(buildIndex) + " não está na lista de cenas.");
         op->failed_ = true;
         return op;
     }
     op->buildIndex_ = buildIndex;
-    async_ = op;
-    asyncFrame_ = time_.frameCount;
+    impl_->async_ = op;
+    impl_->asyncFrame_ = time_.frameCount;
     return op;
 }
 
 void World::AdvanceAsyncLoad() {
-    AsyncOperation& op = *async_;
+    AsyncOperation& op = *impl_->async_;
     if (op.read_ == 0 && op.fileSize_ == 0) {
-        std::filesystem::path file = cfg_.contentDir / buildList_[static_cast<size_t>(op.buildIndex_)].file;
+        std::filesystem::path file = cfg_.contentDir / impl_->buildList_[static_cast<size_t>(op.buildIndex_)].file;
         std::error_code ec;
         op.fileSize_ = std::filesystem::file_size(file, ec);
         if (ec) throw SceneDataError(file.string() + ": cannot read scene file");
@@ -737,7 +800,7 @@ void World::AdvanceAsyncLoad() {
     if (op.read_ < op.fileSize_) {
         // Read in slices so the loading bar moves on big scenes.
         constexpr size_t kSlice = 64 * 1024;
-        std::filesystem::path file = cfg_.contentDir / buildList_[static_cast<size_t>(op.buildIndex_)].file;
+        std::filesystem::path file = cfg_.contentDir / impl_->buildList_[static_cast<size_t>(op.buildIndex_)].file;
         std::ifstream in(file, std::ios::binary);
         if (!in) throw SceneDataError(file.string() + ": cannot read scene file");
         in.seekg(static_cast<std::streamoff>(op.read_));
@@ -753,24 +816,24 @@ void World::AdvanceAsyncLoad() {
 }
 
 void World::ApplyPendingScene() {
-    if (async_ && asyncFrame_ < time_.frameCount && !async_->done_) {
-        if (async_->progress_ < 0.9f) {
+    if (impl_->async_ && impl_->asyncFrame_ < time_.frameCount && !impl_->async_->done_) {
+        if (impl_->async_->progress_ < 0.9f) {
             AdvanceAsyncLoad();
-        } else if (async_->allowSceneActivation) {
-            auto op = async_;
+        } else if (impl_->async_->allowSceneActivation) {
+            auto op = impl_->async_;
             int index = op->buildIndex_;
             std::string text = std::move(op->text_);
-            async_.reset();
-            const auto& e = buildList_[static_cast<size_t>(index)];
+            impl_->async_.reset();
+            const auto& e = impl_->buildList_[static_cast<size_t>(index)];
             ReplaceScene(text, (cfg_.contentDir / e.file).string(), e.name, index);
             op->progress_ = 1.0f;
             op->done_ = true;
         }
     }
-    if (pendingLoad_ >= 0 && pendingLoadFrame_ < time_.frameCount) {
-        int index = pendingLoad_;
-        pendingLoad_ = -1;
-        const auto& e = buildList_[static_cast<size_t>(index)];
+    if (impl_->pendingLoad_ >= 0 && impl_->pendingLoadFrame_ < time_.frameCount) {
+        int index = impl_->pendingLoad_;
+        impl_->pendingLoad_ = -1;
+        const auto& e = impl_->buildList_[static_cast<size_t>(index)];
         std::filesystem::path file = cfg_.contentDir / e.file;
         std::ifstream in(file, std::ios::binary);
         if (!in) throw SceneDataError(file.string() + ": cannot read scene file");
@@ -784,18 +847,18 @@ void World::ReplaceScene(const std::string& text, const std::string& fileLabel, 
     MakeCurrent();
     // Build the new scene first, unwoken: a bad file leaves the current scene as it was.
     std::vector<SceneObject*> roots = SceneBuilder::BuildScene(*this, text, fileLabel);
-    for (auto& s : systems_) s.system->OnSceneUnloading();
+    for (auto& s : impl_->systems_) s.system->OnSceneUnloading();
     std::vector<SceneObject*> old;
     for (SceneObject* o : RootObjects())
         if (!o->keepAcrossLoads_ && std::find(roots.begin(), roots.end(), o) == roots.end()) old.push_back(o);
     for (SceneObject* o : old) DestroyTree(*o);
     BuryDead();
     // Loads asked by the old scene's last frame are void now.
-    delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
-                                          [](const DelayedDestroy& d) { return !d.obj; }),
-                           delayedDestroys_.end());
-    active_ = {name, index};
-    for (auto& s : systems_) s.system->OnSceneLoaded();
+    impl_->delayedDestroys_.erase(std::remove_if(impl_->delayedDestroys_.begin(), impl_->delayedDestroys_.end(),
+                                          [](const Impl::DelayedDestroy& d) { return !d.obj; }),
+                           impl_->delayedDestroys_.end());
+    impl_->active_ = {name, index};
+    for (auto& s : impl_->systems_) s.system->OnSceneLoaded();
     WakeTree(roots);
 }
 
@@ -814,9 +877,13 @@ void World::AddObjectsFromText(std::string_view text, const std::string& fileLab
 }
 
 Template World::LoadTemplate(const std::string& name) {
-    auto it = templates_.find(name);
-    if (it != templates_.end()) return Template(name, it->second);
+    auto it = impl_->templates_.find(name);
+    if (it != impl_->templates_.end()) return Template(name, it->second);
     auto data = SceneBuilder::LoadTemplateFile(*this, name);
-    templates_[name] = data;
+    impl_->templates_[name] = data;
     return Template(name, data);
 }
+
+const std::vector<SceneObject*>& World::objectsInOrder() const { return impl_->objects_; }
+const std::vector<World::BuildEntry>& World::buildList() const { return impl_->buildList_; }
+SceneInfo World::activeScene() const { return impl_->active_; }

@@ -54,7 +54,7 @@ public:
     ~Animator() override;
 
     // Scene data.
-    std::string controller;  // a plain name: content/controllers/<controller>.json
+    std::string controller;  // a plain name: content/animators/<controller>.json
     float speed = 1.0f;      // playback speed of every layer; 0 (or below) freezes time and events
     // Advances in real time, also while the game's time scale is 0 (screens shown over a paused
     // game, such as the case's items).
@@ -126,10 +126,10 @@ public:
     void ResetTriggerOp(std::string name) { ResetTrigger(name); }
     void PlayOp(std::string state) { Play(state); }
 
-    // The engine side (engine/animation).
+private:
+    // The engine side (engine/animation): the controller's state machine for this animator.
+    friend class AnimationSystem;
     [[nodiscard]] AnimatorRuntime* runtime() const { return rt_.get(); }
     AnimatorRuntime& EnsureRuntime() const;
-
-private:
     mutable std::unique_ptr<AnimatorRuntime> rt_;
 };

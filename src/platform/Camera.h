@@ -4,12 +4,6 @@
 
 #include "platform/Behaviour.h"
 
-struct Ray {
-    Vector3 origin;
-    Vector3 direction;  // unit length
-    [[nodiscard]] Vector3 GetPoint(float distance) const { return origin + direction * distance; }
-};
-
 class Camera final : public Component {
 public:
     float fieldOfView = 60.0f;  // vertical, degrees

@@ -186,3 +186,21 @@ public:
 private:
     uint64_t s_[2] = {0, 0};
 };
+
+// Axis-aligned box.
+struct Bounds {
+    Vector3 min{0, 0, 0};
+    Vector3 max{0, 0, 0};
+    [[nodiscard]] Vector3 center() const { return (min + max) * 0.5f; }
+    [[nodiscard]] Vector3 size() const { return max - min; }
+    [[nodiscard]] bool Contains(Vector3 p) const {
+        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && p.z >= min.z && p.z <= max.z;
+    }
+};
+
+// A half line from `origin`.
+struct Ray {
+    Vector3 origin;
+    Vector3 direction;  // unit length
+    [[nodiscard]] Vector3 GetPoint(float distance) const { return origin + direction * distance; }
+};

@@ -1,5 +1,6 @@
 #include "platform/Navigation.h"
 
+#include "engine/navigation/AgentState.h"
 #include "engine/navigation/NavMeshBuild.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "platform/Reflect.h"
@@ -14,6 +15,16 @@ NavigationSystem* CurrentSystem() {
 }  // namespace
 
 // ---------------------------------------------------------------- agent
+
+NavMeshAgent::NavMeshAgent() : state_(std::make_unique<State>()) {}
+NavMeshAgent::~NavMeshAgent() = default;
+
+Vector3 NavMeshAgent::destination() const { return state_->destination_; }
+Vector3 NavMeshAgent::velocity() const { return state_->velocity_; }
+bool NavMeshAgent::hasPath() const { return state_->hasPath_; }
+bool NavMeshAgent::isOnNavMesh() const { return state_->crowdIndex_ >= 0; }
+bool NavMeshAgent::isOnOffMeshLink() const { return state_->onLink_; }
+OffMeshLink* NavMeshAgent::currentOffMeshLink() const { return state_->currentLink_.get(); }
 
 void NavMeshAgent::Reflect(Reflector& r) {
     r.Field("speed", speed);
@@ -36,19 +47,19 @@ void NavMeshAgent::OnDisable() {
 
 bool NavMeshAgent::SetDestination(Vector3 target) {
     // Only a registered agent walks; the rules ask this every frame of every chasing villager.
-    return registered_ && system_->SetDestination(*this, target);
+    return state_->registered_ && state_->system_->SetDestination(*this, target);
 }
 
 void NavMeshAgent::ResetPath() {
-    if (registered_) system_->ResetPath(*this);
+    if (state_->registered_) state_->system_->ResetPath(*this);
 }
 
-bool NavMeshAgent::Warp(Vector3 position) { return registered_ && system_->Warp(*this, position); }
+bool NavMeshAgent::Warp(Vector3 position) { return state_->registered_ && state_->system_->Warp(*this, position); }
 
-float NavMeshAgent::remainingDistance() const { return registered_ ? system_->RemainingDistance(*this) : 0.0f; }
+float NavMeshAgent::remainingDistance() const { return state_->registered_ ? state_->system_->RemainingDistance(*this) : 0.0f; }
 
 SceneObject* NavMeshAgent::currentOffMeshLinkObject() const {
-    OffMeshLink* l = currentLink_.get();
+    OffMeshLink* l = state_->currentLink_.get();
     return l ? &l->gameObject() : nullptr;
 }
 

@@ -10,6 +10,7 @@
 //   {"type": "NavMeshAgent", "speed": 3.5, "radius": 0.4, "stoppingDistance": 1}
 //   {"type": "OffMeshLink", "startPoint": [0,0,-1], "endPoint": [0,0,1], "bidirectional": true}
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ public:
     bool isStopped = false;      // holds it in place, keeping its path
     bool updateRotation = true;  // turn the object towards its movement
 
+    NavMeshAgent();
+    ~NavMeshAgent() override;
+
     void Reflect(Reflector& r) override;
     void OnEnable() override;
     void OnDisable() override;
@@ -62,44 +66,25 @@ public:
     bool Warp(Vector3 position);
 
     // The destination on the mesh (the last target asked, pulled onto the mesh).
-    [[nodiscard]] Vector3 destination() const { return destination_; }
+    [[nodiscard]] Vector3 destination() const;
     // Distance left along the path in metres; 0 with no path.
     [[nodiscard]] float remainingDistance() const;
     // Metres per second, as the agent moved in the last navigation step.
-    [[nodiscard]] Vector3 velocity() const { return velocity_; }
-    [[nodiscard]] bool hasPath() const { return hasPath_; }
-    [[nodiscard]] bool isOnNavMesh() const { return crowdIndex_ >= 0; }
+    [[nodiscard]] Vector3 velocity() const;
+    [[nodiscard]] bool hasPath() const;
+    [[nodiscard]] bool isOnNavMesh() const;
     // True while the agent crosses an off-mesh link (a window, a ladder).
-    [[nodiscard]] bool isOnOffMeshLink() const { return onLink_; }
+    [[nodiscard]] bool isOnOffMeshLink() const;
     // The link being crossed, or null (also when its component was destroyed since).
-    [[nodiscard]] OffMeshLink* currentOffMeshLink() const { return currentLink_.get(); }
+    [[nodiscard]] OffMeshLink* currentOffMeshLink() const;
     // The scene object of the link being crossed (its tag names the surface), or null.
     [[nodiscard]] SceneObject* currentOffMeshLinkObject() const;
 
 private:
     friend class NavigationSystem;
-    // Written by the navigation system.
-    int crowdIndex_ = -1;  // slot in the crowd; -1 while off the mesh
-    bool registered_ = false;
-    NavigationSystem* system_ = nullptr;  // the system it is registered with (asked every frame)
-    bool hasPath_ = false;
-    bool hasTarget_ = false;     // a destination is wanted (also while its path is planned)
-    bool arrived_ = false;       // stopped short of the target: the path was dropped, the target kept
-    Vector3 arrivedAt_{};        // the destination when it stopped
-    float arrivedDistance_ = 0;  // and how far from it
-    bool onLink_ = false;
-    Vector3 destination_{};
-    Vector3 plannedTarget_{};  // where the last full plan went
-    Vector3 velocity_{};
-    Vector3 lastWritten_{};       // where the agent last put the transform
-    float pace_ = 0.0f;           // this step's pace and whether it holds the agent (Advance)
-    bool held_ = false;
-    float appliedSpeed_ = -1.0f;  // the crowd's copy of the parameters, to update them on change
-    float appliedRadius_ = -1.0f;
-    float appliedHeight_ = -1.0f;
-    float appliedAcceleration_ = -1.0f;
-    Ref<OffMeshLink> currentLink_;
-    Ref<Animator> animator_;  // the object's animator, whose clips set the pace
+    // What the navigation system keeps of the agent (engine/navigation/AgentState.h).
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // A hand-placed connection between two points of the mesh that the mesh itself does not

@@ -26,8 +26,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/Camera.h"
-#include "platform/Rendering.h"  // Bounds
+#include "platform/Math.h"
 #include "platform/SceneObject.h"
 
 class Rigidbody;

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "platform/Behaviour.h"
-#include "platform/World.h"
 
 // ---------------------------------------------------------------- materials
 
@@ -74,17 +73,6 @@ void Register(std::shared_ptr<const MeshData> mesh);
 // "Cube", "Sphere", ... to the kind; anything else is Custom.
 [[nodiscard]] PrimitiveType KindOf(const std::string& name);
 }  // namespace Meshes
-
-// Axis-aligned box.
-struct Bounds {
-    Vector3 min{0, 0, 0};
-    Vector3 max{0, 0, 0};
-    [[nodiscard]] Vector3 center() const { return (min + max) * 0.5f; }
-    [[nodiscard]] Vector3 size() const { return max - min; }
-    [[nodiscard]] bool Contains(Vector3 p) const {
-        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && p.z >= min.z && p.z <= max.z;
-    }
-};
 
 // ---------------------------------------------------------------- renderers
 
@@ -270,44 +258,4 @@ public:
     // Multisample count (0 or 1: none; 2, 4, 8).
     [[nodiscard]] static int antiAliasing();
     static void SetAntiAliasing(int samples);
-};
-
-// ---------------------------------------------------------------- registry
-
-// What is drawn this frame, kept by the world as renderers, lights and effects are enabled
-// and disabled, so the renderer never walks the whole scene.
-class RenderRegistry final : public WorldSystem {
-public:
-    explicit RenderRegistry(World& w) : world_(w) {}
-
-    struct Quality {
-        int masterTextureLimit = 0;
-        AnisotropicFiltering anisotropicFiltering = AnisotropicFiltering::Disable;
-        int antiAliasing = 0;
-    };
-    Quality quality;
-
-    [[nodiscard]] const std::vector<Renderer*>& renderers() const { return renderers_; }
-    [[nodiscard]] const std::vector<Light*>& lights() const { return lights_; }
-    [[nodiscard]] const std::vector<ParticleEffect*>& particles() const { return particles_; }
-    // The scene's settings (null: defaults).
-    [[nodiscard]] RenderSettings* settings() const;
-
-    void Add(Renderer& r);
-    void Remove(Renderer& r);
-    void Add(Light& l);
-    void Remove(Light& l);
-    void Add(ParticleEffect& p);
-    void Remove(ParticleEffect& p);
-    void Add(RenderSettings& s);
-    void Remove(RenderSettings& s);
-
-    [[nodiscard]] World& world() const { return world_; }
-
-private:
-    World& world_;
-    std::vector<Renderer*> renderers_;
-    std::vector<Light*> lights_;
-    std::vector<ParticleEffect*> particles_;
-    std::vector<RenderSettings*> settings_;
 };

@@ -27,6 +27,50 @@ const TypeInfo* component_cast::KeyOf(const std::type_info& t) {
     return info ? info->canonical : nullptr;
 }
 
+namespace {
+// Where the wanted part of a component of one concrete type sits (kNotA: it has none).
+struct SeenCast {
+    const std::type_info* type = nullptr;
+    const std::type_info* want = nullptr;
+    std::ptrdiff_t offset = 0;
+};
+constexpr std::ptrdiff_t kNotA = PTRDIFF_MIN;
+
+size_t SlotOf(const std::type_info* type, const std::type_info* want, size_t mask) {
+    const auto h = (reinterpret_cast<std::uintptr_t>(type) >> 4) ^ (reinterpret_cast<std::uintptr_t>(want) >> 3) * 31;
+    return h & mask;
+}
+}  // namespace
+
+void* component_cast::Lookup(Component* c, const std::type_info& want, void* (*cast)(Component*)) {
+    thread_local std::vector<SeenCast> table(64);  // open addressing, kept under half full
+    thread_local size_t used = 0;
+    const std::type_info* type = &typeid(*c);
+    for (;;) {
+        const size_t mask = table.size() - 1;
+        size_t i = SlotOf(type, &want, mask);
+        while (table[i].type && (table[i].type != type || table[i].want != &want)) i = (i + 1) & mask;
+        if (table[i].type) {
+            if (table[i].offset == kNotA) return nullptr;
+            return reinterpret_cast<char*>(c) + table[i].offset;
+        }
+        if ((used + 1) * 2 <= table.size()) {
+            void* p = cast(c);
+            table[i] = {type, &want, p ? static_cast<char*>(p) - reinterpret_cast<char*>(c) : kNotA};
+            ++used;
+            return p;
+        }
+        std::vector<SeenCast> grown(table.size() * 2);
+        for (const SeenCast& seen : table) {
+            if (!seen.type) continue;
+            size_t j = SlotOf(seen.type, seen.want, grown.size() - 1);
+            while (grown[j].type) j = (j + 1) & (grown.size() - 1);
+            grown[j] = seen;
+        }
+        table.swap(grown);
+    }
+}
+
 // ------------------------------------------------------------------ transform
 
 namespace {

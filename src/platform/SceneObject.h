@@ -253,16 +253,12 @@ inline World& Component::world() const { return owner_->world(); }
 inline bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed_ && owner_->activeInHierarchy(); }
 
 namespace component_cast {
-// Where the T part of a component of one concrete type sits (kNotA: it has none).
-struct Seen {
-    const std::type_info* type = nullptr;
-    std::ptrdiff_t offset = 0;
-};
-inline constexpr std::ptrdiff_t kNotA = PTRDIFF_MIN;
+// The T part of `c` found through `cast` (a dynamic_cast to T), remembered per concrete
+// type: every villager's hit zones look up their enemy every frame, and a failing
+// dynamic_cast compares type names. Kept in SceneObject.cpp.
+void* Lookup(Component* c, const std::type_info& want, void* (*cast)(Component*));
 
-// The component as a T, or null. dynamic_cast runs once per concrete type a T is asked of,
-// then the answer comes from a small table: every villager's hit zones look up their enemy
-// every frame, and a failing dynamic_cast compares type names.
+// The component as a T, or null.
 template <class T>
 T* As(Component* c) {
     if constexpr (std::is_same_v<T, Component>) {
@@ -273,32 +269,8 @@ T* As(Component* c) {
         if (key && c->typeKey_) return c->typeKey_ == key ? static_cast<T*>(c) : nullptr;
         return dynamic_cast<T*>(c);
     } else {
-        thread_local std::vector<Seen> table(16);  // open addressing, kept under half full
-        thread_local size_t used = 0;
-        const std::type_info* type = &typeid(*c);
-        for (;;) {
-            const size_t mask = table.size() - 1;
-            size_t i = (reinterpret_cast<std::uintptr_t>(type) >> 4) & mask;
-            while (table[i].type && table[i].type != type) i = (i + 1) & mask;
-            if (table[i].type) {
-                if (table[i].offset == kNotA) return nullptr;
-                return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + table[i].offset);
-            }
-            if ((used + 1) * 2 <= table.size()) {
-                T* p = dynamic_cast<T*>(c);
-                table[i] = {type, p ? reinterpret_cast<char*>(p) - reinterpret_cast<char*>(c) : kNotA};
-                ++used;
-                return p;
-            }
-            std::vector<Seen> grown(table.size() * 2);
-            for (const Seen& s : table) {
-                if (!s.type) continue;
-                size_t j = (reinterpret_cast<std::uintptr_t>(s.type) >> 4) & (grown.size() - 1);
-                while (grown[j].type) j = (j + 1) & (grown.size() - 1);
-                grown[j] = s;
-            }
-            table.swap(grown);
-        }
+        return static_cast<T*>(
+            Lookup(c, typeid(T), [](Component* x) -> void* { return dynamic_cast<T*>(x); }));
     }
 }
 }  // namespace component_cast

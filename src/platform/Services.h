@@ -56,8 +56,7 @@ struct TimeState {
     float timeScale = 1;
     float fixedDeltaTime = 0.02f;
     float maximumDeltaTime = 1.0f / 3.0f;
-    double fixedAccumulator = 0;
-    bool inFixedStep = false;
+    bool inFixedStep = false;        // deltaTime reads fixedDeltaTime while physics steps
     long long frameCount = 0;
     int targetFrameRate = -1;        // -1: as fast as the host runs
 };

@@ -12,37 +12,7 @@
 #include "platform/Behaviour.h"
 #include "platform/Services.h"
 
-// A service of the engine that takes part in the frame (physics, navigation, animation,
-// audio, UI, rendering). Systems are served in engine/ and registered by priority.
-class WorldSystem {
-public:
-    virtual ~WorldSystem() = default;
-    // Step 3: one fixed step of `dt` seconds, then contact call-backs.
-    virtual void FixedStep(float dt) { (void)dt; }
-    // Step 4: after the host's events were put into the input state.
-    virtual void InputStep() {}
-    // Step 7: agents move, animators advance and fire events.
-    virtual void PostUpdate() {}
-    // Step 9.
-    virtual void Render() {}
-    // Before the objects of the old scene go.
-    virtual void OnSceneUnloading() {}
-    // After a new scene's objects all exist, before their Awake.
-    virtual void OnSceneLoaded() {}
-    // A scene object is about to be freed (its components got OnDestroy already).
-    virtual void OnObjectDestroyed(SceneObject& obj) { (void)obj; }
-};
-
-using SystemFactory = std::function<std::unique_ptr<WorldSystem>(World&)>;
-
-struct SystemRegistrar {
-    // `order` sets the place among systems in every step (lower first).
-    SystemRegistrar(const char* name, int order, SystemFactory f, bool headless = true);
-};
-#define REGISTER_WORLD_SYSTEM(Type, order) \
-    static const SystemRegistrar sysreg_##Type{#Type, order, [](World& w) { return std::make_unique<Type>(w); }}
-#define REGISTER_WINDOW_SYSTEM(Type, order) \
-    static const SystemRegistrar sysreg_##Type{#Type, order, [](World& w) { return std::make_unique<Type>(w); }, false}
+class WorldSystem;
 
 struct WorldConfig {
     std::filesystem::path contentDir;   // holds build.json, scenes/, templates/, ...
@@ -77,11 +47,12 @@ public:
     void RequestQuit() { quit_ = true; }
 
     // ---- systems
+    // The engine's system of type T (engine/WorldSystem.h), or null.
     template <class T>
     [[nodiscard]] T* GetSystem() const {
-        auto it = systemsByType_.find(std::type_index(typeid(T)));
-        return it == systemsByType_.end() ? nullptr : static_cast<T*>(it->second);
+        return static_cast<T*>(FindSystem(std::type_index(typeid(T))));
     }
+    [[nodiscard]] WorldSystem* FindSystem(std::type_index type) const;
     // Adds a system made elsewhere (a host's renderer, say), placed by `order`.
     WorldSystem& AddSystem(std::unique_ptr<WorldSystem> s, int order);
 
@@ -101,7 +72,7 @@ public:
     [[nodiscard]] std::vector<SceneObject*> FindGameObjectsWithTag(std::string_view tag) const;
     template <class T>
     [[nodiscard]] T* FindObjectOfType(bool includeInactive = false) const {
-        for (SceneObject* o : objects_)
+        for (SceneObject* o : objectsInOrder())
             if (o && o->inScene_ && !o->destroyRequested_ && (includeInactive || o->activeInHierarchy()))
                 if (T* c = o->GetComponent<T>()) return c;
         return nullptr;
@@ -116,7 +87,7 @@ public:
     template <class T>
     void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
         out.clear();
-        for (SceneObject* o : objects_)
+        for (SceneObject* o : objectsInOrder())
             if (o && o->inScene_ && !o->destroyRequested_ && (includeInactive || o->activeInHierarchy()))
                 for (auto& c : o->components_)
                     if (!c->destroyed_)
@@ -130,9 +101,9 @@ public:
         std::string name;
         std::string file;  // relative to the content folder
     };
-    [[nodiscard]] const std::vector<BuildEntry>& buildList() const { return buildList_; }
+    [[nodiscard]] const std::vector<BuildEntry>& buildList() const;
     [[nodiscard]] int BuildIndexOf(std::string_view sceneName) const;
-    [[nodiscard]] SceneInfo activeScene() const { return active_; }
+    [[nodiscard]] SceneInfo activeScene() const;
     // Requests a load; it takes effect at the start of a later frame.
     void LoadScene(int buildIndex);
     std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
@@ -162,24 +133,6 @@ private:
     friend class Behaviour;
     friend class Transform;
     friend class SceneBuilder;
-
-    struct RoutineEntry {
-        Routine::Handle handle;
-        Behaviour* owner;
-        bool dead = false;
-        bool running = false;
-    };
-    struct InvokeEntry {
-        Behaviour* owner;
-        void (Behaviour::*fn)();
-        const MethodInvoker* named;
-        double due;
-        bool dead = false;
-    };
-    struct DelayedDestroy {
-        Ref<SceneObject> obj;
-        double due;
-    };
 
     // lifecycle plumbing
     void RegisterObject(SceneObject& o);
@@ -219,40 +172,12 @@ private:
     Preferences prefs_;
     RandomSource random_;
     bool quit_ = false;
-
-    struct SystemSlot {
-        int order;
-        std::unique_ptr<WorldSystem> system;
-    };
-    std::vector<SystemSlot> systems_;
-    std::unordered_map<std::type_index, WorldSystem*> systemsByType_;
-
-    std::vector<std::unique_ptr<SceneObject>> owned_;  // every live object (and template originals)
-    std::vector<SceneObject*> objects_;                // scene objects in creation order (null when gone)
-    // The per-frame lists hold only behaviours whose type has the call (null when gone), so the
-    // loops pass over none that would do nothing; updateIndex_ is the place in updaters_.
-    std::vector<Behaviour*> updaters_;
-    std::vector<Behaviour*> lateUpdaters_;
-    size_t behaviourCount_ = 0;
-    std::vector<Behaviour*> startList_;
-    std::vector<RoutineEntry> routines_;
-    std::vector<InvokeEntry> invokes_;
-    std::vector<DelayedDestroy> delayedDestroys_;
-    std::vector<SceneObject*> destroyQueue_;
-    std::vector<Component*> componentDestroyQueue_;
-    std::unordered_map<std::string, std::vector<SceneObject*>> byTag_;
-    std::unordered_map<std::string, std::shared_ptr<TemplateData>> templates_;
-    bool listsDirty_ = false;
-    std::vector<SceneObject*> graveyard_;  // destroyed, still allocated, in destroy order
-    bool startListHoldsDead_ = false;
-
-    std::vector<BuildEntry> buildList_;
-    SceneInfo active_;
-    // A load asked in frame F (or between F and F+1) takes effect at step 1 of frame F+1.
-    int pendingLoad_ = -1;
-    long long pendingLoadFrame_ = 0;
-    std::shared_ptr<AsyncOperation> async_;
-    long long asyncFrame_ = 0;
+    // What the engine keeps to run the frame (objects, the per-frame lists, sequences,
+    // delayed calls and destroys, systems, the build list): engine/World.cpp.
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    // Scene objects in creation order (null when gone), for the type searches above.
+    [[nodiscard]] const std::vector<SceneObject*>& objectsInOrder() const;
 };
 
 template <class T>

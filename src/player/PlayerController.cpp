@@ -7,6 +7,8 @@
 #include "combat/TrocaArmas.h"
 #include "enemies/Motoserra.h"
 #include "platform/Physics.h"
+#include "platform/Services.h"
+#include "platform/World.h"
 #include "player/GlobalPlayerInput.h"
 
 namespace {

@@ -27,8 +27,9 @@ TEST(SceneContentTest, EverySceneOfTheBuildListLoadsAndRunsCleanly) {
         EXPECT_EQ(w->activeScene().buildIndex, static_cast<int>(i));
         w.StepFor(3.0f);
         // The loading screen reached with no target says so; every other scene logs no error.
-        if (scenes[i].name != "Tela Load")
+        if (scenes[i].name != "Tela Load") {
             EXPECT_EQ(w.Log().CountLevel(LogLevel::Error), errorsBefore) << ErrorLines(w);
+        }
     }
 }
 

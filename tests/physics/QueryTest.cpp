@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PhysicsScene.h"
+#include "platform/Camera.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "player/CameraRotation.h"
 #include "player/PlayerAudio.h"
 #include "player/VidaJogador.h"
+#include "platform/Camera.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 
+#include "engine/WorldSystem.h"
 #include "menus/TelaGameOver.h"
 #include "menus/TempDataManager.h"
 #include "player/GlobalPlayerInput.h"
@@ -133,7 +134,9 @@ TEST(Restart, FiftyRestartsOfTheVillageKeepMemoryAndOnlyTheClassWideValues) {
     RecordProperty("resident_kb_after_last", static_cast<int>(lastKb));
     std::printf("resident memory: %ld kB after the first restart, %ld kB after the fiftieth (%+.2f%%)\n", firstKb,
                 lastKb, 100.0 * static_cast<double>(lastKb - firstKb) / static_cast<double>(firstKb));
-    if (!kSanitized) EXPECT_LE(lastKb, firstKb + firstKb / 20);
+    if (!kSanitized) {
+        EXPECT_LE(lastKb, firstKb + firstKb / 20);
+    }
     Reset();
 }
 

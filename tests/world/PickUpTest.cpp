@@ -48,8 +48,7 @@ protected:
         store->balasReservaInicial = 0;
         SceneObject& player = w.Create("Player", {}, "Player");
         controller = &w.Add<PlayerController>(player);
-        controller->enabled();  // present for DesativaItens; not stepped further here
-        controller->SetEnabled(false);
+        controller->SetEnabled(false);  // present for DesativaItens; not stepped further here
         vida = &w.Add<VidaJogador>(player);
         vida->SetEnabled(false);
         playerCollider = &w.Add<CapsuleCollider>(player);

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/WorldSystem.h"
 #include "engine/animation/AnimatorRuntime.h"
 #include "platform/World.h"
 

@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/WorldSystem.h"
 #include "platform/Audio.h"
 #include "platform/World.h"
 

@@ -1,4 +1,5 @@
 #include "engine/navigation/NavigationSystem.h"
+#include "engine/navigation/AgentState.h"
 
 #include <DetourAlloc.h>
 #include <DetourCommon.h>
@@ -97,9 +98,9 @@ NavigationSystem::NavigationSystem(World& world) : world_(world), dt_(std::make_
 NavigationSystem::~NavigationSystem() {
     // Components that outlive the system (none in a normal shutdown) must not call back.
     for (NavMeshAgent* a : agents_) {
-        a->crowdIndex_ = -1;
-        a->registered_ = false;
-        a->system_ = nullptr;
+        a->state_->crowdIndex_ = -1;
+        a->state_->registered_ = false;
+        a->state_->system_ = nullptr;
     }
 }
 
@@ -110,26 +111,26 @@ void NavigationSystem::OnSceneLoaded() { dirty_ = true; }
 // ------------------------------------------------------------------ registry
 
 void NavigationSystem::Add(NavMeshAgent& a) {
-    if (a.registered_) return;
-    a.registered_ = true;
-    a.system_ = this;
-    a.crowdIndex_ = -1;
-    a.hasTarget_ = a.hasPath_ = a.arrived_ = a.onLink_ = false;
-    a.currentLink_ = nullptr;
-    a.velocity_ = {};
-    a.appliedSpeed_ = -1;
-    a.animator_ = a.GetComponent<Animator>();
+    if (a.state_->registered_) return;
+    a.state_->registered_ = true;
+    a.state_->system_ = this;
+    a.state_->crowdIndex_ = -1;
+    a.state_->hasTarget_ = a.state_->hasPath_ = a.state_->arrived_ = a.state_->onLink_ = false;
+    a.state_->currentLink_ = nullptr;
+    a.state_->velocity_ = {};
+    a.state_->appliedSpeed_ = -1;
+    a.state_->animator_ = a.GetComponent<Animator>();
     agents_.push_back(&a);
 }
 
 void NavigationSystem::Remove(NavMeshAgent& a) {
-    if (!a.registered_) return;
+    if (!a.state_->registered_) return;
     TakeOffMesh(a);
-    a.registered_ = false;
-    a.system_ = nullptr;
-    a.hasTarget_ = a.hasPath_ = a.arrived_ = a.onLink_ = false;
-    a.currentLink_ = nullptr;
-    a.velocity_ = {};
+    a.state_->registered_ = false;
+    a.state_->system_ = nullptr;
+    a.state_->hasTarget_ = a.state_->hasPath_ = a.state_->arrived_ = a.state_->onLink_ = false;
+    a.state_->currentLink_ = nullptr;
+    a.state_->velocity_ = {};
     std::erase(agents_, &a);
 }
 
@@ -202,7 +203,7 @@ void NavigationSystem::CollectGeometry(std::vector<float>& verts, std::vector<in
 
 void NavigationSystem::Build() {
     dirty_ = false;
-    for (NavMeshAgent* a : agents_) a->crowdIndex_ = -1;  // the crowd goes with the mesh
+    for (NavMeshAgent* a : agents_) a->state_->crowdIndex_ = -1;  // the crowd goes with the mesh
     dt_->FreeMesh();
     builtLinks_.clear();
 
@@ -305,7 +306,7 @@ void NavigationSystem::CacheFiles(std::filesystem::path& shipped, std::filesyste
 void NavigationSystem::ClearMemoryCache() { MeshCache().clear(); }
 
 void NavigationSystem::MakeCrowd(int capacity) {
-    for (NavMeshAgent* a : agents_) a->crowdIndex_ = -1;
+    for (NavMeshAgent* a : agents_) a->state_->crowdIndex_ = -1;
     dt_->FreeCrowd();
     if (!dt_->mesh) return;
     float radius = 1.0f;
@@ -325,7 +326,7 @@ void NavigationSystem::MakeCrowd(int capacity) {
     dt_->crowd->setObstacleAvoidanceParams(0, &p);
     for (NavMeshAgent* a : agents_) {
         if (!Place(*a, a->transform().position())) continue;
-        if (a->hasTarget_ && !a->arrived_ && !Held(*a)) Plan(*a, a->destination_);
+        if (a->state_->hasTarget_ && !a->state_->arrived_ && !Held(*a)) Plan(*a, a->state_->destination_);
     }
 }
 
@@ -333,7 +334,7 @@ void NavigationSystem::MakeCrowd(int capacity) {
 
 float NavigationSystem::Pace(const NavMeshAgent& a) const {
     if (!(a.speed > 0.0f)) return 0.0f;
-    if (Animator* an = a.animator_.get()) {
+    if (Animator* an = a.state_->animator_.get()) {
         const float clipPace = an->rootSpeed();
         if (clipPace > 0.0f) return clipPace;
     }
@@ -372,9 +373,9 @@ bool NavigationSystem::Place(NavMeshAgent& a, Vector3 position) {
     if (!dt_->crowd) return false;
     if (a.radius > dt_->crowdRadius) {
         MakeCrowd(dt_->capacity);  // places every agent, this one too
-        return a.crowdIndex_ >= 0;
+        return a.state_->crowdIndex_ >= 0;
     }
-    if (!a.animator_) a.animator_ = a.GetComponent<Animator>();
+    if (!a.state_->animator_) a.state_->animator_ = a.GetComponent<Animator>();
     uint32_t ref = 0;
     Vector3 p;
     if (!Nearest(position, {kPlaceExtents[0], kPlaceExtents[1], kPlaceExtents[2]}, ref, p)) return false;
@@ -392,41 +393,41 @@ bool NavigationSystem::Place(NavMeshAgent& a, Vector3 position) {
     int idx = dt_->crowd->addAgent(pos, &params);
     if (idx < 0) {
         MakeCrowd(dt_->capacity * 2);
-        return a.crowdIndex_ >= 0;
+        return a.state_->crowdIndex_ >= 0;
     }
-    a.crowdIndex_ = idx;
-    a.appliedSpeed_ = params.maxSpeed;
-    a.appliedRadius_ = a.radius;
-    a.appliedHeight_ = a.height;
-    a.appliedAcceleration_ = a.acceleration;
-    a.arrived_ = false;
-    a.onLink_ = false;
-    a.currentLink_ = nullptr;
+    a.state_->crowdIndex_ = idx;
+    a.state_->appliedSpeed_ = params.maxSpeed;
+    a.state_->appliedRadius_ = a.radius;
+    a.state_->appliedHeight_ = a.height;
+    a.state_->appliedAcceleration_ = a.acceleration;
+    a.state_->arrived_ = false;
+    a.state_->onLink_ = false;
+    a.state_->currentLink_ = nullptr;
     a.transform().SetPosition(p);
-    a.lastWritten_ = p;
+    a.state_->lastWritten_ = p;
     return true;
 }
 
 void NavigationSystem::TakeOffMesh(NavMeshAgent& a) {
-    if (a.crowdIndex_ >= 0 && dt_->crowd) dt_->crowd->removeAgent(a.crowdIndex_);
-    a.crowdIndex_ = -1;
+    if (a.state_->crowdIndex_ >= 0 && dt_->crowd) dt_->crowd->removeAgent(a.state_->crowdIndex_);
+    a.state_->crowdIndex_ = -1;
 }
 
 void NavigationSystem::ApplyParameters(NavMeshAgent& a, bool force) {
     // A held agent keeps its last pace in the crowd: Detour times link crossings by it.
-    const float pace = a.held_ ? a.appliedSpeed_ : std::max(a.pace_, 0.01f);
-    if (!force && pace == a.appliedSpeed_ && a.radius == a.appliedRadius_ && a.height == a.appliedHeight_ &&
-        a.acceleration == a.appliedAcceleration_)
+    const float pace = a.state_->held_ ? a.state_->appliedSpeed_ : std::max(a.state_->pace_, 0.01f);
+    if (!force && pace == a.state_->appliedSpeed_ && a.radius == a.state_->appliedRadius_ && a.height == a.state_->appliedHeight_ &&
+        a.acceleration == a.state_->appliedAcceleration_)
         return;
-    const dtCrowdAgent* ag = dt_->crowd->getAgent(a.crowdIndex_);
+    const dtCrowdAgent* ag = dt_->crowd->getAgent(a.state_->crowdIndex_);
     dtCrowdAgentParams params = ag->params;
     params.maxSpeed = pace;
     SizeParameters(a, params);
-    dt_->crowd->updateAgentParameters(a.crowdIndex_, &params);
-    a.appliedSpeed_ = pace;
-    a.appliedRadius_ = a.radius;
-    a.appliedHeight_ = a.height;
-    a.appliedAcceleration_ = a.acceleration;
+    dt_->crowd->updateAgentParameters(a.state_->crowdIndex_, &params);
+    a.state_->appliedSpeed_ = pace;
+    a.state_->appliedRadius_ = a.radius;
+    a.state_->appliedHeight_ = a.height;
+    a.state_->appliedAcceleration_ = a.acceleration;
 }
 
 void NavigationSystem::Plan(NavMeshAgent& a, Vector3 target) {
@@ -435,32 +436,32 @@ void NavigationSystem::Plan(NavMeshAgent& a, Vector3 target) {
     if (!Nearest(target, {kTargetExtents[0], kTargetExtents[1], kTargetExtents[2]}, ref, p)) return;
     float pos[3];
     F(p, pos);
-    dt_->crowd->requestMoveTarget(a.crowdIndex_, ref, pos);
-    a.plannedTarget_ = p;
-    a.arrived_ = false;
+    dt_->crowd->requestMoveTarget(a.state_->crowdIndex_, ref, pos);
+    a.state_->plannedTarget_ = p;
+    a.state_->arrived_ = false;
 }
 
 bool NavigationSystem::SetDestination(NavMeshAgent& a, Vector3 target) {
-    if (!a.registered_ || !a.isActiveAndEnabled()) return false;
+    if (!a.state_->registered_ || !a.isActiveAndEnabled()) return false;
     if (!EnsureMesh()) return false;
-    if (a.crowdIndex_ < 0 && !Place(a, a.transform().position())) return false;
+    if (a.state_->crowdIndex_ < 0 && !Place(a, a.transform().position())) return false;
     uint32_t ref = 0;
     Vector3 p;
     if (!Nearest(target, {kTargetExtents[0], kTargetExtents[1], kTargetExtents[2]}, ref, p)) return false;
-    a.destination_ = p;
-    a.hasTarget_ = true;
+    a.state_->destination_ = p;
+    a.state_->hasTarget_ = true;
     if (Held(a)) return true;  // planned when it is let go
 
-    dtCrowdAgent* ag = dt_->crowd->getEditableAgent(a.crowdIndex_);
+    dtCrowdAgent* ag = dt_->crowd->getEditableAgent(a.state_->crowdIndex_);
     const Vector3 here = V(ag->npos);
-    if (a.arrived_) {
+    if (a.state_->arrived_) {
         if (Departs(a)) Plan(a, p);
         return true;
     }
     const float far = std::max(kReplanDistance, 0.25f * Vector3::Distance(here, p));
     switch (ag->targetState) {
         case DT_CROWDAGENT_TARGET_VALID: {
-            if (Vector3::Distance(p, a.plannedTarget_) > far) {
+            if (Vector3::Distance(p, a.state_->plannedTarget_) > far) {
                 Plan(a, p);
                 break;
             }
@@ -481,7 +482,7 @@ bool NavigationSystem::SetDestination(NavMeshAgent& a, Vector3 target) {
         case DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE:
         case DT_CROWDAGENT_TARGET_WAITING_FOR_PATH:
             // Asking again would restart the search; the end is dragged once the path is in.
-            if (Vector3::Distance(p, a.plannedTarget_) > far) Plan(a, p);
+            if (Vector3::Distance(p, a.state_->plannedTarget_) > far) Plan(a, p);
             break;
         default:
             Plan(a, p);
@@ -491,25 +492,25 @@ bool NavigationSystem::SetDestination(NavMeshAgent& a, Vector3 target) {
 }
 
 void NavigationSystem::ResetPath(NavMeshAgent& a) {
-    a.hasTarget_ = a.hasPath_ = a.arrived_ = false;
-    if (a.crowdIndex_ >= 0) dt_->crowd->resetMoveTarget(a.crowdIndex_);
+    a.state_->hasTarget_ = a.state_->hasPath_ = a.state_->arrived_ = false;
+    if (a.state_->crowdIndex_ >= 0) dt_->crowd->resetMoveTarget(a.state_->crowdIndex_);
 }
 
 bool NavigationSystem::Warp(NavMeshAgent& a, Vector3 position) {
-    if (!a.registered_ || !EnsureMesh()) return false;
+    if (!a.state_->registered_ || !EnsureMesh()) return false;
     TakeOffMesh(a);
-    a.hasTarget_ = a.hasPath_ = a.arrived_ = false;
-    a.velocity_ = {};
+    a.state_->hasTarget_ = a.state_->hasPath_ = a.state_->arrived_ = false;
+    a.state_->velocity_ = {};
     return Place(a, position);
 }
 
 float NavigationSystem::RemainingDistance(const NavMeshAgent& a) {
-    if (!a.hasTarget_) return 0.0f;
-    if (a.crowdIndex_ < 0 || !dt_->crowd) return Vector3::Distance(a.transform().position(), a.destination_);
-    const dtCrowdAgent* ag = dt_->crowd->getAgent(a.crowdIndex_);
+    if (!a.state_->hasTarget_) return 0.0f;
+    if (a.state_->crowdIndex_ < 0 || !dt_->crowd) return Vector3::Distance(a.transform().position(), a.state_->destination_);
+    const dtCrowdAgent* ag = dt_->crowd->getAgent(a.state_->crowdIndex_);
     Vector3 from = V(ag->npos);
-    if (a.arrived_ || ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->ncorners == 0)
-        return Vector3::Distance(from, a.destination_);
+    if (a.state_->arrived_ || ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->ncorners == 0)
+        return Vector3::Distance(from, a.state_->destination_);
     float d = 0;
     for (int i = 0; i < ag->ncorners; ++i) {
         const Vector3 c = V(&ag->cornerVerts[i * 3]);
@@ -517,25 +518,25 @@ float NavigationSystem::RemainingDistance(const NavMeshAgent& a) {
         from = c;
     }
     // Corners reach only a few turns ahead (or up to a link): the rest counts as straight.
-    if (!(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) d += Vector3::Distance(from, a.destination_);
+    if (!(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) d += Vector3::Distance(from, a.state_->destination_);
     return d;
 }
 
 void NavigationSystem::NoteLink(NavMeshAgent& a) {
-    const dtCrowdAgent* ag = dt_->crowd->getAgent(a.crowdIndex_);
+    const dtCrowdAgent* ag = dt_->crowd->getAgent(a.state_->crowdIndex_);
     if (ag->state != DT_CROWDAGENT_STATE_OFFMESH) {
-        a.onLink_ = false;
-        a.currentLink_ = nullptr;
+        a.state_->onLink_ = false;
+        a.state_->currentLink_ = nullptr;
         return;
     }
-    if (a.onLink_) return;
-    a.onLink_ = true;
+    if (a.state_->onLink_) return;
+    a.state_->onLink_ = true;
     // The crowd clears the corner count as it steps onto a link but leaves the corners; the
     // path's corners stop at the first link, so the first corner flagged as one is it.
     for (int i = 0; i < DT_CROWDAGENT_MAX_CORNERS; ++i) {
         if (!(ag->cornerFlags[i] & DT_STRAIGHTPATH_OFFMESH_CONNECTION)) continue;
         if (const dtOffMeshConnection* con = dt_->mesh->getOffMeshConnectionByRef(ag->cornerPolys[i]))
-            if (con->userId < builtLinks_.size()) a.currentLink_ = builtLinks_[con->userId];
+            if (con->userId < builtLinks_.size()) a.state_->currentLink_ = builtLinks_[con->userId];
         break;
     }
 }
@@ -543,7 +544,7 @@ void NavigationSystem::NoteLink(NavMeshAgent& a) {
 void NavigationSystem::Advance(float dt) {
     if (agents_.empty()) return;  // no mesh is built for a scene nobody walks
     if (!EnsureMesh()) {
-        for (NavMeshAgent* a : agents_) a->velocity_ = {};
+        for (NavMeshAgent* a : agents_) a->state_->velocity_ = {};
         return;
     }
     // Before the step: place new agents, follow outside moves, pass on changed parameters,
@@ -551,39 +552,39 @@ void NavigationSystem::Advance(float dt) {
     for (size_t i = 0; i < agents_.size(); ++i) {
         NavMeshAgent& a = *agents_[i];
         // The pace is read once a step: nothing between here and the end of the step changes it.
-        a.pace_ = Pace(a);
-        a.held_ = a.isStopped || a.pace_ <= 0.0f;
-        if (a.crowdIndex_ < 0) {
+        a.state_->pace_ = Pace(a);
+        a.state_->held_ = a.isStopped || a.state_->pace_ <= 0.0f;
+        if (a.state_->crowdIndex_ < 0) {
             if (!Place(a, a.transform().position())) {
-                a.velocity_ = {};
+                a.state_->velocity_ = {};
                 continue;
             }
-            if (a.hasTarget_ && !a.held_) Plan(a, a.destination_);
-        } else if (Vector3::Distance(a.transform().position(), a.lastWritten_) > 1e-4f) {
+            if (a.state_->hasTarget_ && !a.state_->held_) Plan(a, a.state_->destination_);
+        } else if (Vector3::Distance(a.transform().position(), a.state_->lastWritten_) > 1e-4f) {
             // Moved from outside since we wrote it. No version is read here or after our
             // write below, so the animator posing this agent's parts next shares our
             // change count and its walk stops at parts we have just stamped.
             TakeOffMesh(a);
             if (!Place(a, a.transform().position())) continue;
-            if (a.hasTarget_ && !a.held_) Plan(a, a.destination_);
+            if (a.state_->hasTarget_ && !a.state_->held_) Plan(a, a.state_->destination_);
         }
         ApplyParameters(a, false);
-        dtCrowdAgent* ag = dt_->crowd->getEditableAgent(a.crowdIndex_);
+        dtCrowdAgent* ag = dt_->crowd->getEditableAgent(a.state_->crowdIndex_);
         // The crowd shortens a path by a ray ahead along it; each agent in turn, a quarter of
         // them a step (fifteen times a second at 60 frames), instead of all at every step.
         if (((steps_ + i) & (kOptimiseEvery - 1)) == 0)
             ag->params.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
         else
             ag->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OPTIMIZE_VIS);
-        if (a.held_) {
+        if (a.state_->held_) {
             if (ag->state != DT_CROWDAGENT_STATE_OFFMESH && ag->targetState != DT_CROWDAGENT_TARGET_NONE)
-                dt_->crowd->resetMoveTarget(a.crowdIndex_);
-        } else if (a.hasTarget_ && !a.arrived_ && ag->targetState == DT_CROWDAGENT_TARGET_NONE) {
-            Plan(a, a.destination_);  // let go after a hold
+                dt_->crowd->resetMoveTarget(a.state_->crowdIndex_);
+        } else if (a.state_->hasTarget_ && !a.state_->arrived_ && ag->targetState == DT_CROWDAGENT_TARGET_NONE) {
+            Plan(a, a.state_->destination_);  // let go after a hold
         }
     }
     if (dt <= 0.0f) {
-        for (NavMeshAgent* a : agents_) a->velocity_ = {};
+        for (NavMeshAgent* a : agents_) a->state_->velocity_ = {};
         return;
     }
 
@@ -592,41 +593,41 @@ void NavigationSystem::Advance(float dt) {
 
     for (NavMeshAgent* ap : agents_) {
         NavMeshAgent& a = *ap;
-        if (a.crowdIndex_ < 0) continue;
-        dtCrowdAgent* ag = dt_->crowd->getEditableAgent(a.crowdIndex_);
+        if (a.state_->crowdIndex_ < 0) continue;
+        dtCrowdAgent* ag = dt_->crowd->getEditableAgent(a.state_->crowdIndex_);
         Vector3 p = V(ag->npos);
-        if (a.held_ && ag->state != DT_CROWDAGENT_STATE_OFFMESH) {
+        if (a.state_->held_ && ag->state != DT_CROWDAGENT_STATE_OFFMESH) {
             // Held agents are not pushed: undo what the crowd's separation did to them.
-            p = a.lastWritten_;
+            p = a.state_->lastWritten_;
             F(p, ag->npos);
             dtVset(ag->vel, 0, 0, 0);
             ag->corridor.movePosition(ag->npos, dt_->query, &dt_->filter);
         }
-        a.velocity_ = (p - a.lastWritten_) / dt;
+        a.state_->velocity_ = (p - a.state_->lastWritten_) / dt;
         Transform& t = a.transform();
-        if (!(p == a.lastWritten_)) t.SetPosition(p);  // a standing agent leaves its transform alone
-        const float vx = a.velocity_.x, vz = a.velocity_.z;
+        if (!(p == a.state_->lastWritten_)) t.SetPosition(p);  // a standing agent leaves its transform alone
+        const float vx = a.state_->velocity_.x, vz = a.state_->velocity_.z;
         if (a.updateRotation && vx * vx + vz * vz > 0.01f) {
             const float want = std::atan2(vx, vz) * Mathf::Rad2Deg;
             const float have = t.eulerAngles().y;
             const float turn = Mathf::Clamp(Mathf::DeltaAngle(have, want), -a.angularSpeed * dt, a.angularSpeed * dt);
             t.SetRotation(Quaternion::Euler(0, have + turn, 0));
         }
-        a.lastWritten_ = p;
+        a.state_->lastWritten_ = p;
         NoteLink(a);
 
         const unsigned char ts = ag->targetState;
-        if (!a.arrived_ && a.hasTarget_ && !a.onLink_ && ts == DT_CROWDAGENT_TARGET_VALID && Arrives(a, *ag)) {
-            dt_->crowd->resetMoveTarget(a.crowdIndex_);  // brakes by its acceleration, stays pushable
-            a.arrived_ = true;
-            a.arrivedAt_ = a.destination_;
-            a.arrivedDistance_ = Vector3::Distance(p, a.destination_);
-        } else if (a.arrived_ && !a.held_ && Departs(a)) {
-            Plan(a, a.destination_);
+        if (!a.state_->arrived_ && a.state_->hasTarget_ && !a.state_->onLink_ && ts == DT_CROWDAGENT_TARGET_VALID && Arrives(a, *ag)) {
+            dt_->crowd->resetMoveTarget(a.state_->crowdIndex_);  // brakes by its acceleration, stays pushable
+            a.state_->arrived_ = true;
+            a.state_->arrivedAt_ = a.state_->destination_;
+            a.state_->arrivedDistance_ = Vector3::Distance(p, a.state_->destination_);
+        } else if (a.state_->arrived_ && !a.state_->held_ && Departs(a)) {
+            Plan(a, a.state_->destination_);
         }
-        a.hasPath_ =
-            a.hasTarget_ &&
-            (a.held_ || a.arrived_ || ts == DT_CROWDAGENT_TARGET_VALID || ts == DT_CROWDAGENT_TARGET_REQUESTING ||
+        a.state_->hasPath_ =
+            a.state_->hasTarget_ &&
+            (a.state_->held_ || a.state_->arrived_ || ts == DT_CROWDAGENT_TARGET_VALID || ts == DT_CROWDAGENT_TARGET_REQUESTING ||
              ts == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE || ts == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH);
     }
 }
@@ -634,29 +635,29 @@ void NavigationSystem::Advance(float dt) {
 bool NavigationSystem::Arrives(const NavMeshAgent& a, const dtCrowdAgent& ag) {
     const float remaining = RemainingDistance(a);
     // Drop the path early enough that braking at full acceleration ends at the distance.
-    const float speedNow = a.velocity_.magnitude();
+    const float speedNow = a.state_->velocity_.magnitude();
     const float braking = a.acceleration > 0 ? speedNow * speedNow / (2 * a.acceleration) : 0.0f;
     if (remaining <= std::max(a.stoppingDistance + braking, kAtPoint)) return true;
     if (remaining > a.stoppingDistance + kPackReach) return false;
     // Pressed against one that already stopped for the same destination, nearer to it: stop
     // too, so a pack settles round its target instead of jostling for the one spot.
     const Vector3 here = V(ag.npos);
-    const float mine = Vector3::Distance(here, a.destination_);
+    const float mine = Vector3::Distance(here, a.state_->destination_);
     for (int k = 0; k < ag.nneis; ++k) {
         const dtCrowdAgent* n = dt_->crowd->getAgent(ag.neis[k].idx);
         const auto* b = static_cast<const NavMeshAgent*>(n->params.userData);
-        if (!b || !b->arrived_ || Vector3::Distance(b->destination_, a.destination_) > kSameDestination) continue;
+        if (!b || !b->state_->arrived_ || Vector3::Distance(b->state_->destination_, a.state_->destination_) > kSameDestination) continue;
         const Vector3 there = V(n->npos);
         const float gap = std::hypot(here.x - there.x, here.z - there.z) - ag.params.radius - n->params.radius;
-        if (gap < kTouching && Vector3::Distance(there, b->destination_) < mine) return true;
+        if (gap < kTouching && Vector3::Distance(there, b->state_->destination_) < mine) return true;
     }
     return false;
 }
 
 bool NavigationSystem::Departs(const NavMeshAgent& a) const {
     // The destination moved on, or the agent was pushed well away from where it stopped.
-    return Vector3::Distance(a.destination_, a.arrivedAt_) > kSameDestination ||
-           Vector3::Distance(a.lastWritten_, a.destination_) > a.arrivedDistance_ + kPushedAway;
+    return Vector3::Distance(a.state_->destination_, a.state_->arrivedAt_) > kSameDestination ||
+           Vector3::Distance(a.state_->lastWritten_, a.state_->destination_) > a.state_->arrivedDistance_ + kPushedAway;
 }
 
 // ------------------------------------------------------------------ queries

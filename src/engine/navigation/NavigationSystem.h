@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/WorldSystem.h"
 #include "platform/Navigation.h"
 #include "platform/World.h"
 

@@ -205,7 +205,45 @@ struct PhysicsSystem::Impl {
     void RemoveBodyFromWorld(BodyProxy& b);
     void AddBodyToWorld(BodyProxy& b);
     void WriteBackBodies();
+
+    // ---- contact call-backs, once per fixed step
+    // The first contact point found for a solid pair (taken for the side `first`).
+    struct SolidContact {
+        uint32_t first;
+        Vector3 point, normal;
+        float separation;
+    };
+    struct StepContact {
+        uint64_t key;
+        uint32_t order;  // found order: the first found of a pair speaks for it
+        SolidContact contact;
+    };
+    enum class ContactKind { Enter, Stay, Exit, Collide };
+    struct ContactEvent {
+        ContactKind kind;
+        Ref<Collider> a, b;
+        Ref<SceneObject> ownerA, ownerB;  // body or mover objects, when not the collider's own
+        SolidContact contact{};
+    };
+    std::vector<uint64_t> stepSolidPairs;     // solid pairs touching in this step
+    std::vector<StepContact> stepContacts;    // their contact points, sorted by key then order
+    std::vector<ContactEvent> contactEvents;  // this step's, in delivery order
+    std::vector<ContactEvent> exitEvents;     // exits wait for the enters and stays
+    // Collect, compare, build, dispatch: trigger enters and stays in pair order, then exits,
+    // then collision enters, each side's behaviours and then its owner's.
     void DeliverContacts();
+    // Reads the step's touching pairs from Bullet's manifolds (beside those the step's own
+    // trigger tests noted) and keeps each solid pair's first contact.
+    void CollectContacts();
+    // Sorts the step's pairs by key, one entry each.
+    void SortStepPairs();
+    // Compares the step's pairs with the last step's and lists the events to send.
+    void BuildContactEvents();
+    void AddContactEvent(ContactKind k, uint64_t key, ColliderProxy& a, ColliderProxy& b);
+    void AddContactEventById(ContactKind k, uint64_t key);
+    [[nodiscard]] SolidContact ContactOf(uint64_t key) const;
+    // Calls each event's behaviours; an event whose side went meanwhile is dropped.
+    void DispatchContactEvents();
     // A broad-phase pair with a trigger on one side whose shapes are all boxes, spheres or
     // capsules: records the touching parts in stepTriggerPairs and returns true. Anything
     // else (meshes) is left to Bullet's narrow phase.

@@ -49,53 +49,113 @@ btVector3 CapsuleHalfExtents(const btConvexShape& capsule) {
     return (mx - mn) * 0.5f;
 }
 
-}  // namespace
+// One move of one mover: the capsule's place as it is swept phase by phase, and what it met.
+class MoverSweep {
+public:
+    MoverSweep(PhysicsSystem::Impl& impl, CharacterController& cc, ColliderProxy& self,
+               std::vector<MoverTouch>& touched)
+        : impl_(impl),
+          cc_(cc),
+          capsule_(*static_cast<btConvexShape*>(self.shape.get())),
+          touched_(touched),
+          start_(self.worldTransform.getOrigin()),
+          pos_(start_),
+          skin_(std::max(cc.skinWidth, 0.001f)),
+          cosSlope_(std::cos(std::clamp(cc.slopeLimit, 0.0f, 90.0f) * Mathf::Deg2Rad)) {}
 
-CollisionFlags PhysicsSystem::Move(CharacterController& cc, Vector3 displacement) {
-    if (!cc.isActiveAndEnabled() || !cc.proxy_) return CollisionFlags::None;
-    SyncIfMoved();
-    ColliderProxy& self = *cc.proxy_;
-    // Height, radius and centre set from code count from this move on.
-    impl_->UpdateCollider(self, true);
-    if (impl_->structureDirty || !self.inWorld) impl_->Sync(false);
-    auto* capsule = static_cast<btConvexShape*>(self.shape.get());
-    btCollisionWorld& world = impl_->world;
+    // Out of anything it was put inside (a teleport into a wall, a door swinging shut on it).
+    void Depenetrate() {
+        for (int i = 0; i < 4; ++i) {
+            const btVector3 half = CapsuleHalfExtents(capsule_);
+            float deepest = -0.001f;
+            btVector3 push(0, 0, 0);
+            for (ColliderProxy* p : impl_.CandidatesIn(pos_ - half, pos_ + half, Physics::AllLayers)) {
+                if (!Blocks(*p, cc_)) continue;
+                std::vector<btVector3> tris;
+                shape_geometry::MeshTrianglesIn(*p, pos_ - half, pos_ + half, tris);
+                shape_geometry::Separation sep =
+                    shape_geometry::Separate(capsule_, btTransform(btQuaternion::getIdentity(), pos_), *p, tris);
+                if (sep.valid && sep.distance < deepest) {
+                    deepest = sep.distance;
+                    push = sep.normal * (-sep.distance + skin_ * 0.5f);
+                }
+            }
+            if (push.fuzzyZero()) break;
+            pos_ += push;
+        }
+    }
 
-    const btVector3 start = self.worldTransform.getOrigin();
-    const float halfHeight = CapsuleHalfExtents(*static_cast<btConvexShape*>(self.shape.get())).y();
-    btVector3 pos = start;
-    const float skin = std::max(cc.skinWidth, 0.001f);
-    const float cosSlope = std::cos(std::clamp(cc.slopeLimit, 0.0f, 90.0f) * Mathf::Deg2Rad);
-    CollisionFlags flags = CollisionFlags::None;
+    // Up by `amount` (the step offset and any upward part of the move); how far it rose.
+    float Rise(float amount) {
+        const float before = pos_.y();
+        SweepHit h = Advance(btVector3(0, 1, 0) * amount);
+        if (h.hit && h.normal.y() < -0.3f) flags_ = flags_ | CollisionFlags::Above;
+        return pos_.y() - before;
+    }
 
-    // What it touched: the player's mover touches the ground every frame, so the lists are kept.
-    thread_local ScratchPool<MoverTouch> touchLists;
-    auto touchLease = touchLists.Get();
-    std::vector<MoverTouch>& touched = touchLease.list();
-    auto note = [&](const SweepHit& h) {
-        for (const MoverTouch& t : touched)
-            if (t.collider.get() == h.proxy->collider) return;
-        touched.push_back({Ref<Collider>(h.proxy->collider), h.point, h.normal});
-    };
+    // Sideways: slide along what it meets; walls turn the rest of the move along them.
+    void Slide(const btVector3& horizontal) {
+        btVector3 rest = horizontal;
+        for (int i = 0; i < 4 && rest.length2() > 1e-12f; ++i) {
+            const btVector3 dir = rest.normalized();
+            SweepHit h = Advance(rest);
+            if (!h.hit) break;
+            btVector3 n = h.normal;
+            if (n.y() <= cosSlope_) {
+                // Too steep to walk: slide level along it, never up it.
+                n.setY(0);
+                if (n.length2() < 1e-8f) break;
+                n.normalize();
+                flags_ = flags_ | CollisionFlags::Sides;
+            }
+            btVector3 left = dir * h.remaining;
+            rest = left - n * left.dot(n);
+            if (rest.dot(horizontal) <= 0) break;  // never turn back against the asked move
+        }
+    }
 
-    // Moves `pos` along `delta` up to the first solid (keeping the skin gap) and says what it met.
-    auto advance = [&](const btVector3& delta) {
+    // Down by `amount` (the step offset climbed and any downward part of the move). What is
+    // too steep to stand on (a ledge's edge, a steep slope) is slid down, so the step offset
+    // never ratchets it up a wall.
+    void Descend(float amount, float halfHeight) {
+        btVector3 fall = btVector3(0, -1, 0) * amount;
+        for (int i = 0; i < 4 && fall.length2() > 1e-12f; ++i) {
+            const btVector3 dir = fall.normalized();
+            SweepHit h = Advance(fall);
+            if (!h.hit) break;
+            if (h.normal.y() > cosSlope_ || IsStepEdge(*h.proxy, h.point, start_.y() - halfHeight, cc_, cosSlope_)) {
+                flags_ = flags_ | CollisionFlags::Below;
+                break;
+            }
+            flags_ = flags_ | (h.normal.y() > 0 ? CollisionFlags::Below : CollisionFlags::Sides);
+            btVector3 left = dir * h.remaining;
+            fall = left - h.normal * left.dot(h.normal);
+            if (fall.y() >= 0) break;
+        }
+    }
+
+    [[nodiscard]] Vector3 Moved() const { return FromBt(pos_ - start_); }
+    [[nodiscard]] CollisionFlags flags() const { return flags_; }
+
+private:
+    // Moves along `delta` up to the first solid (keeping the skin gap) and says what it met.
+    SweepHit Advance(const btVector3& delta) {
         SweepHit h;
         const float len = delta.length();
         if (len < 1e-7f) return h;
         const btVector3 dir = delta / len;
-        const btVector3 half = CapsuleHalfExtents(*capsule);
+        const btVector3 half = CapsuleHalfExtents(capsule_);
         SweepHit best;
         float bestFraction = 2;
-        for (ColliderProxy* p : impl_->CandidatesAlong(pos, pos + delta, half, Physics::AllLayers)) {
-            if (!Blocks(*p, cc)) continue;
+        for (ColliderProxy* p : impl_.CandidatesAlong(pos_, pos_ + delta, half, Physics::AllLayers)) {
+            if (!Blocks(*p, cc_)) continue;
             std::vector<btVector3> tris;
-            btVector3 lo = pos, hi = pos;
-            lo.setMin(pos + delta);
-            hi.setMax(pos + delta);
+            btVector3 lo = pos_, hi = pos_;
+            lo.setMin(pos_ + delta);
+            hi.setMax(pos_ + delta);
             shape_geometry::MeshTrianglesIn(*p, lo - half, hi + half, tris);
             shape_geometry::SweepResult r =
-                shape_geometry::SweepConvex(*capsule, btTransform(btQuaternion::getIdentity(), pos), delta, *p, tris);
+                shape_geometry::SweepConvex(capsule_, btTransform(btQuaternion::getIdentity(), pos_), delta, *p, tris);
             if (r.hit && r.fraction < bestFraction) {
                 bestFraction = r.fraction;
                 best.hit = true;
@@ -105,111 +165,39 @@ CollisionFlags PhysicsSystem::Move(CharacterController& cc, Vector3 displacement
             }
         }
         if (!best.hit) {
-            pos += delta;
+            pos_ += delta;
             return h;
         }
         h = best;
         // Stop short so the skin stays between the capsule and what it hit.
         const float towards = std::max(-dir.dot(h.normal), 0.05f);
-        const float travel = std::max(bestFraction * len - skin / towards, 0.0f);
-        pos += dir * travel;
+        const float travel = std::max(bestFraction * len - skin_ / towards, 0.0f);
+        pos_ += dir * travel;
         h.remaining = len - travel;
-        note(h);
+        Note(h);
         return h;
-    };
-
-    // Out of anything it was put inside (a teleport into a wall, a door swinging shut on it).
-    for (int i = 0; i < 4; ++i) {
-        const btVector3 half = CapsuleHalfExtents(*capsule);
-        float deepest = -0.001f;
-        btVector3 push(0, 0, 0);
-        for (ColliderProxy* p : impl_->CandidatesIn(pos - half, pos + half, Physics::AllLayers)) {
-            if (!Blocks(*p, cc)) continue;
-            std::vector<btVector3> tris;
-            shape_geometry::MeshTrianglesIn(*p, pos - half, pos + half, tris);
-            shape_geometry::Separation sep =
-                shape_geometry::Separate(*capsule, btTransform(btQuaternion::getIdentity(), pos), *p, tris);
-            if (sep.valid && sep.distance < deepest) {
-                deepest = sep.distance;
-                push = sep.normal * (-sep.distance + skin * 0.5f);
-            }
-        }
-        if (push.fuzzyZero()) break;
-        pos += push;
     }
 
-    const btVector3 up(0, 1, 0);
-    const btVector3 horizontal(displacement.x, 0, displacement.z);
-    const float vertical = displacement.y;
-    const bool moving = horizontal.length2() > 1e-12f;
-    const float stepUp = (moving && cc.isGrounded()) ? std::max(cc.stepOffset, 0.0f) : 0.0f;
-
-    // Up: the step offset (to climb ledges) and any upward part of the move.
-    float risen = 0;
-    if (const float upAmount = stepUp + std::max(vertical, 0.0f); upAmount > 0) {
-        const float before = pos.y();
-        SweepHit h = advance(up * upAmount);
-        risen = pos.y() - before;
-        if (h.hit && h.normal.y() < -0.3f) flags = flags | CollisionFlags::Above;
-    }
-    const float stepRisen = std::min(risen, stepUp);
-
-    // Sideways: slide along what it meets; walls turn the rest of the move along them.
-    btVector3 rest = horizontal;
-    for (int i = 0; i < 4 && rest.length2() > 1e-12f; ++i) {
-        const btVector3 dir = rest.normalized();
-        SweepHit h = advance(rest);
-        if (!h.hit) break;
-        btVector3 n = h.normal;
-        if (n.y() <= cosSlope) {
-            // Too steep to walk: slide level along it, never up it.
-            n.setY(0);
-            if (n.length2() < 1e-8f) break;
-            n.normalize();
-            flags = flags | CollisionFlags::Sides;
-        }
-        btVector3 left = dir * h.remaining;
-        rest = left - n * left.dot(n);
-        if (rest.dot(horizontal) <= 0) break;  // never turn back against the asked move
+    void Note(const SweepHit& h) {
+        for (const MoverTouch& t : touched_)
+            if (t.collider.get() == h.proxy->collider) return;
+        touched_.push_back({Ref<Collider>(h.proxy->collider), h.point, h.normal});
     }
 
-    // Down: back by the step offset climbed, plus any downward part of the move. What is too
-    // steep to stand on (a ledge's edge, a steep slope) is slid down, so the step offset
-    // never ratchets it up a wall.
-    if (const float downAmount = stepRisen + std::max(-vertical, 0.0f); downAmount > 0) {
-        btVector3 fall = -up * downAmount;
-        for (int i = 0; i < 4 && fall.length2() > 1e-12f; ++i) {
-            const btVector3 dir = fall.normalized();
-            SweepHit h = advance(fall);
-            if (!h.hit) break;
-            if (h.normal.y() > cosSlope || IsStepEdge(*h.proxy, h.point, start.y() - halfHeight, cc, cosSlope)) {
-                flags = flags | CollisionFlags::Below;
-                break;
-            }
-            flags = flags | (h.normal.y() > 0 ? CollisionFlags::Below : CollisionFlags::Sides);
-            btVector3 left = dir * h.remaining;
-            fall = left - h.normal * left.dot(h.normal);
-            if (fall.y() >= 0) break;
-        }
-    }
+    PhysicsSystem::Impl& impl_;
+    CharacterController& cc_;
+    const btConvexShape& capsule_;
+    std::vector<MoverTouch>& touched_;
+    const btVector3 start_;
+    btVector3 pos_;
+    const float skin_;
+    const float cosSlope_;
+    CollisionFlags flags_ = CollisionFlags::None;
+};
 
-    const Vector3 moved = FromBt(pos - start);
-    Transform& t = cc.transform();
-    t.SetPosition(t.position() + moved);
-    self.worldTransform = impl_->WorldFrameOf(self);
-    if (self.object && self.inWorld) {
-        self.object->setWorldTransform(self.worldTransform);
-        self.object->setInterpolationWorldTransform(self.worldTransform);
-        world.updateSingleAabb(self.object.get());
-    }
-    self.seenVersion = t.version();
-    cc.collisionFlags_ = flags;
-    const float dt = world_.time().deltaTime;
-    cc.velocity_ = dt > 0 ? moved / dt : Vector3{};
-
-    // One report per collider touched, in the order they were met.
-    const Vector3 moveDir = displacement.normalized();
-    const float moveLength = moved.magnitude();
+// One report per collider touched, in the order they were met.
+void ReportMoverTouches(PhysicsSystem::Impl& impl, CharacterController& cc, const std::vector<MoverTouch>& touched,
+                        Vector3 moveDir, float moveLength) {
     Ref<CharacterController> mover(&cc);
     for (const MoverTouch& touch : touched) {
         Collider* c = touch.collider.get();
@@ -226,10 +214,58 @@ CollisionFlags PhysicsSystem::Move(CharacterController& cc, Vector3 displacement
         if (!obj.activeInHierarchy()) break;
         thread_local std::vector<Behaviour*> found;
         obj.GetComponents(found);
-        auto targets = impl_->behaviourLists.Get();
+        auto targets = impl.behaviourLists.Get();
         for (Behaviour* b : found) targets.list().emplace_back(b);
         for (auto& r : targets)
             if (Behaviour* b = r.get(); b && hit.collider && touch.collider) b->OnControllerColliderHit(hit);
     }
-    return flags;
+}
+
+}  // namespace
+
+CollisionFlags PhysicsSystem::Move(CharacterController& cc, Vector3 displacement) {
+    if (!cc.isActiveAndEnabled() || !cc.proxy_) return CollisionFlags::None;
+    SyncIfMoved();
+    ColliderProxy& self = *cc.proxy_;
+    // Height, radius and centre set from code count from this move on.
+    impl_->UpdateCollider(self, true);
+    if (impl_->structureDirty || !self.inWorld) impl_->Sync(false);
+    const float halfHeight = CapsuleHalfExtents(*static_cast<btConvexShape*>(self.shape.get())).y();
+
+    // What it touched: the player's mover touches the ground every frame, so the lists are kept.
+    thread_local ScratchPool<MoverTouch> touchLists;
+    auto touchLease = touchLists.Get();
+    std::vector<MoverTouch>& touched = touchLease.list();
+
+    MoverSweep sweep(*impl_, cc, self, touched);
+    sweep.Depenetrate();
+
+    const btVector3 horizontal(displacement.x, 0, displacement.z);
+    const float vertical = displacement.y;
+    const bool moving = horizontal.length2() > 1e-12f;
+    const float stepUp = (moving && cc.isGrounded()) ? std::max(cc.stepOffset, 0.0f) : 0.0f;
+
+    float risen = 0;
+    if (const float upAmount = stepUp + std::max(vertical, 0.0f); upAmount > 0) risen = sweep.Rise(upAmount);
+    sweep.Slide(horizontal);
+    if (const float downAmount = std::min(risen, stepUp) + std::max(-vertical, 0.0f); downAmount > 0)
+        sweep.Descend(downAmount, halfHeight);
+
+    // Where it ended up: the transform, the capsule's Bullet object and what the mover reports.
+    const Vector3 moved = sweep.Moved();
+    Transform& t = cc.transform();
+    t.SetPosition(t.position() + moved);
+    self.worldTransform = impl_->WorldFrameOf(self);
+    if (self.object && self.inWorld) {
+        self.object->setWorldTransform(self.worldTransform);
+        self.object->setInterpolationWorldTransform(self.worldTransform);
+        impl_->world.updateSingleAabb(self.object.get());
+    }
+    self.seenVersion = t.version();
+    cc.collisionFlags_ = sweep.flags();
+    const float dt = world_.time().deltaTime;
+    cc.velocity_ = dt > 0 ? moved / dt : Vector3{};
+
+    ReportMoverTouches(*impl_, cc, touched, displacement.normalized(), moved.magnitude());
+    return sweep.flags();
 }

@@ -846,18 +846,15 @@ bool PhysicsSystem::Impl::AnswerTriggerPair(const btCollisionObject* o0, const b
 }
 
 void PhysicsSystem::Impl::DeliverContacts() {
-    struct SolidContact {
-        uint32_t first;  // id of the side the point and normal were taken for
-        Vector3 point, normal;
-        float separation;
-    };
-    // Kept from step to step: pairs that stay are found again every step.
-    // Trigger pairs of this step come with their sides, so enters and stays need no lookups.
-    std::vector<TriggerTouch>& nowT = stepTriggerPairs;
-    thread_local std::vector<uint64_t> nowS;
-    thread_local std::vector<std::pair<uint64_t, SolidContact>> contacts;  // by key, first found first
-    nowS.clear();
-    contacts.clear();
+    CollectContacts();
+    SortStepPairs();
+    BuildContactEvents();
+    DispatchContactEvents();
+}
+
+void PhysicsSystem::Impl::CollectContacts() {
+    stepSolidPairs.clear();
+    stepContacts.clear();
     const int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -869,140 +866,151 @@ void PhysicsSystem::Impl::DeliverContacts() {
             const bool trig = a->trigger() || b->trigger();
             const float d = pt.getDistance();
             if (trig ? d > 0.0f : d > 0.01f) continue;
-            uint64_t key = PairKey(a->id, b->id);
             if (trig) {
                 NoteTriggerTouch(*a, *b);
-            } else {
-                nowS.push_back(key);
-                contacts.push_back({key, SolidContact{a->id, FromBt(pt.m_positionWorldOnB), FromBt(pt.m_normalWorldOnB), d}});
+                continue;
             }
+            const uint64_t key = PairKey(a->id, b->id);
+            stepSolidPairs.push_back(key);
+            stepContacts.push_back({key, static_cast<uint32_t>(stepContacts.size()),
+                                    SolidContact{a->id, FromBt(pt.m_positionWorldOnB), FromBt(pt.m_normalWorldOnB), d}});
         }
     }
-    auto tidy = [](std::vector<uint64_t>& v) {
-        std::sort(v.begin(), v.end());
-        v.erase(std::unique(v.begin(), v.end()), v.end());
-    };
+}
+
+void PhysicsSystem::Impl::SortStepPairs() {
+    std::vector<TriggerTouch>& nowT = stepTriggerPairs;
     std::sort(nowT.begin(), nowT.end(), [](const TriggerTouch& x, const TriggerTouch& y) { return x.key < y.key; });
     nowT.erase(std::unique(nowT.begin(), nowT.end(),
                            [](const TriggerTouch& x, const TriggerTouch& y) { return x.key == y.key; }),
                nowT.end());
-    tidy(nowS);
-    // The first contact found of each pair speaks for it (std::stable_sort would want a buffer).
-    for (size_t i = 1; i < contacts.size(); ++i) {
-        const auto c = contacts[i];
-        size_t j = i;
-        for (; j > 0 && c.first < contacts[j - 1].first; --j) contacts[j] = contacts[j - 1];
-        contacts[j] = c;
-    }
-    auto contactOf = [](uint64_t key) {
-        auto it = std::lower_bound(contacts.begin(), contacts.end(), key,
-                                   [](const auto& c, uint64_t k) { return c.first < k; });
-        return it != contacts.end() && it->first == key ? it->second : SolidContact{};
-    };
+    std::sort(stepSolidPairs.begin(), stepSolidPairs.end());
+    stepSolidPairs.erase(std::unique(stepSolidPairs.begin(), stepSolidPairs.end()), stepSolidPairs.end());
+    // By key, and within a key in found order, so the first found of each pair comes first.
+    std::sort(stepContacts.begin(), stepContacts.end(), [](const StepContact& x, const StepContact& y) {
+        return x.key != y.key ? x.key < y.key : x.order < y.order;
+    });
+}
 
-    enum class Kind { Enter, Stay, Exit, Collide };
-    struct Event {
-        Kind kind;
-        Ref<Collider> a, b;
-        Ref<SceneObject> ownerA, ownerB;  // body or mover objects, when not the collider's own
-        SolidContact contact{};
-    };
-    auto CallOf = [](Kind k) {
-        switch (k) {
-            case Kind::Enter:
-                return static_cast<int>(ContactCall::TriggerEnter);
-            case Kind::Stay:
-                return static_cast<int>(ContactCall::TriggerStay);
-            case Kind::Exit:
-                return static_cast<int>(ContactCall::TriggerExit);
-            case Kind::Collide:
-                break;
-        }
-        return static_cast<int>(ContactCall::CollisionEnter);
-    };
-    thread_local std::vector<Event> events, exits;
-    events.clear();
-    exits.clear();
-    auto makeWith = [&](Kind k, uint64_t key, ColliderProxy& pa, ColliderProxy& pb) {
-        const int calls = CallOf(k);
-        if (!Hears(&pa.collider->gameObject(), calls) && !Hears(&pa.ownerObject(), calls) &&
-            !Hears(&pb.collider->gameObject(), calls) && !Hears(&pb.ownerObject(), calls))
-            return;  // nobody would hear it
-        Event e{k, Ref<Collider>(pa.collider), Ref<Collider>(pb.collider), {}, {}, {}};
-        if (&pa.ownerObject() != &pa.collider->gameObject()) e.ownerA = &pa.ownerObject();
-        if (&pb.ownerObject() != &pb.collider->gameObject()) e.ownerB = &pb.ownerObject();
-        if (k == Kind::Collide) e.contact = contactOf(key);
-        (k == Kind::Exit ? exits : events).push_back(std::move(e));
-    };
-    auto make = [&](Kind k, uint64_t key) {
-        auto ia = byId.find(static_cast<uint32_t>(key >> 32));
-        auto ib = byId.find(static_cast<uint32_t>(key & 0xffffffffu));
-        // A side that left the simulation (disabled, deactivated, destroyed) takes its pairs
-        // with it and nothing is said.
-        if (ia == byId.end() || ib == byId.end()) return;
-        makeWith(k, key, *ia->second, *ib->second);
-    };
+PhysicsSystem::Impl::SolidContact PhysicsSystem::Impl::ContactOf(uint64_t key) const {
+    auto it = std::lower_bound(stepContacts.begin(), stepContacts.end(), key,
+                               [](const StepContact& c, uint64_t k) { return c.key < k; });
+    return it != stepContacts.end() && it->key == key ? it->contact : SolidContact{};
+}
+
+namespace {
+int CallOf(PhysicsSystem::Impl::ContactKind k) {
+    using Kind = PhysicsSystem::Impl::ContactKind;
+    switch (k) {
+        case Kind::Enter:
+            return static_cast<int>(ContactCall::TriggerEnter);
+        case Kind::Stay:
+            return static_cast<int>(ContactCall::TriggerStay);
+        case Kind::Exit:
+            return static_cast<int>(ContactCall::TriggerExit);
+        case Kind::Collide:
+            break;
+    }
+    return static_cast<int>(ContactCall::CollisionEnter);
+}
+}  // namespace
+
+void PhysicsSystem::Impl::AddContactEvent(ContactKind k, uint64_t key, ColliderProxy& pa, ColliderProxy& pb) {
+    const int calls = CallOf(k);
+    if (!Hears(&pa.collider->gameObject(), calls) && !Hears(&pa.ownerObject(), calls) &&
+        !Hears(&pb.collider->gameObject(), calls) && !Hears(&pb.ownerObject(), calls))
+        return;  // nobody would hear it
+    ContactEvent e{k, Ref<Collider>(pa.collider), Ref<Collider>(pb.collider), {}, {}, {}};
+    if (&pa.ownerObject() != &pa.collider->gameObject()) e.ownerA = &pa.ownerObject();
+    if (&pb.ownerObject() != &pb.collider->gameObject()) e.ownerB = &pb.ownerObject();
+    if (k == ContactKind::Collide) e.contact = ContactOf(key);
+    (k == ContactKind::Exit ? exitEvents : contactEvents).push_back(std::move(e));
+}
+
+void PhysicsSystem::Impl::AddContactEventById(ContactKind k, uint64_t key) {
+    auto ia = byId.find(static_cast<uint32_t>(key >> 32));
+    auto ib = byId.find(static_cast<uint32_t>(key & 0xffffffffu));
+    // A side that left the simulation (disabled, deactivated, destroyed) takes its pairs
+    // with it and nothing is said.
+    if (ia == byId.end() || ib == byId.end()) return;
+    AddContactEvent(k, key, *ia->second, *ib->second);
+}
+
+void PhysicsSystem::Impl::BuildContactEvents() {
+    std::vector<TriggerTouch>& nowT = stepTriggerPairs;
+    contactEvents.clear();
+    exitEvents.clear();
     // Trigger enter and stay in pair order, then exits, then collisions.
-    {
-        size_t i = 0, j = 0;
-        while (i < nowT.size() || j < triggerPairs.size()) {
-            if (j >= triggerPairs.size() || (i < nowT.size() && nowT[i].key < triggerPairs[j])) {
-                makeWith(Kind::Enter, nowT[i].key, *nowT[i].a, *nowT[i].b);
-                ++i;
-            } else if (i >= nowT.size() || triggerPairs[j] < nowT[i].key) {
-                make(Kind::Exit, triggerPairs[j++]);
-            } else {
-                makeWith(Kind::Stay, nowT[i].key, *nowT[i].a, *nowT[i].b);
-                ++i, ++j;
-            }
+    size_t i = 0, j = 0;
+    while (i < nowT.size() || j < triggerPairs.size()) {
+        if (j >= triggerPairs.size() || (i < nowT.size() && nowT[i].key < triggerPairs[j])) {
+            AddContactEvent(ContactKind::Enter, nowT[i].key, *nowT[i].a, *nowT[i].b);
+            ++i;
+        } else if (i >= nowT.size() || triggerPairs[j] < nowT[i].key) {
+            AddContactEventById(ContactKind::Exit, triggerPairs[j++]);
+        } else {
+            AddContactEvent(ContactKind::Stay, nowT[i].key, *nowT[i].a, *nowT[i].b);
+            ++i, ++j;
         }
     }
-    for (Event& e : exits) events.push_back(std::move(e));
-    exits.clear();
-    for (uint64_t key : nowS)
-        if (!std::binary_search(solidPairs.begin(), solidPairs.end(), key)) make(Kind::Collide, key);
+    for (ContactEvent& e : exitEvents) contactEvents.push_back(std::move(e));
+    exitEvents.clear();
+    for (uint64_t key : stepSolidPairs)
+        if (!std::binary_search(solidPairs.begin(), solidPairs.end(), key))
+            AddContactEventById(ContactKind::Collide, key);
+    // What touches now is what the next step compares with.
     triggerPairs.clear();
     for (const TriggerTouch& t : nowT) triggerPairs.push_back(t.key);
     nowT.clear();
-    solidPairs.swap(nowS);
+    solidPairs.swap(stepSolidPairs);
+}
 
-    auto velocityOf = [](Collider* c) {
-        Rigidbody* rb = c->attachedRigidbody();
-        BodyProxy* b = rb ? ProxyOf(*rb) : nullptr;
-        return b ? FromBt(b->velocityBeforeStep) : Vector3{};
-    };
-    for (Event& e : events) {
+namespace {
+Vector3 VelocityOf(Collider* c) {
+    Rigidbody* rb = c->attachedRigidbody();
+    BodyProxy* b = rb ? PhysicsSystem::ProxyOf(*rb) : nullptr;
+    return b ? FromBt(b->velocityBeforeStep) : Vector3{};
+}
+
+// The collision as `self` sees it hit `other`.
+Collision CollisionFor(Collider& self, Collider& other, const PhysicsSystem::Impl::SolidContact& contact) {
+    Collision col;
+    col.collider = &other;
+    col.gameObject = &other.gameObject();
+    col.rigidbody = other.attachedRigidbody();
+    col.relativeVelocity = VelocityOf(&self) - VelocityOf(&other);
+    ContactPoint cp;
+    cp.point = contact.point;
+    // The manifold's normal points from its second body to its first.
+    const bool selfGotNormal = (PhysicsSystem::ProxyOf(self) && PhysicsSystem::ProxyOf(self)->id == contact.first);
+    cp.normal = selfGotNormal ? contact.normal : -contact.normal;
+    cp.separation = contact.separation;
+    cp.thisCollider = &self;
+    cp.otherCollider = &other;
+    col.contacts.push_back(cp);
+    return col;
+}
+}  // namespace
+
+void PhysicsSystem::Impl::DispatchContactEvents() {
+    for (ContactEvent& e : contactEvents) {
         Collider* a = e.a.get();
         Collider* b = e.b.get();
         if (!a || !b) continue;
         auto send = [&](Collider& self, Collider& other, SceneObject* ownerObj) {
             auto call = [&](Behaviour& beh) {
                 switch (e.kind) {
-                    case Kind::Enter:
+                    case ContactKind::Enter:
                         beh.OnTriggerEnter(other);
                         break;
-                    case Kind::Stay:
+                    case ContactKind::Stay:
                         beh.OnTriggerStay(other);
                         break;
-                    case Kind::Exit:
+                    case ContactKind::Exit:
                         beh.OnTriggerExit(other);
                         break;
-                    case Kind::Collide: {
-                        Collision col;
-                        col.collider = &other;
-                        col.gameObject = &other.gameObject();
-                        col.rigidbody = other.attachedRigidbody();
-                        col.relativeVelocity = velocityOf(&self) - velocityOf(&other);
-                        ContactPoint cp;
-                        cp.point = e.contact.point;
-                        // The manifold's normal points from its second body to its first.
-                        const bool selfGotNormal =
-                            (PhysicsSystem::ProxyOf(self) && PhysicsSystem::ProxyOf(self)->id == e.contact.first);
-                        cp.normal = selfGotNormal ? e.contact.normal : -e.contact.normal;
-                        cp.separation = e.contact.separation;
-                        cp.thisCollider = &self;
-                        cp.otherCollider = &other;
-                        col.contacts.push_back(cp);
+                    case ContactKind::Collide: {
+                        Collision col = CollisionFor(self, other, e.contact);
                         beh.OnCollisionEnter(col);
                         break;
                     }
@@ -1019,7 +1027,7 @@ void PhysicsSystem::Impl::DeliverContacts() {
         if (!a || !b) continue;
         send(*b, *a, e.ownerB.get());
     }
-    events.clear();  // let go of the links
+    contactEvents.clear();  // let go of the links
 }
 
 // ------------------------------------------------------------------ system

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/WorldSystem.h"
 #include "platform/Physics.h"
 #include "platform/World.h"
 

@@ -4,6 +4,7 @@
 // worlds with a window, so headless runs and tests never touch GL unless they add it.
 #include <memory>
 
+#include "engine/WorldSystem.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/UiPainter.h"
 #include "platform/World.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/render/ParticleSimulator.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/render/PrimitiveMeshes.h"
 #include "platform/Camera.h"
 #include "platform/World.h"

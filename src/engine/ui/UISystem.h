@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/WorldSystem.h"
 #include "platform/UI.h"
 #include "platform/World.h"
 

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/WorldSystem.h"
 #include "platform/Video.h"
 #include "platform/World.h"
 
