@@ -140,7 +140,9 @@ TEST(PrefsFiles, ASaveAfterABadValueKeepsEveryGoodSettingAndTheOldFileBeside) {
         EXPECT_EQ(saved.GetInt("Outfits", -1), 3);
         EXPECT_FLOAT_EQ(saved.GetFloat("Scrollbar", -1), c.sensitivity);
         ASSERT_EQ(fs::exists(p.string() + ".bad"), c.keptBeside);
-        if (c.keptBeside) EXPECT_EQ(ReadAll(p.string() + ".bad"), c.stored);
+        if (c.keptBeside) {
+            EXPECT_EQ(ReadAll(p.string() + ".bad"), c.stored);
+        }
     }
 }
 
