@@ -4,6 +4,7 @@
 
 #include "engine/animation/AnimationSystem.h"
 #include "platform/Animator.h"
+#include "platform/World.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/World.h"
+class SceneObject;
+class World;
 
 // A service of the engine that takes part in the frame (physics, navigation, animation,
 // audio, UI, rendering). Systems are served in engine/ and registered by priority.

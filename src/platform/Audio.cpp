@@ -1,4 +1,5 @@
 #include "platform/Audio.h"
+#include "platform/World.h"
 
 #include <algorithm>
 

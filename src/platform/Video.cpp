@@ -1,4 +1,5 @@
 #include "platform/Video.h"
+#include "platform/World.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,6 +6,7 @@
 #include "platform/Audio.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
+#include "platform/World.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "platform/Camera.h"
 #include "platform/Services.h"
 #include "platform/UI.h"
+#include "platform/World.h"
 #include "player/Cam.h"
 #include "support/ClassWide.h"
 #include "support/TestWorld.h"

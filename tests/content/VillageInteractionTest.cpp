@@ -8,6 +8,7 @@
 
 #include "platform/Physics.h"
 #include "platform/UI.h"
+#include "platform/World.h"
 #include "player/Escada.h"
 #include "player/PlayerController.h"
 #include "support/ClassWide.h"

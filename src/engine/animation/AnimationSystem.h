@@ -10,7 +10,6 @@
 
 #include "engine/WorldSystem.h"
 #include "engine/animation/AnimatorRuntime.h"
-#include "platform/World.h"
 
 class AnimationSystem final : public WorldSystem {
 public:

@@ -1,4 +1,5 @@
 #include "engine/audio/AudioSystem.h"
+#include "platform/World.h"
 
 #include <algorithm>
 #include <cmath>

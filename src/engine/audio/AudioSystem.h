@@ -24,7 +24,6 @@
 
 #include "engine/WorldSystem.h"
 #include "platform/Audio.h"
-#include "platform/World.h"
 
 struct SynthLayer {
     enum class Wave { Sine, Square, Saw, Triangle, Noise };

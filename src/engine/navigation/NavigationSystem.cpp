@@ -17,6 +17,7 @@
 #include "engine/navigation/NavMeshCacheFile.h"
 #include "platform/Animator.h"
 #include "platform/Physics.h"
+#include "platform/World.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 
 #include "engine/WorldSystem.h"
 #include "platform/Navigation.h"
-#include "platform/World.h"
 
 struct dtCrowdAgent;
 struct dtCrowdAgentParams;

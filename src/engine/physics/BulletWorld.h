@@ -10,6 +10,7 @@
 
 #include "engine/physics/CrowdBroadphase.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "platform/World.h"
 
 // What a collider's shape was built from; a difference means the shape is rebuilt.
 struct ShapeKey {

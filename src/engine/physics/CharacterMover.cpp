@@ -5,6 +5,7 @@
 
 #include "engine/physics/BulletWorld.h"
 #include "engine/physics/ShapeGeometry.h"
+#include "platform/World.h"
 
 namespace {
 

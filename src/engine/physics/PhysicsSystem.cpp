@@ -5,6 +5,7 @@
 
 #include "engine/physics/BulletWorld.h"
 #include "engine/physics/ShapeGeometry.h"
+#include "platform/World.h"
 
 REGISTER_WORLD_SYSTEM(PhysicsSystem, 100);
 

@@ -7,7 +7,6 @@
 #include "engine/WorldSystem.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/UiPainter.h"
-#include "platform/World.h"
 
 class RenderSystem final : public WorldSystem {
 public:

@@ -4,6 +4,7 @@
 
 #include "platform/Camera.h"
 #include "platform/Physics.h"
+#include "platform/World.h"
 
 REGISTER_WORLD_SYSTEM(UISystem, 200);
 

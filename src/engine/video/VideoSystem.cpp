@@ -1,4 +1,5 @@
 #include "engine/video/VideoSystem.h"
+#include "platform/World.h"
 
 #include <algorithm>
 #include <fstream>

@@ -13,7 +13,6 @@
 
 #include "engine/WorldSystem.h"
 #include "platform/Video.h"
-#include "platform/World.h"
 
 struct VideoClipData {
     std::string name;
