@@ -259,6 +259,28 @@ def case_contents():
         for item, control in CASE_ITEMS])
 
 
+def first_minute():
+    """The first minute's hints and the objective line. The hint panel sits top left of centre, clear
+    of the joystick, the health bar and the look area (the right half), so a tap meant for a control
+    never lands on it; the objective line takes no touches at all."""
+    hint = obj("Dica", active=False, comps=[rect("top", (-230, -100), (420, 90)),
+                                            comp("Button", color=[0.05, 0.04, 0.03, 0.72],
+                                                 pressedColor=[0.2, 0.18, 0.15, 0.8])], children=[
+        text("Texto", "", "top", (0, -4), (404, 62), font=21, color=(0.95, 0.9, 0.78, 1)),
+        text("Fechar", "toque para fechar", "bottom", (0, 3), (404, 22), font=15, color=(0.7, 0.66, 0.58, 1)),
+    ])
+    line = text("Objetivo", "", "center", (0, 140), (600, 44), font=28, color=(0.95, 0.82, 0.55, 1), bold=True,
+                active=False)
+    hints = obj("Dicas", comps=[rect("stretch", size=(0, 0)), comp(
+        "Dicas", painel=ref(f"{N.ALL_UI}/Dica"), texto=ref(f"{N.ALL_UI}/Dica/Texto", "Text"),
+        objetivo=ref(f"{N.ALL_UI}/Objetivo", "Text"), joystick=ref(N.JOYSTICK, "VirtualJoystick"),
+        jogador=ref(N.PLAYER), fogoButton=ref(f"{N.ALL_UI}/BotaoFogo"),
+        recargaButton=ref(f"{N.ALL_UI}/BotaoRecarga"), interagirButton=ref(N.INTERACT_BUTTON),
+        sistemaMunicao=ref(N.STORE_HANDGUN, "SistemaMunicao"),
+        ondas=[ref("Aldroks/Onda1"), ref("Aldroks/Onda2")])])
+    return [hint, line, hints]
+
+
 def build():
     todas = obj("Todas", comps=[rect("stretch", size=(0, 0))], children=[
         obj("Olhar", comps=[rect("right_half", size=(0, 0)), comp("Image", color=[0, 0, 0, 0]), comp("TouchField")]),
@@ -268,7 +290,7 @@ def build():
         text("Mortos", "IniM: 0", "top", (0, -20), (240, 40), font=24),
         button("BotaoMenu", "Menu", "top_right", (-20, -20), (100, 60), []),
         button("BotaoMaleta", "Maleta", "top_right", (-130, -20), (100, 60), []),
-    ] + action_buttons())
+    ] + action_buttons() + first_minute())
     # The reload button carries its own behaviour, wired to the stores and the player.
     for child in todas["children"]:
         if child["name"] == "BotaoRecarga":

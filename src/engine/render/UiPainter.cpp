@@ -6,6 +6,7 @@
 
 #include "engine/ui/UISystem.h"
 #include "engine/video/VideoSystem.h"
+#include "platform/Texts.h"
 #include "platform/Video.h"
 #include "platform/World.h"
 
@@ -199,8 +200,10 @@ void UiPainter::FilledImage(const Image& img, Rect r) {
     else Quad(part, c, textures_.Get(img.sprite), uv);
 }
 
-void UiPainter::TextIn(const std::string& text, Rect box, float px, TextAnchor anchor, Color c, bool bold) {
-    if (text.empty() || px <= 0 || c.a <= 0) return;
+void UiPainter::TextIn(const std::string& written, Rect box, float px, TextAnchor anchor, Color c, bool bold) {
+    if (written.empty() || px <= 0 || c.a <= 0) return;
+    // Labels hold the rules' own text; the chosen language is applied only as it is drawn.
+    const std::string text = Texts::Shown(written);
     std::vector<std::string_view>& lines = lines_;
     font_.Wrap(text, px, bold, box.width, lines);
     const float lh = font_.LineHeight(px);
