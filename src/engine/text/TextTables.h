@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/WorldSystem.h"
 #include "platform/World.h"
 
 class TextTables final : public WorldSystem {
