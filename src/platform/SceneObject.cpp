@@ -157,13 +157,20 @@ Matrix4 Transform::localToWorldMatrix() const {
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
-    if (newParent == parent_) return;
-    for (Transform* p = newParent; p; p = p->parent_)
-        if (p == this) return;  // would make a loop
+    if (newParent == parent_ || newParent == this) return;
+    // Only a part with children can be above its new parent (and a new part has none: the
+    // loader parents every part as it is made, so a walk up here costs each its depth).
+    if (!children_.empty())
+        for (Transform* p = newParent; p; p = p->parent_)
+            if (p == this) return;  // would make a loop
     bool wasActive = owner_->activeInHierarchy();
-    Vector3 wp = position();
-    Quaternion wr = rotation();
-    Vector3 ws = lossyScale();
+    Vector3 wp, ws;
+    Quaternion wr;
+    if (worldPositionStays) {
+        wp = position();
+        wr = rotation();
+        ws = lossyScale();
+    }
     if (parent_) {
         auto& ch = parent_->children_;
         ch.erase(std::remove(ch.begin(), ch.end(), this), ch.end());
