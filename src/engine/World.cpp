@@ -12,6 +12,17 @@
 
 namespace {
 thread_local World* g_current = nullptr;
+
+// Runs a behaviour's call-back; a link it reads unset that cannot name its reader names this one.
+template <class F>
+void CallOf(const Component& c, F&& call) {
+    try {
+        call();
+    } catch (const UnsetLinkError& e) {
+        if (e.readerKnown()) throw;
+        throw e.ReadBy(c);
+    }
+}
 constexpr double kTimeEpsilon = 1e-6;
 constexpr int kUnscheduled = -2;  // a behaviour's updateIndex_ once it left the per-frame lists
 
@@ -111,7 +122,7 @@ void World::AwakeComponent(Component& c) {
     c.awoken_ = true;
     World* prev = g_current;
     MakeCurrent();
-    c.Awake();
+    CallOf(c, [&] { c.Awake(); });
     g_current = prev;
 }
 
@@ -119,13 +130,13 @@ void World::EnableComponent(Component& c) {
     if (c.enableCalled_ || !c.enabled_ || c.destroyed_ || !c.awoken_) return;
     if (!c.owner_->activeInHierarchy()) return;
     c.enableCalled_ = true;
-    c.OnEnable();
+    CallOf(c, [&] { c.OnEnable(); });
 }
 
 void World::DisableComponent(Component& c) {
     if (!c.enableCalled_) return;
     c.enableCalled_ = false;
-    c.OnDisable();
+    CallOf(c, [&] { c.OnDisable(); });
 }
 
 void World::WakeComponent(Component& c) {
@@ -532,7 +543,7 @@ void World::ResumeRoutine(size_t index) {
         entry.handle.destroy();
         entry.handle = nullptr;
     }
-    if (err) std::rethrow_exception(err);
+    if (err) CallOf(*entry.owner, [&] { std::rethrow_exception(err); });
 }
 
 void World::StopRoutines(const Behaviour& owner) {
@@ -590,8 +601,10 @@ void World::RunInvokes() {
         if (e.dead || time_.time + kTimeEpsilon < e.due) continue;
         invokes_[i].dead = true;
         if (e.owner->destroyed_) continue;
-        if (e.fn) (e.owner->*e.fn)();
-        else if (e.named) (*e.named)(*e.owner, Arg{});
+        CallOf(*e.owner, [&] {
+            if (e.fn) (e.owner->*e.fn)();
+            else if (e.named) (*e.named)(*e.owner, Arg{});
+        });
     }
 }
 
@@ -604,7 +617,7 @@ void World::RunStarts() {
         if (!b || b->started_ || b->destroyed_) continue;
         if (!b->enabled_ || !b->awoken_ || !b->owner_->activeInHierarchy()) continue;
         b->started_ = true;
-        b->Start();
+        CallOf(*b, [&] { b->Start(); });
     }
     startList_.erase(std::remove_if(startList_.begin(), startList_.end(),
                                     [](Behaviour* b) {
@@ -651,7 +664,7 @@ void World::Step(float realDelta) {
         const size_t n = updaters_.size();
         for (size_t i = 0; i < n; ++i) {
             Behaviour* b = updaters_[i];
-            if (b && b->started_ && b->enableCalled_ && !b->destroyed_) b->Update();
+            if (b && b->started_ && b->enableCalled_ && !b->destroyed_) CallOf(*b, [&] { b->Update(); });
         }
     }
     // 6. timed sequences and delayed calls
@@ -664,7 +677,7 @@ void World::Step(float realDelta) {
         const size_t n = lateUpdaters_.size();
         for (size_t i = 0; i < n; ++i) {
             Behaviour* b = lateUpdaters_[i];
-            if (b && b->started_ && b->enableCalled_ && !b->destroyed_) b->LateUpdate();
+            if (b && b->started_ && b->enableCalled_ && !b->destroyed_) CallOf(*b, [&] { b->LateUpdate(); });
         }
     }
     // 9. render

@@ -17,9 +17,20 @@ void RefBase::FailUnset() const {
     std::string msg = "unset link";
     if (site_owner_) {
         msg += " in object '" + site_owner_->gameObject().path() + "', behaviour " + site_owner_->typeName();
+        if (site_field_) msg += std::string(", field '") + site_field_ + "'";
+    } else if (site_field_) {
+        msg += std::string(" ") + site_field_ + " (class-wide: no object has set it)";
+    } else {
+        msg += " (held by the code, not a scene-data field)";
     }
-    if (site_field_) msg += std::string(", field '") + site_field_ + "'";
-    throw SceneDataError(msg);
+    throw UnsetLinkError(msg, site_owner_ != nullptr);
+}
+
+UnsetLinkError UnsetLinkError::ReadBy(const Component& reader) const {
+    if (readerKnown_) return *this;
+    return UnsetLinkError(std::string(what()) + ", read by object '" + reader.gameObject().path() + "', behaviour " +
+                              reader.typeName(),
+                          true);
 }
 
 const TypeInfo* component_cast::KeyOf(const std::type_info& t) {
