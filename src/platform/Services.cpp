@@ -20,11 +20,11 @@ World& W() {
 
 // ------------------------------------------------------------------ log
 
-void LogSink::Write(LogLevel level, std::string text, const std::source_location* place) {
+void LogSink::Write(LogLevel level, std::string text, const char* file, int line) {
     counts_[static_cast<int>(level)]++;
     if (level == LogLevel::Warning) {
         std::string key;
-        if (place) key = std::string(place->file_name()) + ":" + std::to_string(place->line());
+        if (file) key = std::string(file) + ":" + std::to_string(line);
         key += '\n';
         key += text;
         // Distinct warnings are few; a run that makes thousands (each naming a new object)
@@ -71,8 +71,8 @@ std::vector<std::string> LogSink::Lines(LogLevel level) const {
 }
 
 void Debug::Log(std::string text) { W().log().Write(LogLevel::Info, std::move(text)); }
-void Debug::LogWarning(std::string text, std::source_location place) {
-    W().log().Write(LogLevel::Warning, std::move(text), &place);
+void Debug::LogWarning(std::string text, const char* file, int line) {
+    W().log().Write(LogLevel::Warning, std::move(text), file, line);
 }
 void Debug::LogError(std::string text) { W().log().Write(LogLevel::Error, std::move(text)); }
 

@@ -4,7 +4,6 @@
 // world that is running the current frame.
 #include <cstdint>
 #include <memory>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,7 +29,7 @@ public:
     // by every villager gives a few lines, not tens of thousands). Info and error lines are
     // all written. CountLevel counts every line, written or not.
     static constexpr int kShownRepeats = 3;
-    void Write(LogLevel level, std::string text, const std::source_location* place = nullptr);
+    void Write(LogLevel level, std::string text, const char* file = nullptr, int line = 0);
     [[nodiscard]] bool Contains(std::string_view fragment) const;
     [[nodiscard]] int Count(std::string_view fragment) const;
     [[nodiscard]] int CountLevel(LogLevel l) const { return counts_[static_cast<int>(l)]; }
@@ -55,7 +54,9 @@ private:
 
 namespace Debug {
 void Log(std::string text);
-void LogWarning(std::string text, std::source_location place = std::source_location::current());
+// The caller's file and line tell repeats of one warning from the same text elsewhere
+// (builtins rather than std::source_location, which not every compiler of the project has).
+void LogWarning(std::string text, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 void LogError(std::string text);
 }  // namespace Debug
 
