@@ -738,6 +738,8 @@ std::shared_ptr<TemplateData> SceneBuilder::LoadTemplateFile(World& w, const std
     return data;
 }
 
+void SceneBuilder::ForgetTemplates(World& w) { w.templates_.clear(); }
+
 SceneObject& SceneBuilder::InstantiateTemplate(World& w, const TemplateData& t, Transform* parent) {
     BuildContext ctx{w, t.file, {}, {}, {}, {}, true, false};
     try {

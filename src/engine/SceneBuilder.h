@@ -48,6 +48,9 @@ public:
     static std::vector<SceneObject*> BuildScene(World& w, const std::string& text, const std::string& fileLabel);
     // Reads and checks a template file by name.
     static std::shared_ptr<TemplateData> LoadTemplateFile(World& w, const std::string& name);
+    // Drops the world's parsed templates, so the next use of each reads its file again (for
+    // tools that rewrite template files while a world runs; clones made keep theirs).
+    static void ForgetTemplates(World& w);
     // Creates a template's objects, unwoken; scene links resolve in the current scene.
     static SceneObject& InstantiateTemplate(World& w, const TemplateData& t, Transform* parent);
     // Copies a live subtree, unwoken; links inside it point at the copy's own parts.
