@@ -221,6 +221,7 @@ public:
         if (const json* j = Get(name)) AssignLink(name, *j, v);
     }
     void Field(const char* name, Template& v) override {
+        v.object.SetSite(current, name);  // for the message when it is used unset
         const json* j = Get(name);
         if (!j) return;
         if (j->is_null()) {
@@ -574,7 +575,8 @@ public:
         if (r.comp) v.AssignComponent(static_cast<Component*>(Map(r.comp)));
         else v.AssignObject(static_cast<SceneObject*>(Map(r.obj)));
     }
-    void Field(const char*, Template& v) override {
+    void Field(const char* name, Template& v) override {
+        v.object.SetSite(current, name);
         v = std::get<Template>(Next());
         if (SceneObject* o = v.object.get()) v.object = static_cast<SceneObject*>(Map(o));
     }

@@ -217,7 +217,7 @@ SceneObject& World::Instantiate(const Template& t, Vector3 position, Quaternion 
     } else if (t.object) {
         made = &SceneBuilder::Clone(*this, *t.object, parent);
     } else {
-        throw SceneDataError("Instantiate: the template is unset");
+        t.object.FailUnset("template");  // names the field it came from
     }
     made->transform().SetPositionAndRotation(position, rotation);
     WakeTree({made});
@@ -233,7 +233,7 @@ SceneObject& World::Instantiate(const Template& t) {
         made = &SceneBuilder::Clone(*this, *t.object, nullptr);
         made->transform().SetPositionAndRotation(t.object->transform().position(), t.object->transform().rotation());
     } else {
-        throw SceneDataError("Instantiate: the template is unset");
+        t.object.FailUnset("template");
     }
     WakeTree({made});
     return *made;

@@ -80,8 +80,10 @@ public:
         site_field_ = link.name;
     }
 
+    // Stops with the fault of using this link (or the template it serves, `what`) unset.
+    [[noreturn]] void FailUnset(const char* what = "link") const;
+
 protected:
-    [[noreturn]] void FailUnset() const;
     const Component* site_owner_ = nullptr;
     const char* site_field_ = nullptr;
 };

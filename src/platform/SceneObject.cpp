@@ -13,8 +13,8 @@ const Life& LifeOf(Component* c) { return c->life(); }
 const char* TypeNameOf(const Component* c) { return c->typeName(); }
 }  // namespace ref_detail
 
-void RefBase::FailUnset() const {
-    std::string msg = "unset link";
+void RefBase::FailUnset(const char* what) const {
+    std::string msg = std::string("unset ") + what;
     if (site_owner_) {
         msg += " in object '" + site_owner_->gameObject().path() + "', behaviour " + site_owner_->typeName();
         if (site_field_) msg += std::string(", field '") + site_field_ + "'";

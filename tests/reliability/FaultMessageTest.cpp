@@ -72,6 +72,31 @@ TEST(FaultMessages, AClassWideLinkUsedUnsetNamesTheBehaviourReadingIt) {
     }
 }
 
+TEST(FaultMessages, AnUnsetTemplateNamesTheObjectBehaviourAndField) {
+    // The ammunition spawner told to drop a box it was given no template for, as loaded and as
+    // a copy of an inactive scene object.
+    TestWorld w;
+    w.AddObjects(R"({"objects": [{"name": "Molde", "active": false, "components": [
+        {"type": "SpawnCaixaBalas", "spawn1": true}]}]})");
+    SceneObject* molde = w->RootObjects().at(0);  // inactive: Find does not see it
+    for (bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "copy" : "loaded");
+        if (copy) {
+            SceneObject& c = w->Instantiate(*molde, {}, Quaternion::identity());
+            c.SetActive(true);
+        } else {
+            w.AddObjects(R"({"objects": [{"name": "Caixas", "components": [{"type": "SpawnCaixaBalas", "spawn1": true}]}]})");
+        }
+        try {
+            w.Step();
+            ADD_FAILURE() << "an unset template must stop";
+        } catch (const SceneDataError& e) {
+            EXPECT_TRUE(Has(e.what(), "unset template in object '")) << e.what();
+            EXPECT_TRUE(Has(e.what(), "', behaviour SpawnCaixaBalas, field 'caixaBalasPrefab'")) << e.what();
+        }
+    }
+}
+
 TEST(FaultMessages, AWarningRepeatedFromOnePlaceIsShownAFewTimesThenCounted) {
     TestWorld w;
     auto warn = [](const std::string& text) { Debug::LogWarning(text); };  // one place for every call
