@@ -150,11 +150,13 @@ Vector3 ReadVec3(const json& j, const std::string& where, float bound = kFloatMa
     return {v[0], v[1], v[2]};
 }
 
-Quaternion ReadRotation(const json& j, const std::string& where, float bound = kFloatMax) {
+// Angles and quaternion parts past the transform bound are refused everywhere: nothing turns
+// a million degrees on purpose.
+Quaternion ReadRotation(const json& j, const std::string& where) {
     const char* shape = "Euler angles [x, y, z] or [x, y, z, w]";
     if (!j.is_array() || (j.size() != 3 && j.size() != 4)) throw SceneDataError(where + ": expected " + shape);
     float v[4];
-    ReadNumbers(j, v, j.size(), std::min(bound, SceneBuilder::kMaxTransformNumber), where, shape);
+    ReadNumbers(j, v, j.size(), SceneBuilder::kMaxTransformNumber, where, shape);
     if (j.size() == 3) return Quaternion::Euler(Vector3(v[0], v[1], v[2]));
     return Quaternion(v[0], v[1], v[2], v[3]).normalized();
 }
@@ -405,7 +407,7 @@ void ApplyObjectKeys(BuildContext& ctx, SceneObject& o, const json& j) {
     // into NaN long before a float does.
     const float bound = SceneBuilder::kMaxTransformNumber;
     if (j.contains("position")) o.transform().SetLocalPosition(ReadVec3(j["position"], where("position"), bound));
-    if (j.contains("rotation")) o.transform().SetLocalRotation(ReadRotation(j["rotation"], where("rotation"), bound));
+    if (j.contains("rotation")) o.transform().SetLocalRotation(ReadRotation(j["rotation"], where("rotation")));
     if (j.contains("scale")) o.transform().SetLocalScale(ReadVec3(j["scale"], where("scale"), bound));
 }
 
