@@ -6,6 +6,12 @@
 #include <string>
 
 #include "platform/World.h"
+#include "scene_fuzz_flags.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    AddSceneFuzzDefaults(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static World* world = [] {

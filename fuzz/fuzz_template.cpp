@@ -11,6 +11,12 @@
 
 #include "engine/SceneBuilder.h"
 #include "platform/World.h"
+#include "scene_fuzz_flags.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    AddSceneFuzzDefaults(argc, argv);
+    return 0;
+}
 
 namespace {
 std::filesystem::path ContentDir() {
@@ -40,9 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     try {
-        // Read afresh each time: the world keeps parsed templates by name, so go around its cache.
-        auto parsed = SceneBuilder::LoadTemplateFile(*world, "fz");
-        SceneObject& clone = world->Instantiate(Template("fz", parsed), {1, 0, 2}, Quaternion::identity());
+        // Read afresh each time: the world keeps parsed templates by name, and a template
+        // placing or naming "fz" must meet this input, not an earlier one.
+        SceneBuilder::ForgetTemplates(*world);
+        SceneObject& clone = world->Instantiate(world->LoadTemplate("fz"), {1, 0, 2}, Quaternion::identity());
         world->Step(1.0f / 60.0f);
         world->Destroy(clone);
     } catch (const SceneDataError&) {

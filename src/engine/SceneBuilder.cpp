@@ -1,6 +1,9 @@
 #include "engine/SceneBuilder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <unordered_map>
 #include <variant>
@@ -17,7 +20,30 @@ std::string ReadFile(const std::filesystem::path& p) {
     return ss.str();
 }
 
+// The nesting of the JSON text, counted before it is parsed: nlohmann's copies and comparisons
+// recurse, so a deep file must be refused before it is ever a tree.
+void CheckNesting(const std::string& text, const std::string& file) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > SceneBuilder::kMaxJsonDepth)
+                throw SceneDataError(file + ": lists and objects nested deeper than " +
+                                     std::to_string(SceneBuilder::kMaxJsonDepth) + " levels");
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+}
+
 json ParseJson(const std::string& text, const std::string& file) {
+    CheckNesting(text, file);
     try {
         return json::parse(text);
     } catch (const json::exception& e) {
@@ -67,20 +93,72 @@ SceneObject* FindPathAmong(const std::vector<SceneObject*>& roots, std::string_v
     return nullptr;
 }
 
-Vector3 ReadVec3(const json& j, const std::string& where) {
-    if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number())
-        throw SceneDataError(where + ": expected [x, y, z]");
-    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+constexpr float kFloatMax = std::numeric_limits<float>::max();
+
+// A JSON number as a float when it fits one: a double past the float range is refused, not
+// squeezed (the conversion is undefined and gives inf in practice).
+bool AsFloat(const json& j, float& out, float bound = kFloatMax) {
+    if (!j.is_number()) return false;
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > bound) return false;
+    out = static_cast<float>(d);
+    return true;
 }
 
-Quaternion ReadRotation(const json& j, const std::string& where) {
-    if (j.is_array() && j.size() == 4) {
-        for (auto& e : j)
-            if (!e.is_number()) throw SceneDataError(where + ": expected Euler angles [x, y, z] or [x, y, z, w]");
-        return Quaternion(j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()).normalized();
+// A JSON number as an int when it is a whole number in range (3 and 3.0 are; 3.5 and 3e9 are not).
+bool AsInt(const json& j, int& out) {
+    if (j.is_number_unsigned()) {
+        auto u = j.get<uint64_t>();
+        if (u > static_cast<uint64_t>(INT32_MAX)) return false;
+        out = static_cast<int>(u);
+        return true;
     }
-    if (!j.is_array() || j.size() != 3) throw SceneDataError(where + ": expected Euler angles [x, y, z] or [x, y, z, w]");
-    return Quaternion::Euler(ReadVec3(j, where));
+    if (j.is_number_integer()) {
+        auto i = j.get<int64_t>();
+        if (i < INT32_MIN || i > INT32_MAX) return false;
+        out = static_cast<int>(i);
+        return true;
+    }
+    if (j.is_number_float()) {
+        double d = j.get<double>();
+        if (!std::isfinite(d) || d != std::trunc(d) || d < INT32_MIN || d > INT32_MAX) return false;
+        out = static_cast<int>(d);
+        return true;
+    }
+    return false;
+}
+
+std::string BoundText(float bound) {
+    if (bound == kFloatMax) return "out of range for a float";
+    std::ostringstream s;
+    s << "beyond the limit of " << bound;
+    return s.str();
+}
+
+void ReadNumbers(const json& j, float* out, size_t n, float bound, const std::string& where, const char* shape) {
+    for (size_t i = 0; i < n; ++i) {
+        if (!j[i].is_number()) throw SceneDataError(where + ": expected " + shape);
+        if (!AsFloat(j[i], out[i], bound))
+            throw SceneDataError(where + ": number " + j[i].dump() + " is " + BoundText(bound));
+    }
+}
+
+Vector3 ReadVec3(const json& j, const std::string& where, float bound = kFloatMax) {
+    if (!j.is_array() || j.size() != 3) throw SceneDataError(where + ": expected [x, y, z]");
+    float v[3];
+    ReadNumbers(j, v, 3, bound, where, "[x, y, z]");
+    return {v[0], v[1], v[2]};
+}
+
+// Angles and quaternion parts past the transform bound are refused everywhere: nothing turns
+// a million degrees on purpose.
+Quaternion ReadRotation(const json& j, const std::string& where) {
+    const char* shape = "Euler angles [x, y, z] or [x, y, z, w]";
+    if (!j.is_array() || (j.size() != 3 && j.size() != 4)) throw SceneDataError(where + ": expected " + shape);
+    float v[4];
+    ReadNumbers(j, v, j.size(), SceneBuilder::kMaxTransformNumber, where, shape);
+    if (j.size() == 3) return Quaternion::Euler(Vector3(v[0], v[1], v[2]));
+    return Quaternion(v[0], v[1], v[2], v[3]).normalized();
 }
 
 // Reads one component's fields from JSON.
@@ -98,21 +176,18 @@ public:
     }
     void Field(const char* name, int& v) override {
         if (const json* j = Get(name)) {
-            if (j->is_number_integer()) {
-                auto i = j->get<long long>();
-                if (i < INT32_MIN || i > INT32_MAX) Fail(name, "integer out of range");
-                v = static_cast<int>(i);
-            } else if (j->is_number_float() && j->get<double>() == static_cast<double>(static_cast<long long>(j->get<double>()))) {
-                v = static_cast<int>(j->get<double>());
-            } else {
-                Fail(name, "expected an integer");
-            }
+            if (AsInt(*j, v)) return;
+            bool whole = j->is_number_integer() || (j->is_number_float() && std::isfinite(j->get<double>()) &&
+                                                    j->get<double>() == std::trunc(j->get<double>()));
+            if (whole) Fail(name, "integer " + j->dump() + " out of range (" + std::to_string(INT32_MIN) + " to " +
+                                      std::to_string(INT32_MAX) + ")");
+            Fail(name, "expected an integer");
         }
     }
     void Field(const char* name, float& v) override {
         if (const json* j = Get(name)) {
             if (!j->is_number()) Fail(name, "expected a number");
-            v = j->get<float>();
+            if (!AsFloat(*j, v)) Fail(name, "number " + j->dump() + " is out of range for a float");
         }
     }
     void Field(const char* name, std::string& v) override {
@@ -123,9 +198,10 @@ public:
     }
     void Field(const char* name, Vector2& v) override {
         if (const json* j = Get(name)) {
-            if (!j->is_array() || j->size() != 2 || !(*j)[0].is_number() || !(*j)[1].is_number())
-                Fail(name, "expected [x, y]");
-            v = {(*j)[0].get<float>(), (*j)[1].get<float>()};
+            if (!j->is_array() || j->size() != 2) Fail(name, "expected [x, y]");
+            float xy[2];
+            ReadNumbers(*j, xy, 2, kFloatMax, Where(name), "[x, y]");
+            v = {xy[0], xy[1]};
         }
     }
     void Field(const char* name, Vector3& v) override {
@@ -138,10 +214,7 @@ public:
         if (const json* j = Get(name)) {
             if (!j->is_array() || (j->size() != 3 && j->size() != 4)) Fail(name, "expected [r, g, b] or [r, g, b, a]");
             float c[4] = {0, 0, 0, 1};
-            for (size_t i = 0; i < j->size(); ++i) {
-                if (!(*j)[i].is_number()) Fail(name, "expected [r, g, b] or [r, g, b, a]");
-                c[i] = (*j)[i].get<float>();
-            }
+            ReadNumbers(*j, c, j->size(), kFloatMax, Where(name), "[r, g, b] or [r, g, b, a]");
             v = {c[0], c[1], c[2], c[3]};
         }
     }
@@ -150,6 +223,7 @@ public:
         if (const json* j = Get(name)) AssignLink(name, *j, v);
     }
     void Field(const char* name, Template& v) override {
+        v.object.SetSite(current, name);  // for the message when it is used unset
         const json* j = Get(name);
         if (!j) return;
         if (j->is_null()) {
@@ -190,8 +264,9 @@ public:
             if (e.contains("arg")) {
                 const json& a = e["arg"];
                 if (a.is_boolean()) entry.arg = Arg(a.get<bool>());
-                else if (a.is_number_integer()) entry.arg = Arg(a.get<int>());
-                else if (a.is_number()) entry.arg = Arg(a.get<float>());
+                else if (int i = 0; a.is_number_integer() && AsInt(a, i)) entry.arg = Arg(i);
+                else if (float x = 0; a.is_number_float() && AsFloat(a, x)) entry.arg = Arg(x);
+                else if (a.is_number()) Fail(f.c_str(), "arg " + a.dump() + " is out of range");
                 else if (a.is_string()) entry.arg = Arg(a.get<std::string>());
                 else Fail(f.c_str(), "arg must be a bool, number or string");
             }
@@ -319,34 +394,51 @@ void ApplyObjectKeys(BuildContext& ctx, SceneObject& o, const json& j) {
         o.SetTag(j["tag"].get<std::string>());
     }
     if (j.contains("layer")) {
-        if (!j["layer"].is_number_integer() || j["layer"].get<int>() < 0 || j["layer"].get<int>() > 31)
+        int layer = -1;
+        if (!j["layer"].is_number_integer() || !AsInt(j["layer"], layer) || layer < 0 || layer > 31)
             throw SceneDataError(where("layer") + ": expected an integer 0-31");
-        o.SetLayer(j["layer"].get<int>());
+        o.SetLayer(layer);
     }
     if (j.contains("active")) {
         if (!j["active"].is_boolean()) throw SceneDataError(where("active") + ": expected true or false");
         SceneBuilder::SetActiveRaw(o, j["active"].get<bool>());  // nothing is awake yet
     }
-    if (j.contains("position")) o.transform().SetLocalPosition(ReadVec3(j["position"], where("position")));
+    // Bounded, not only finite: a far coordinate squared overflows the physics and the camera
+    // into NaN long before a float does.
+    const float bound = SceneBuilder::kMaxTransformNumber;
+    if (j.contains("position")) o.transform().SetLocalPosition(ReadVec3(j["position"], where("position"), bound));
     if (j.contains("rotation")) o.transform().SetLocalRotation(ReadRotation(j["rotation"], where("rotation")));
-    if (j.contains("scale")) o.transform().SetLocalScale(ReadVec3(j["scale"], where("scale")));
+    if (j.contains("scale")) o.transform().SetLocalScale(ReadVec3(j["scale"], where("scale"), bound));
 }
 
-SceneObject& BuildObject(BuildContext& ctx, const json& j, Transform* parent, SceneObject* localRoot, const std::string& at);
+// Where an object is written, for messages: made only when one is needed, since a path costs
+// its depth and every object has one.
+struct Site {
+    const SceneObject* parent = nullptr;  // null: a root, named by `label`
+    size_t index = 0;
+    const char* label = "";
+    int depth = 1;  // 1 for a root; an instance's insides count from where it is placed
+    [[nodiscard]] std::string str() const {
+        return parent ? parent->path() + " child " + std::to_string(index) : std::string(label);
+    }
+    [[nodiscard]] Site Child(const SceneObject& p, size_t i) const { return {&p, i, "", depth + 1}; }
+};
 
-SceneObject& BuildInstance(BuildContext& ctx, const json& j, Transform* parent, const std::string& at) {
-    if (!j["instance"].is_string()) throw SceneDataError(ctx.file + ": " + at + ": instance must be a template name");
+SceneObject& BuildObject(BuildContext& ctx, const json& j, Transform* parent, SceneObject* localRoot, const Site& at);
+
+SceneObject& BuildInstance(BuildContext& ctx, const json& j, Transform* parent, const Site& at) {
+    if (!j["instance"].is_string()) throw SceneDataError(ctx.file + ": " + at.str() + ": instance must be a template name");
     std::string tname = j["instance"].get<std::string>();
     Template t;
     try {
         t = ctx.w.LoadTemplate(tname);
     } catch (const SceneDataError& e) {
-        throw SceneDataError(ctx.file + ": " + at + ": " + e.what());
+        throw SceneDataError(ctx.file + ": " + at.str() + ": " + e.what());
     }
     ctx.keepAlive.push_back(std::const_pointer_cast<TemplateData>(t.data));
     std::string savedFile = ctx.file;
     ctx.file = t.data->file;
-    SceneObject& root = BuildObject(ctx, t.data->object, parent, nullptr, "");
+    SceneObject& root = BuildObject(ctx, t.data->object, parent, nullptr, Site{nullptr, 0, "object", at.depth});
     ctx.file = savedFile;
     for (auto& [k, _] : j.items()) {
         bool known = false;
@@ -372,11 +464,14 @@ SceneObject& BuildInstance(BuildContext& ctx, const json& j, Transform* parent, 
     return root;
 }
 
-SceneObject& BuildObject(BuildContext& ctx, const json& j, Transform* parent, SceneObject* localRoot, const std::string& at) {
-    if (!j.is_object()) throw SceneDataError(ctx.file + ": " + at + ": expected an object");
+SceneObject& BuildObject(BuildContext& ctx, const json& j, Transform* parent, SceneObject* localRoot, const Site& at) {
+    if (at.depth > SceneBuilder::kMaxObjectDepth)
+        throw SceneDataError(ctx.file + ": " + at.str() + ": objects nested deeper than " +
+                             std::to_string(SceneBuilder::kMaxObjectDepth) + " levels (templates placed inside count too)");
+    if (!j.is_object()) throw SceneDataError(ctx.file + ": " + at.str() + ": expected an object");
     if (j.contains("instance")) return BuildInstance(ctx, j, parent, at);
     if (!j.contains("name") || !j["name"].is_string())
-        throw SceneDataError(ctx.file + ": " + at + ": every object needs a \"name\" string");
+        throw SceneDataError(ctx.file + ": " + at.str() + ": every object needs a \"name\" string");
     SceneObject& o = ctx.w.CreateObject(j["name"].get<std::string>(), parent);
     ctx.created.push_back(&o);
     if (!localRoot) localRoot = &o;
@@ -405,7 +500,7 @@ SceneObject& BuildObject(BuildContext& ctx, const json& j, Transform* parent, Sc
     if (j.contains("children")) {
         if (!j["children"].is_array()) throw SceneDataError(Describe(ctx, &o, "", "children") + ": expected a list");
         size_t i = 0;
-        for (auto& c : j["children"]) BuildObject(ctx, c, &o.transform(), localRoot, o.path() + " child " + std::to_string(i++));
+        for (auto& c : j["children"]) BuildObject(ctx, c, &o.transform(), localRoot, at.Child(o, i++));
     }
     return o;
 }
@@ -482,7 +577,8 @@ public:
         if (r.comp) v.AssignComponent(static_cast<Component*>(Map(r.comp)));
         else v.AssignObject(static_cast<SceneObject*>(Map(r.obj)));
     }
-    void Field(const char*, Template& v) override {
+    void Field(const char* name, Template& v) override {
+        v.object.SetSite(current, name);
         v = std::get<Template>(Next());
         if (SceneObject* o = v.object.get()) v.object = static_cast<SceneObject*>(Map(o));
     }
@@ -590,7 +686,8 @@ std::vector<SceneObject*> SceneBuilder::BuildScene(World& w, const std::string& 
             if (k != "objects" && k != "settings") throw SceneDataError(fileLabel + ": unknown key '" + k + "'");
         size_t i = 0;
         for (auto& o : doc["objects"]) {
-            SceneObject& r = BuildObject(ctx, o, nullptr, nullptr, "object " + std::to_string(i++));
+            std::string label = "object " + std::to_string(i++);
+            SceneObject& r = BuildObject(ctx, o, nullptr, nullptr, Site{nullptr, 0, label.c_str()});
             ctx.roots.push_back(&r);
         }
         ApplyPending(ctx);
@@ -601,8 +698,27 @@ std::vector<SceneObject*> SceneBuilder::BuildScene(World& w, const std::string& 
     return ctx.roots;
 }
 
+namespace {
+// The templates being read, outermost first: checking one builds the templates it places and
+// names, so one that reaches itself again would recurse until the stack ran out.
+thread_local std::vector<std::string> t_templatesReading;
+
+struct ReadingTemplate {
+    explicit ReadingTemplate(const std::string& name) { t_templatesReading.push_back(name); }
+    ~ReadingTemplate() { t_templatesReading.pop_back(); }
+    ReadingTemplate(const ReadingTemplate&) = delete;
+    ReadingTemplate& operator=(const ReadingTemplate&) = delete;
+};
+}  // namespace
+
 std::shared_ptr<TemplateData> SceneBuilder::LoadTemplateFile(World& w, const std::string& name) {
     if (!IsSafeName(name)) throw SceneDataError("template name '" + name + "' is not a plain file name");
+    if (auto at = std::find(t_templatesReading.begin(), t_templatesReading.end(), name); at != t_templatesReading.end()) {
+        std::string chain;
+        for (auto it = at; it != t_templatesReading.end(); ++it) chain += *it + " -> ";
+        throw SceneDataError("template '" + name + "' includes itself: " + chain + name);
+    }
+    ReadingTemplate reading(name);
     std::filesystem::path file = w.config().contentDir / "templates" / (name + ".json");
     auto data = std::make_shared<TemplateData>();
     data->name = name;
@@ -610,11 +726,11 @@ std::shared_ptr<TemplateData> SceneBuilder::LoadTemplateFile(World& w, const std
     json doc = ParseJson(ReadFile(file), data->file);
     if (!doc.is_object() || !doc.contains("object") || !doc["object"].is_object())
         throw SceneDataError(data->file + ": expected {\"object\": {...}}");
-    data->object = doc["object"];
+    data->object = std::move(doc["object"]);
     // Check it once by building it aside (scene links are only checked when cloned).
     BuildContext ctx{w, data->file, {}, {}, {}, {}, true, true};
     try {
-        SceneObject& root = BuildObject(ctx, data->object, nullptr, nullptr, "object");
+        SceneObject& root = BuildObject(ctx, data->object, nullptr, nullptr, Site{nullptr, 0, "object"});
         root.inScene_ = false;
         SetActiveRaw(root, false);
         ApplyPending(ctx);
@@ -626,10 +742,12 @@ std::shared_ptr<TemplateData> SceneBuilder::LoadTemplateFile(World& w, const std
     return data;
 }
 
+void SceneBuilder::ForgetTemplates(World& w) { w.ForgetTemplates(); }
+
 SceneObject& SceneBuilder::InstantiateTemplate(World& w, const TemplateData& t, Transform* parent) {
     BuildContext ctx{w, t.file, {}, {}, {}, {}, true, false};
     try {
-        SceneObject& root = BuildObject(ctx, t.object, parent, nullptr, "object");
+        SceneObject& root = BuildObject(ctx, t.object, parent, nullptr, Site{nullptr, 0, "object"});
         ApplyPending(ctx);
         return root;
     } catch (...) {

@@ -11,6 +11,16 @@
 //              instance, "" for its root), either with "component": "Type"; or null.
 // A template: {"template": "file name"} or a link to an (inactive) scene object.
 // An event:   [{"target": <link>, "component": "Type", "method": "Op", "arg": 1}]
+//
+// Limits (a file past one is refused with a message naming file, object and field):
+// - objects nest at most kMaxObjectDepth (128) levels, counting the objects of the templates
+//   placed inside; lists and objects of the JSON text nest at most kMaxJsonDepth (320) levels;
+// - a template may not include itself, directly or through others, by "instance" or by a
+//   template field (the message gives the chain);
+// - integer fields take whole numbers from -2147483648 to 2147483647 (3.0 is 3; 3.5, 3e9 are
+//   refused); number fields take values a float holds;
+// - every number of "position", "rotation" and "scale" (and of rotation fields) lies within
+//   ±kMaxTransformNumber (1e6: a thousand kilometres, far past any scene of the game).
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -27,6 +37,10 @@ struct TemplateData {
 
 class SceneBuilder final {
 public:
+    static constexpr int kMaxObjectDepth = 128;
+    static constexpr int kMaxJsonDepth = 320;
+    static constexpr float kMaxTransformNumber = 1e6f;
+
     // The build list (content/build.json); missing file: an empty list.
     static std::vector<World::BuildEntry> ReadBuildList(const std::filesystem::path& contentDir);
     // Creates the objects of a scene's text, unwoken; throws SceneDataError and leaves nothing
@@ -34,6 +48,9 @@ public:
     static std::vector<SceneObject*> BuildScene(World& w, const std::string& text, const std::string& fileLabel);
     // Reads and checks a template file by name.
     static std::shared_ptr<TemplateData> LoadTemplateFile(World& w, const std::string& name);
+    // Drops the world's parsed templates, so the next use of each reads its file again (for
+    // tools that rewrite template files while a world runs; clones made keep theirs).
+    static void ForgetTemplates(World& w);
     // Creates a template's objects, unwoken; scene links resolve in the current scene.
     static SceneObject& InstantiateTemplate(World& w, const TemplateData& t, Transform* parent);
     // Copies a live subtree, unwoken; links inside it point at the copy's own parts.

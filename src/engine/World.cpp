@@ -13,6 +13,17 @@
 
 namespace {
 thread_local World* g_current = nullptr;
+
+// Runs a behaviour's call-back; a link it reads unset that cannot name its reader names this one.
+template <class F>
+void CallOf(const Component& c, F&& call) {
+    try {
+        call();
+    } catch (const UnsetLinkError& e) {
+        if (e.readerKnown()) throw;
+        throw e.ReadBy(c);
+    }
+}
 constexpr double kTimeEpsilon = 1e-6;
 constexpr int kUnscheduled = -2;  // a behaviour's updateIndex_ once it left the per-frame lists
 
@@ -174,7 +185,7 @@ void World::AwakeComponent(Component& c) {
     c.awoken_ = true;
     World* prev = g_current;
     MakeCurrent();
-    c.Awake();
+    CallOf(c, [&] { c.Awake(); });
     g_current = prev;
 }
 
@@ -182,13 +193,13 @@ void World::EnableComponent(Component& c) {
     if (c.enableCalled_ || !c.enabled_ || c.destroyed_ || !c.awoken_) return;
     if (!c.owner_->activeInHierarchy()) return;
     c.enableCalled_ = true;
-    c.OnEnable();
+    CallOf(c, [&] { c.OnEnable(); });
 }
 
 void World::DisableComponent(Component& c) {
     if (!c.enableCalled_) return;
     c.enableCalled_ = false;
-    c.OnDisable();
+    CallOf(c, [&] { c.OnDisable(); });
 }
 
 void World::WakeComponent(Component& c) {
@@ -269,7 +280,7 @@ SceneObject& World::Instantiate(const Template& t, Vector3 position, Quaternion 
     } else if (t.object) {
         made = &SceneBuilder::Clone(*this, *t.object, parent);
     } else {
-        throw SceneDataError("Instantiate: the template is unset");
+        t.object.FailUnset("template");  // names the field it came from
     }
     made->transform().SetPositionAndRotation(position, rotation);
     WakeTree({made});
@@ -285,7 +296,7 @@ SceneObject& World::Instantiate(const Template& t) {
         made = &SceneBuilder::Clone(*this, *t.object, nullptr);
         made->transform().SetPositionAndRotation(t.object->transform().position(), t.object->transform().rotation());
     } else {
-        throw SceneDataError("Instantiate: the template is unset");
+        t.object.FailUnset("template");
     }
     WakeTree({made});
     return *made;
@@ -595,7 +606,7 @@ void World::ResumeRoutine(size_t index) {
         entry.handle.destroy();
         entry.handle = nullptr;
     }
-    if (err) std::rethrow_exception(err);
+    if (err) CallOf(*entry.owner, [&] { std::rethrow_exception(err); });
 }
 
 void World::StopRoutines(const Behaviour& owner) {
@@ -653,8 +664,10 @@ void World::RunInvokes() {
         if (e.dead || time_.time + kTimeEpsilon < e.due) continue;
         impl_->invokes_[i].dead = true;
         if (e.owner->destroyed_) continue;
-        if (e.fn) (e.owner->*e.fn)();
-        else if (e.named) (*e.named)(*e.owner, Arg{});
+        CallOf(*e.owner, [&] {
+            if (e.fn) (e.owner->*e.fn)();
+            else if (e.named) (*e.named)(*e.owner, Arg{});
+        });
     }
 }
 
@@ -667,7 +680,7 @@ void World::RunStarts() {
         if (!b || b->started_ || b->destroyed_) continue;
         if (!b->enabled_ || !b->awoken_ || !b->owner_->activeInHierarchy()) continue;
         b->started_ = true;
-        b->Start();
+        CallOf(*b, [&] { b->Start(); });
     }
     impl_->startList_.erase(std::remove_if(impl_->startList_.begin(), impl_->startList_.end(),
                                     [](Behaviour* b) {
@@ -714,7 +727,7 @@ void World::Step(float realDelta) {
         const size_t n = impl_->updaters_.size();
         for (size_t i = 0; i < n; ++i) {
             Behaviour* b = impl_->updaters_[i];
-            if (b && b->started_ && b->enableCalled_ && !b->destroyed_) b->Update();
+            if (b && b->started_ && b->enableCalled_ && !b->destroyed_) CallOf(*b, [&] { b->Update(); });
         }
     }
     // 6. timed sequences and delayed calls
@@ -727,7 +740,7 @@ void World::Step(float realDelta) {
         const size_t n = impl_->lateUpdaters_.size();
         for (size_t i = 0; i < n; ++i) {
             Behaviour* b = impl_->lateUpdaters_[i];
-            if (b && b->started_ && b->enableCalled_ && !b->destroyed_) b->LateUpdate();
+            if (b && b->started_ && b->enableCalled_ && !b->destroyed_) CallOf(*b, [&] { b->LateUpdate(); });
         }
     }
     // 9. render
@@ -887,3 +900,4 @@ Template World::LoadTemplate(const std::string& name) {
 const std::vector<SceneObject*>& World::objectsInOrder() const { return impl_->objects_; }
 const std::vector<World::BuildEntry>& World::buildList() const { return impl_->buildList_; }
 SceneInfo World::activeScene() const { return impl_->active_; }
+void World::ForgetTemplates() { impl_->templates_.clear(); }

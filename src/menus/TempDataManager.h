@@ -8,7 +8,7 @@
 class TempDataManager final : public Behaviour {
 public:
     // The single live holder; the first one created keeps the job for the whole run.
-    static inline Ref<TempDataManager> instance;
+    static inline Ref<TempDataManager> instance{ClassWideLink{"TempDataManager::instance"}};
 
     std::string _nextSceneName;
     float _sensiGeral = 0.0f;

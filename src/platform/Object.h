@@ -15,6 +15,25 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A link used unset. One that is no field of a behaviour (a class-wide link, a copy held in a
+// local) cannot say where it was read: the world adds the behaviour whose call-back was running.
+class UnsetLinkError final : public SceneDataError {
+public:
+    UnsetLinkError(const std::string& what, bool readerKnown) : SceneDataError(what), readerKnown_(readerKnown) {}
+    [[nodiscard]] bool readerKnown() const { return readerKnown_; }
+    // The same fault, naming the behaviour that read the link.
+    [[nodiscard]] UnsetLinkError ReadBy(const Component& reader) const;
+
+private:
+    bool readerKnown_;
+};
+
+// Names a link that lives outside every object, for its message when it is used unset:
+// `static inline Ref<T> instance{ClassWideLink{"T::instance"}};`
+struct ClassWideLink {
+    const char* name;
+};
+
 // Shared by an object and every link to it; cleared when the object is destroyed.
 struct LifeToken {
     bool alive = true;
@@ -56,9 +75,15 @@ public:
         site_owner_ = owner;
         site_field_ = field;
     }
+    void SetSite(ClassWideLink link) {
+        site_owner_ = nullptr;
+        site_field_ = link.name;
+    }
+
+    // Stops with the fault of using this link (or the template it serves, `what`) unset.
+    [[noreturn]] void FailUnset(const char* what = "link") const;
 
 protected:
-    [[noreturn]] void FailUnset() const;
     const Component* site_owner_ = nullptr;
     const char* site_field_ = nullptr;
 };
@@ -79,6 +104,7 @@ class Ref final : public RefBase {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
+    explicit Ref(ClassWideLink link) { SetSite(link); }
     Ref(T* p) { Set(p); }
     Ref(T& p) { Set(&p); }
     Ref(const Ref& o) : RefBase(), life_(o.life_), ptr_(o.ptr_) {}

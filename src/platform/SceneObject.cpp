@@ -13,13 +13,24 @@ const Life& LifeOf(Component* c) { return c->life(); }
 const char* TypeNameOf(const Component* c) { return c->typeName(); }
 }  // namespace ref_detail
 
-void RefBase::FailUnset() const {
-    std::string msg = "unset link";
+void RefBase::FailUnset(const char* what) const {
+    std::string msg = std::string("unset ") + what;
     if (site_owner_) {
         msg += " in object '" + site_owner_->gameObject().path() + "', behaviour " + site_owner_->typeName();
+        if (site_field_) msg += std::string(", field '") + site_field_ + "'";
+    } else if (site_field_) {
+        msg += std::string(" ") + site_field_ + " (class-wide: no object has set it)";
+    } else {
+        msg += " (held by the code, not a scene-data field)";
     }
-    if (site_field_) msg += std::string(", field '") + site_field_ + "'";
-    throw SceneDataError(msg);
+    throw UnsetLinkError(msg, site_owner_ != nullptr);
+}
+
+UnsetLinkError UnsetLinkError::ReadBy(const Component& reader) const {
+    if (readerKnown_) return *this;
+    return UnsetLinkError(std::string(what()) + ", read by object '" + reader.gameObject().path() + "', behaviour " +
+                              reader.typeName(),
+                          true);
 }
 
 const TypeInfo* component_cast::KeyOf(const std::type_info& t) {
@@ -201,13 +212,20 @@ Matrix4 Transform::localToWorldMatrix() const {
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
-    if (newParent == parent_) return;
-    for (Transform* p = newParent; p; p = p->parent_)
-        if (p == this) return;  // would make a loop
+    if (newParent == parent_ || newParent == this) return;
+    // Only a part with children can be above its new parent (and a new part has none: the
+    // loader parents every part as it is made, so a walk up here costs each its depth).
+    if (!children_.empty())
+        for (Transform* p = newParent; p; p = p->parent_)
+            if (p == this) return;  // would make a loop
     bool wasActive = owner_->activeInHierarchy();
-    Vector3 wp = position();
-    Quaternion wr = rotation();
-    Vector3 ws = lossyScale();
+    Vector3 wp, ws;
+    Quaternion wr;
+    if (worldPositionStays) {
+        wp = position();
+        wr = rotation();
+        ws = lossyScale();
+    }
     if (parent_) {
         auto& ch = parent_->children_;
         ch.erase(std::remove(ch.begin(), ch.end(), this), ch.end());

@@ -20,8 +20,26 @@ World& W() {
 
 // ------------------------------------------------------------------ log
 
-void LogSink::Write(LogLevel level, std::string text) {
+void LogSink::Write(LogLevel level, std::string text, const char* file, int line) {
     counts_[static_cast<int>(level)]++;
+    if (level == LogLevel::Warning) {
+        std::string key;
+        if (file) key = std::string(file) + ":" + std::to_string(line);
+        key += '\n';
+        key += text;
+        // Distinct warnings are few; a run that makes thousands (each naming a new object)
+        // starts counting afresh rather than growing without end.
+        if (repeats_.size() >= 8192 && !repeats_.contains(key)) repeats_.clear();
+        const long long n = ++repeats_[key];
+        if (n == kShownRepeats) {
+            text += " (further repeats of this warning are counted)";
+        } else if (n > kShownRepeats) {
+            long long p = 10;
+            while (p < n) p *= 10;
+            if (p != n) return;
+            text += " (" + std::to_string(n) + " times so far)";
+        }
+    }
     if (echo) {
         const char* tag = level == LogLevel::Info ? "info" : level == LogLevel::Warning ? "warning" : "error";
         std::fprintf(stderr, "[%s] %s\n", tag, text.c_str());
@@ -53,7 +71,9 @@ std::vector<std::string> LogSink::Lines(LogLevel level) const {
 }
 
 void Debug::Log(std::string text) { W().log().Write(LogLevel::Info, std::move(text)); }
-void Debug::LogWarning(std::string text) { W().log().Write(LogLevel::Warning, std::move(text)); }
+void Debug::LogWarning(std::string text, const char* file, int line) {
+    W().log().Write(LogLevel::Warning, std::move(text), file, line);
+}
 void Debug::LogError(std::string text) { W().log().Write(LogLevel::Error, std::move(text)); }
 
 // ------------------------------------------------------------------ time

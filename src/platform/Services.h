@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Math.h"
@@ -22,14 +23,24 @@ struct LogLine {
 
 class LogSink final {
 public:
-    void Write(LogLevel level, std::string text);
+    // A warning repeated from one place (the same text from the same line of code, or the same
+    // text when no place is given) is written kShownRepeats times; later copies are counted,
+    // and the count is written when it reaches 10, 100, 1000 ... (so a fault met every frame
+    // by every villager gives a few lines, not tens of thousands). Info and error lines are
+    // all written. CountLevel counts every line, written or not.
+    static constexpr int kShownRepeats = 3;
+    void Write(LogLevel level, std::string text, const char* file = nullptr, int line = 0);
     [[nodiscard]] bool Contains(std::string_view fragment) const;
     [[nodiscard]] int Count(std::string_view fragment) const;
     [[nodiscard]] int CountLevel(LogLevel l) const { return counts_[static_cast<int>(l)]; }
     [[nodiscard]] const std::vector<LogLine>& lines() const { return lines_; }
     // Lines with exactly this level, in order.
     [[nodiscard]] std::vector<std::string> Lines(LogLevel level) const;
-    void Clear() { lines_.clear(); }
+    // Forgets the kept lines and the repeat counts.
+    void Clear() {
+        lines_.clear();
+        repeats_.clear();
+    }
     // Keep lines in memory (tests) and/or echo them to stderr (the game).
     bool keep = true;
     bool echo = false;
@@ -38,11 +49,14 @@ public:
 private:
     std::vector<LogLine> lines_;
     int counts_[3] = {0, 0, 0};
+    std::unordered_map<std::string, long long> repeats_;  // place and text -> copies so far
 };
 
 namespace Debug {
 void Log(std::string text);
-void LogWarning(std::string text);
+// The caller's file and line tell repeats of one warning from the same text elsewhere
+// (builtins rather than std::source_location, which not every compiler of the project has).
+void LogWarning(std::string text, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 void LogError(std::string text);
 }  // namespace Debug
 

@@ -135,6 +135,7 @@ private:
     friend class SceneBuilder;
 
     // lifecycle plumbing
+    void ForgetTemplates();  // template files are read afresh (the fuzzers)
     void RegisterObject(SceneObject& o);
     Component& AttachComponent(SceneObject& o, std::unique_ptr<Component> c, const TypeInfo& type, bool wake);
     void WakeComponent(Component& c);     // Awake (once) and OnEnable when eligible

@@ -1,8 +1,13 @@
 // Inputs the fuzzers found: each is refused with a message naming the file, never a crash.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "engine/SceneBuilder.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -25,6 +30,56 @@ TEST(LoaderFaults, ANumberTooBigForADoubleIsRefusedAsMalformed) {
         }
         EXPECT_EQ(w->RootObjects().size(), 0u);
     }
+}
+
+std::string ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Every input of the scene and template fuzzers' corpora (the seeds and the crashes they found),
+// played as the fuzzers play them: loaded, cloned, stepped and removed, or refused with a message.
+TEST(LoaderFaults, TheFuzzCorporaLoadOrAreRefusedWithoutACrash) {
+    namespace fs = std::filesystem;
+    const fs::path corpus = TestWorld::SourceDir() / "fuzz/corpus";
+    int played = 0;
+    {
+        TestWorld w(TestWorld::SourceDir() / "tests/fixtures/content");
+        for (auto& f : fs::directory_iterator(corpus / "scene")) {
+            SCOPED_TRACE(f.path().filename().string());
+            try {
+                w->AddObjectsFromText(ReadAll(f.path()), "fuzz");
+                w.Step();
+            } catch (const SceneDataError&) {
+            }
+            for (SceneObject* r : w->RootObjects()) w->Destroy(*r);
+            w.Step(0.0f);
+            ++played;
+        }
+    }
+    const fs::path content = fs::temp_directory_path() / ("aldeia-fuzz-replay-" + std::to_string(::getpid()));
+    fs::create_directories(content / "templates");
+    {
+        TestWorld w(content);
+        w.AddObjects(R"({"objects": [{"name": "Spawner"}, {"name": "HUD", "children": [{"name": "Todas"}]}]})");
+        for (auto& f : fs::directory_iterator(corpus / "template")) {
+            SCOPED_TRACE(f.path().filename().string());
+            fs::copy_file(f.path(), content / "templates/fz.json", fs::copy_options::overwrite_existing);
+            SceneBuilder::ForgetTemplates(w.world());
+            try {
+                SceneObject& clone = w->Instantiate(w->LoadTemplate("fz"), {1, 0, 2}, Quaternion::identity());
+                w.Step();
+                w->Destroy(clone);
+            } catch (const SceneDataError&) {
+            }
+            w.Step();
+            ++played;
+        }
+    }
+    fs::remove_all(content);
+    EXPECT_GT(played, 10);  // the corpora were found
 }
 
 }  // namespace
