@@ -13,6 +13,8 @@ constexpr int kMaxCount = 1 << 20;
 // Coordinates are metres of a village: anything past this is a damaged figure.
 constexpr float kMaxCoordinate = 1e6f;
 
+constexpr float kMinTileSide = 1.0f;
+
 bool Finite(float v) { return std::isfinite(v) && std::fabs(v) <= kMaxCoordinate; }
 
 size_t Align4(size_t n) { return (n + 3) & ~static_cast<size_t>(3); }
@@ -47,9 +49,11 @@ bool CheckNavMeshTile(const unsigned char* data, size_t size, std::string& why) 
                              h.bmin[0], h.bmin[1], h.bmin[2], h.bmax[0], h.bmax[1], h.bmax[2]};
     for (float f : figures)
         if (!Finite(f)) return Fail(why, "a header figure is not finite");
-    // Queries divide by the tile's width and depth.
-    if (!(h.bmax[0] > h.bmin[0]) || !(h.bmax[1] >= h.bmin[1]) || !(h.bmax[2] > h.bmin[2]))
-        return Fail(why, "empty bounds");
+    // Queries visit every tile cell their box meets, by the tile's width and depth: a sliver of
+    // a tile makes one query walk millions of cells. A mesh that small is simply built again.
+    if (!(h.bmax[0] - h.bmin[0] >= kMinTileSide) || !(h.bmax[1] >= h.bmin[1]) ||
+        !(h.bmax[2] - h.bmin[2] >= kMinTileSide))
+        return Fail(why, "bounds narrower than a metre");
     if (h.bvQuantFactor < 0) return Fail(why, "negative bounding-volume scale");
 
     // The sections in Detour's order, each padded to four bytes; together they are the data.
@@ -105,11 +109,48 @@ bool CheckNavMeshTile(const unsigned char* data, size_t size, std::string& why) 
         if (uint64_t{d.vertBase} + d.vertCount > n(h.detailVertCount) ||
             uint64_t{d.triBase} + d.triCount > n(h.detailTriCount))
             return Fail(why, "detail mesh " + std::to_string(i) + " outside its section");
+        // Detour's nearest point walks the detail triangles' edges and takes one: it needs at
+        // least one triangle, each of three different corners.
+        if (d.triCount == 0) return Fail(why, "detail mesh " + std::to_string(i) + " has no triangles");
         for (unsigned t = 0; t < d.triCount; ++t) {
             const unsigned char* tri = data + detailTris + 4 * (size_t{d.triBase} + t);
             for (int k = 0; k < 3; ++k)
                 if (tri[k] >= p.vertCount + d.vertCount)
                     return Fail(why, "detail mesh " + std::to_string(i) + " names a missing vertex");
+            if (tri[0] == tri[1] || tri[1] == tri[2] || tri[0] == tri[2])
+                return Fail(why, "detail mesh " + std::to_string(i) + " has a triangle without area");
+        }
+    }
+
+    // Detour walks from polygon to polygon across shared edges (a ray, a path's corners) and
+    // trusts the walk to move on: every inner edge must be shared both ways, along the same two
+    // corners, and every ground polygon convex, or a walk can turn in a circle for ever.
+    const auto poly = [&](int i) {
+        dtPoly p;
+        std::memcpy(&p, data + polys + sizeof(dtPoly) * n(i), sizeof p);
+        return p;
+    };
+    const auto vert = [&](int v, int axis) {
+        float f;
+        std::memcpy(&f, data + verts + sizeof(float) * (3 * n(v) + n(axis)), sizeof f);
+        return static_cast<double>(f);
+    };
+    for (int i = 0; i < ground; ++i) {
+        const dtPoly p = poly(i);
+        double turn = 0;
+        for (int j = 0; j < p.vertCount; ++j) {
+            const int a = p.verts[j], b = p.verts[(j + 1) % p.vertCount], c = p.verts[(j + 2) % p.vertCount];
+            const double cross = (vert(b, 0) - vert(a, 0)) * (vert(c, 2) - vert(a, 2)) -
+                                 (vert(c, 0) - vert(a, 0)) * (vert(b, 2) - vert(a, 2));
+            if (cross * turn < 0) return Fail(why, "polygon " + std::to_string(i) + " is not convex");
+            if (cross != 0) turn = cross;
+            const unsigned short nei = p.neis[j];
+            if (nei == 0 || (nei & DT_EXT_LINK)) continue;
+            const dtPoly q = poly(nei - 1);
+            bool shared = false;
+            for (int k = 0; k < q.vertCount && !shared; ++k)
+                shared = q.neis[k] == i + 1 && q.verts[k] == b && q.verts[(k + 1) % q.vertCount] == a;
+            if (!shared) return Fail(why, "polygon " + std::to_string(i) + " has an edge its neighbour does not share");
         }
     }
 
