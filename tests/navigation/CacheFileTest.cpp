@@ -128,17 +128,42 @@ TEST_F(CacheFileTest, ACraftedTileWithAGoodChecksumIsRefusedRebuiltAndReplaced) 
         std::function<void(unsigned char* tile)> craft;
     };
     const auto setInt = [](unsigned char* tile, size_t offset, int v) { std::memcpy(tile + offset, &v, sizeof v); };
+    const auto count = [](const unsigned char* tile, size_t field) {
+        int v = 0;
+        std::memcpy(&v, tile + field, sizeof v);
+        return static_cast<size_t>(v);
+    };
+    // Where Detour's sections start, each padded to four bytes.
+    const auto pad = [](size_t n) { return (n + 3) & ~size_t{3}; };
+    const auto polysAt = [&](const unsigned char* t) {
+        return pad(sizeof(dtMeshHeader)) + pad(sizeof(float) * 3 * count(t, offsetof(dtMeshHeader, vertCount)));
+    };
+    const auto detailsAt = [&](const unsigned char* t) {
+        return polysAt(t) + pad(sizeof(dtPoly) * count(t, offsetof(dtMeshHeader, polyCount))) +
+               pad(sizeof(dtLink) * count(t, offsetof(dtMeshHeader, maxLinkCount)));
+    };
     const Case cases[] = {
         // Detour threads its free list through links[maxLinkCount - 1]: a write before the tile.
         {"no links", [&](unsigned char* t) { setInt(t, offsetof(dtMeshHeader, maxLinkCount), 0); }},
         {"more vertices than bytes", [&](unsigned char* t) { setInt(t, offsetof(dtMeshHeader, vertCount), 1 << 18); }},
         {"a polygon naming a missing vertex",
          [&](unsigned char* t) {
-             int verts = 0;
-             std::memcpy(&verts, t + offsetof(dtMeshHeader, vertCount), sizeof verts);
-             const size_t polys = sizeof(dtMeshHeader) + ((sizeof(float) * 3 * static_cast<size_t>(verts) + 3) & ~size_t{3});
              const unsigned short bad = 0xfff0;
-             std::memcpy(t + polys + offsetof(dtPoly, verts), &bad, sizeof bad);
+             std::memcpy(t + polysAt(t) + offsetof(dtPoly, verts), &bad, sizeof bad);
+         }},
+        // Detour's nearest point on such a polygon reads through a null pointer.
+        {"a detail mesh without triangles",
+         [&](unsigned char* t) {
+             const unsigned char none = 0;
+             std::memcpy(t + detailsAt(t) + offsetof(dtPolyDetail, triCount), &none, sizeof none);
+         }},
+        // A ray can walk across such edges and back for ever.
+        {"an inner edge its neighbour does not share",
+         [&](unsigned char* t) {
+             dtPoly p;
+             std::memcpy(&p, t + polysAt(t), sizeof p);
+             p.neis[0] = 1;  // the first polygon's first edge leads back into itself
+             std::memcpy(t + polysAt(t), &p, sizeof p);
          }},
         // Detour itself refuses this one: the village must not be left without navigation.
         {"another tile version", [&](unsigned char* t) { setInt(t, offsetof(dtMeshHeader, version), 99); }},
