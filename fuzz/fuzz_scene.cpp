@@ -33,6 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const SceneDataError&) {
     }
     for (SceneObject* r : world->RootObjects()) world->Destroy(*r);
-    world->Step(0.0f);
+    // The destroys run here, and an Update of this frame may still meet an unset link.
+    try {
+        world->Step(0.0f);
+    } catch (const SceneDataError&) {
+    }
     return 0;
 }

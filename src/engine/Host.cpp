@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/audio/AudioSystem.h"
+
 std::string DefaultPreferencesPath() {
     std::filesystem::path base;
     if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) base = x;
@@ -54,6 +56,8 @@ int RunHeadless(const HostOptions& opt) {
             return 2;
         }
         if (opt.onWorldReady) opt.onWorldReady(world);
+        // Every sound the scenes use is read now: a broken recipe is named at start-up.
+        if (auto* audio = world.GetSystem<AudioSystem>()) audio->CheckSceneRecipes();
         world.LoadScene(index);
         for (int f = 0; opt.frames <= 0 || f < opt.frames; ++f) {
             world.Step(opt.frameDelta);

@@ -1,8 +1,14 @@
+#include <DetourNavMesh.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <iterator>
 
+#include "engine/navigation/NavMeshCacheFile.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "platform/Navigation.h"
 #include "support/TestWorld.h"
@@ -39,10 +45,10 @@ protected:
             << floorSize << ", 1, " << floorSize << R"(]}]}]})";
     }
     // Loads the scene in a fresh world and reports where its mesh came from.
-    NavigationSystem::MeshOrigin Load(int* polygons = nullptr) {
+    NavigationSystem::MeshOrigin Load(int* polygons = nullptr, float cacheWorth = 0) {
         TestWorld w(dir / "content", (dir / "config" / "prefs.json").string());
         auto& nav = *w->GetSystem<NavigationSystem>();
-        nav.cacheWorthMilliseconds = 0;  // every build pays off here
+        nav.cacheWorthMilliseconds = cacheWorth;  // 0: every build pays off
         w->LoadScene(0);
         w.StepFrames(2);
         EXPECT_EQ(w->activeScene().name, "Vila");
@@ -110,6 +116,84 @@ TEST_F(CacheFileTest, AQuickBuildIsNotWrittenAndNoPreferencesMeansNoFile) {
     }
     EXPECT_FALSE(fs::exists(dir / "config"));
     EXPECT_FALSE(fs::exists(shipped));  // the content folder is never written
+}
+
+// The cache file is a 32-byte stamp (magic, input fingerprint, checksum, size, polygons)
+// and the Detour tile. Anyone can recompute the checksum, so a crafted tile arrives intact.
+TEST_F(CacheFileTest, ACraftedTileWithAGoodChecksumIsRefusedRebuiltAndReplaced) {
+    using O = NavigationSystem::MeshOrigin;
+    constexpr size_t kStamp = 32;
+    struct Case {
+        const char* what;
+        std::function<void(unsigned char* tile)> craft;
+    };
+    const auto setInt = [](unsigned char* tile, size_t offset, int v) { std::memcpy(tile + offset, &v, sizeof v); };
+    const auto count = [](const unsigned char* tile, size_t field) {
+        int v = 0;
+        std::memcpy(&v, tile + field, sizeof v);
+        return static_cast<size_t>(v);
+    };
+    // Where Detour's sections start, each padded to four bytes.
+    const auto pad = [](size_t n) { return (n + 3) & ~size_t{3}; };
+    const auto polysAt = [&](const unsigned char* t) {
+        return pad(sizeof(dtMeshHeader)) + pad(sizeof(float) * 3 * count(t, offsetof(dtMeshHeader, vertCount)));
+    };
+    const auto detailsAt = [&](const unsigned char* t) {
+        return polysAt(t) + pad(sizeof(dtPoly) * count(t, offsetof(dtMeshHeader, polyCount))) +
+               pad(sizeof(dtLink) * count(t, offsetof(dtMeshHeader, maxLinkCount)));
+    };
+    const Case cases[] = {
+        // Detour threads its free list through links[maxLinkCount - 1]: a write before the tile.
+        {"no links", [&](unsigned char* t) { setInt(t, offsetof(dtMeshHeader, maxLinkCount), 0); }},
+        {"more vertices than bytes", [&](unsigned char* t) { setInt(t, offsetof(dtMeshHeader, vertCount), 1 << 18); }},
+        {"a polygon naming a missing vertex",
+         [&](unsigned char* t) {
+             const unsigned short bad = 0xfff0;
+             std::memcpy(t + polysAt(t) + offsetof(dtPoly, verts), &bad, sizeof bad);
+         }},
+        // Detour's nearest point on such a polygon reads through a null pointer.
+        {"a detail mesh without triangles",
+         [&](unsigned char* t) {
+             const unsigned char none = 0;
+             std::memcpy(t + detailsAt(t) + offsetof(dtPolyDetail, triCount), &none, sizeof none);
+         }},
+        // A ray can walk across such edges and back for ever.
+        {"an inner edge its neighbour does not share",
+         [&](unsigned char* t) {
+             dtPoly p;
+             std::memcpy(&p, t + polysAt(t), sizeof p);
+             p.neis[0] = 1;  // the first polygon's first edge leads back into itself
+             std::memcpy(t + polysAt(t), &p, sizeof p);
+         }},
+        // Detour itself refuses this one: the village must not be left without navigation.
+        {"another tile version", [&](unsigned char* t) { setInt(t, offsetof(dtMeshHeader, version), 99); }},
+    };
+    int built = 0;
+    ASSERT_EQ(Load(&built), O::Built);
+    std::vector<unsigned char> good;
+    {
+        std::ifstream in(user, std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(good.size(), kStamp + sizeof(dtMeshHeader));
+    uint64_t inputHash = 0;
+    int32_t polygons = 0;
+    std::memcpy(&inputHash, good.data() + 8, sizeof inputHash);
+    std::memcpy(&polygons, good.data() + 28, sizeof polygons);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> tile(good.begin() + kStamp, good.end());
+        c.craft(tile.data());
+        ASSERT_TRUE(NavMeshCacheFile::Write(user, inputHash, tile.data(), tile.size(), polygons));
+        NavigationSystem::ClearMemoryCache();
+        int n = 0;
+        // Not worth caching by time, yet the refused file is replaced.
+        EXPECT_EQ(Load(&n, 1e6f), O::Built);
+        EXPECT_EQ(n, built);
+        NavigationSystem::ClearMemoryCache();
+        EXPECT_EQ(Load(&n, 1e6f), O::File);
+        EXPECT_EQ(n, built);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "platform/World.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -20,11 +21,27 @@ uint32_t HashName(std::string_view s) {
     return h ? h : 1u;
 }
 
-float ReadFloat(const json& o, const char* key, float def, const std::string& where) {
+// Figures with no size of their own (frequencies, gains, rates of change) only need to stay
+// finite through the synthesis.
+constexpr double kAnyFigure = 1e6;
+
+// A figure of a recipe: a JSON number from `lo` to `hi`. Read as a double and checked before
+// it is narrowed, so a figure past a float's range is refused rather than undefined.
+float ReadFloat(const json& o, const char* key, float def, double lo, double hi, const std::string& where) {
     auto it = o.find(key);
     if (it == o.end()) return def;
     if (!it->is_number()) throw SceneDataError(where + ": '" + key + "' must be a number");
-    return it->get<float>();
+    const double v = it->get<double>();
+    if (!std::isfinite(v) || v < lo || v > hi) {
+        std::ostringstream m;
+        m << where << ": '" << key << "' must be ";
+        if (lo <= -kAnyFigure && hi >= kAnyFigure) m << "a number from " << lo << " to " << hi;
+        else if (lo <= -kAnyFigure) m << "at most " << hi;
+        else m << "from " << lo << " to " << hi;
+        m << " (got " << v << ")";
+        throw SceneDataError(m.str());
+    }
+    return static_cast<float>(v);
 }
 }  // namespace
 
@@ -35,13 +52,17 @@ ClipRecipe AudioSystem::ParseRecipe(std::string_view text, const std::string& la
     for (auto& [k, _] : j.items())
         if (k != "sampleRate" && k != "gain" && k != "length" && k != "layers")
             throw SceneDataError(label + ": unknown key '" + k + "'");
-    r.sampleRate = static_cast<int>(ReadFloat(j, "sampleRate", 22050, label));
-    if (r.sampleRate < 4000 || r.sampleRate > 96000) throw SceneDataError(label + ": sampleRate out of range");
-    r.gain = ReadFloat(j, "gain", 1, label);
-    r.length = ReadFloat(j, "length", -1, label);
+    r.sampleRate = static_cast<int>(ReadFloat(j, "sampleRate", 22050, 4000, 96000, label));
+    r.gain = ReadFloat(j, "gain", 1, -kAnyFigure, kAnyFigure, label);
+    // Negative: the end of the last layer.
+    r.length = ReadFloat(j, "length", -1, -kAnyFigure, kMaxClipSeconds, label);
     auto layers = j.find("layers");
     if (layers == j.end() || !layers->is_array() || layers->empty())
         throw SceneDataError(label + ": 'layers' must be a non-empty list");
+    if (layers->size() > kMaxLayers)
+        throw SceneDataError(label + ": 'layers' holds " + std::to_string(layers->size()) + ", at most " +
+                             std::to_string(kMaxLayers));
+    double end = 0;
     for (size_t i = 0; i < layers->size(); ++i) {
         const json& L = (*layers)[i];
         std::string where = label + ": layers[" + std::to_string(i) + "]";
@@ -55,28 +76,36 @@ ClipRecipe AudioSystem::ParseRecipe(std::string_view text, const std::string& la
                 throw SceneDataError(where + ": unknown key '" + k + "'");
         }
         SynthLayer s;
-        std::string wave = L.value("wave", std::string("sine"));
+        auto waveIt = L.find("wave");
+        if (waveIt != L.end() && !waveIt->is_string()) throw SceneDataError(where + ": 'wave' must be a name");
+        std::string wave = waveIt != L.end() ? waveIt->get<std::string>() : std::string("sine");
         if (wave == "sine") s.wave = SynthLayer::Wave::Sine;
         else if (wave == "square") s.wave = SynthLayer::Wave::Square;
         else if (wave == "saw") s.wave = SynthLayer::Wave::Saw;
         else if (wave == "triangle") s.wave = SynthLayer::Wave::Triangle;
         else if (wave == "noise") s.wave = SynthLayer::Wave::Noise;
         else throw SceneDataError(where + ": unknown wave '" + wave + "'");
-        s.start = ReadFloat(L, "start", 0, where);
-        s.duration = ReadFloat(L, "duration", 0.1f, where);
-        s.freq = ReadFloat(L, "freq", 440, where);
-        s.freqEnd = ReadFloat(L, "freqEnd", -1, where);
-        s.gain = ReadFloat(L, "gain", 1, where);
-        s.attack = ReadFloat(L, "attack", 0.005f, where);
-        s.release = ReadFloat(L, "release", 0.02f, where);
-        s.decay = ReadFloat(L, "decay", 0, where);
-        s.lowpass = ReadFloat(L, "lowpass", 0, where);
-        s.tremolo = ReadFloat(L, "tremolo", 0, where);
-        s.tremoloDepth = ReadFloat(L, "tremoloDepth", 0, where);
-        s.duty = ReadFloat(L, "duty", 0.5f, where);
-        if (s.start < 0 || s.duration <= 0 || s.duration > 600)
-            throw SceneDataError(where + ": start must be >= 0 and duration in (0, 600]");
+        s.start = ReadFloat(L, "start", 0, 0, kMaxClipSeconds, where);
+        s.duration = ReadFloat(L, "duration", 0.1f, 0, kMaxClipSeconds, where);
+        if (s.duration <= 0) throw SceneDataError(where + ": 'duration' must be above 0");
+        s.freq = ReadFloat(L, "freq", 440, -kAnyFigure, kAnyFigure, where);
+        s.freqEnd = ReadFloat(L, "freqEnd", -1, -kAnyFigure, kAnyFigure, where);
+        s.gain = ReadFloat(L, "gain", 1, -kAnyFigure, kAnyFigure, where);
+        s.attack = ReadFloat(L, "attack", 0.005f, -kAnyFigure, kAnyFigure, where);
+        s.release = ReadFloat(L, "release", 0.02f, -kAnyFigure, kAnyFigure, where);
+        s.decay = ReadFloat(L, "decay", 0, -kAnyFigure, kAnyFigure, where);
+        s.lowpass = ReadFloat(L, "lowpass", 0, -kAnyFigure, kAnyFigure, where);
+        s.tremolo = ReadFloat(L, "tremolo", 0, -kAnyFigure, kAnyFigure, where);
+        s.tremoloDepth = ReadFloat(L, "tremoloDepth", 0, -kAnyFigure, kAnyFigure, where);
+        s.duty = ReadFloat(L, "duty", 0.5f, -kAnyFigure, kAnyFigure, where);
+        end = std::max(end, static_cast<double>(s.start) + s.duration);
         r.layers.push_back(s);
+    }
+    if (r.length < 0 && end > kMaxClipSeconds) {
+        std::ostringstream m;
+        m << label << ": 'layers' end at " << end << " s, past the " << kMaxClipSeconds
+          << " s a clip may last (or give a 'length')";
+        throw SceneDataError(m.str());
     }
     return r;
 }
@@ -165,7 +194,55 @@ const ClipData* AudioSystem::Clip(const std::string& name) {
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    return &DefineClip(name, ParseRecipe(ss.str(), file.string()));
+    try {
+        return &DefineClip(name, ParseRecipe(ss.str(), file.string()));
+    } catch (const SceneDataError& e) {
+        // One line, then silence: a broken sound must not stop the game.
+        world_.log().Write(LogLevel::Error, std::string("receita de som recusada (toca em silêncio): ") + e.what());
+        return &DefineClip(name, ClipRecipe{});
+    }
+}
+
+int AudioSystem::CheckSceneRecipes() {
+    const std::filesystem::path& content = world_.config().contentDir;
+    std::error_code ec;
+    auto isFile = [&](const char* folder, const std::string& name) {
+        // Only plain names of that folder are references.
+        if (name.empty() || name.size() > 128 || name.find_first_of("/\\") != std::string::npos ||
+            name.find("..") != std::string::npos)
+            return false;
+        return std::filesystem::is_regular_file(content / folder / (name + ".json"), ec);
+    };
+    std::vector<std::filesystem::path> todo;
+    for (const World::BuildEntry& e : world_.buildList()) todo.push_back(content / e.file);
+    std::unordered_map<std::string, bool> walked, clips;
+    // Every string of a scene, and of the templates it names, that names a recipe.
+    std::vector<const json*> stack;
+    while (!todo.empty()) {
+        const std::filesystem::path file = todo.back();
+        todo.pop_back();
+        if (walked[file.string()]) continue;
+        walked[file.string()] = true;
+        std::ifstream in(file, std::ios::binary);
+        if (!in) continue;  // the scene loader names a missing scene itself
+        const json doc = json::parse(in, nullptr, false);
+        if (doc.is_discarded()) continue;
+        stack.assign(1, &doc);
+        while (!stack.empty()) {
+            const json* j = stack.back();
+            stack.pop_back();
+            if (j->is_structured()) {
+                for (const json& child : *j) stack.push_back(&child);
+            } else if (j->is_string()) {
+                const std::string& text = j->get_ref<const std::string&>();
+                if (clips.count(text)) continue;
+                if (isFile("audio", text)) clips[text] = true;
+                else if (isFile("templates", text)) todo.push_back(content / "templates" / (text + ".json"));
+            }
+        }
+    }
+    for (const auto& [name, _] : clips) (void)Clip(name);
+    return static_cast<int>(clips.size());
 }
 
 std::shared_ptr<const std::vector<float>> AudioSystem::Samples(const ClipData& clip) {

@@ -60,10 +60,18 @@ public:
 
     // ---- clips
     // The clip of that name (its recipe read on first use); null, with one warning, when unknown.
+    // A recipe that cannot be read gives one error line naming its file and a silent clip.
     [[nodiscard]] const ClipData* Clip(const std::string& name);
     // Adds or replaces a clip made from a recipe (tools and tests).
     const ClipData& DefineClip(const std::string& name, const ClipRecipe& recipe);
-    // Parses a recipe's text; throws SceneDataError naming `label` when it is bad.
+    // Reads and checks now every recipe the build list's scenes (and the templates they name)
+    // refer to, so a broken one is reported as the game starts, not at its first sound.
+    // Returns how many recipes were referred to.
+    int CheckSceneRecipes();
+    // A clip lasts at most this long, and a recipe has at most this many layers.
+    static constexpr double kMaxClipSeconds = 60;
+    static constexpr size_t kMaxLayers = 32;
+    // Parses a recipe's text; throws SceneDataError naming `label` and the field when it is bad.
     static ClipRecipe ParseRecipe(std::string_view text, const std::string& label);
     // The recipe's mono samples (frames = round(length * rate)).
     static std::vector<float> Synthesize(const ClipRecipe& recipe, uint32_t seed);

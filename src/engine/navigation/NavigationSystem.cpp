@@ -15,6 +15,7 @@
 
 #include "engine/navigation/NavMeshBuild.h"
 #include "engine/navigation/NavMeshCacheFile.h"
+#include "engine/navigation/NavMeshTileCheck.h"
 #include "platform/Animator.h"
 #include "platform/Physics.h"
 #include "platform/World.h"
@@ -59,6 +60,15 @@ void F(Vector3 v, float* out) {
     out[0] = v.x;
     out[1] = v.y;
     out[2] = v.z;
+}
+
+// The file's polygon figure is the tile's ground polygons, as the builder reports them.
+bool TileHasPolygons(const std::vector<unsigned char>& bytes, int polygons, std::string& why) {
+    dtMeshHeader h;
+    std::memcpy(&h, bytes.data(), sizeof h);
+    if (polygons == h.offMeshBase) return true;
+    why = "polygon count " + std::to_string(polygons) + " against a tile of " + std::to_string(h.offMeshBase);
+    return false;
 }
 
 }  // namespace
@@ -238,38 +248,72 @@ void NavigationSystem::Build() {
     lastBuildMs_ = 0;
     std::filesystem::path shipped, user;
     CacheFiles(shipped, user);
+    // A file is used only when its tile holds together; one that does not is named and the
+    // mesh built again, which then replaces the user's copy.
+    bool replaceUserFile = false;
+    auto readFile = [&](const std::filesystem::path& file) {
+        if (file.empty() || !NavMeshCacheFile::Read(file, hash, bytes, polygons)) return false;
+        std::string why;
+        if (!CheckNavMeshTile(bytes.data(), bytes.size(), why) || !TileHasPolygons(bytes, polygons, why)) {
+            Debug::LogWarning("Cache de navegação recusado (" + file.string() + "): " + why);
+            replaceUserFile = true;
+            bytes.clear();
+            return false;
+        }
+        return true;
+    };
     if (hit != cache.end()) {
         bytes = hit->bytes;
         polygons = hit->polygons;
         origin_ = MeshOrigin::Memory;
-    } else if ((!shipped.empty() && NavMeshCacheFile::Read(shipped, hash, bytes, polygons)) ||
-               (!user.empty() && NavMeshCacheFile::Read(user, hash, bytes, polygons))) {
+    } else if (readFile(shipped) || readFile(user)) {
         origin_ = MeshOrigin::File;
-    } else {
-        const auto t0 = std::chrono::steady_clock::now();
-        NavMeshData out;
-        std::string error;
-        if (!BuildNavMeshData(in, out, error)) {
-            origin_ = MeshOrigin::None;
-            Debug::LogWarning("Malha de navegação não construída: " + error);
-            return;
-        }
-        lastBuildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        bytes.assign(out.bytes, out.bytes + out.size);
-        polygons = out.polygons;
-        origin_ = MeshOrigin::Built;
-        if (!user.empty() && lastBuildMs_ >= cacheWorthMilliseconds)
-            NavMeshCacheFile::Write(user, hash, bytes.data(), bytes.size(), polygons);
+    } else if (!BuildWithRecast(in, bytes, polygons)) {
+        return;
+    } else if (!user.empty() && (replaceUserFile || lastBuildMs_ >= cacheWorthMilliseconds)) {
+        NavMeshCacheFile::Write(user, hash, bytes.data(), bytes.size(), polygons);
+    }
+    if (const MeshOrigin from = origin_; !InstallTile(bytes, polygons)) {
+        if (from == MeshOrigin::Built) return;
+        // Kept or read, yet Detour would not take it: build afresh and replace both copies.
+        Debug::LogWarning("Malha de navegação guardada recusada pelo Detour: construída de novo");
+        if (hit != cache.end()) cache.erase(hit);
+        hit = cache.end();
+        if (!BuildWithRecast(in, bytes, polygons)) return;
+        if (!user.empty()) NavMeshCacheFile::Write(user, hash, bytes.data(), bytes.size(), polygons);
+        if (!InstallTile(bytes, polygons)) return;
     }
     if (hit == cache.end()) {
         if (cache.size() >= kCacheSize) cache.erase(cache.begin());
         cache.push_back({hash, bytes, polygons});
     }
+    dt_->query = dtAllocNavMeshQuery();
+    dt_->query->init(dt_->mesh, 4096);
+    ++builds_;
+    MakeCrowd(kMinCrowd);
+}
+
+bool NavigationSystem::BuildWithRecast(const NavBuildInput& in, std::vector<unsigned char>& bytes, int& polygons) {
+    const auto t0 = std::chrono::steady_clock::now();
+    NavMeshData out;
+    std::string error;
+    if (!BuildNavMeshData(in, out, error)) {
+        origin_ = MeshOrigin::None;
+        Debug::LogWarning("Malha de navegação não construída: " + error);
+        return false;
+    }
+    lastBuildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    bytes.assign(out.bytes, out.bytes + out.size);
+    polygons = out.polygons;
+    origin_ = MeshOrigin::Built;
+    return true;
+}
+
+bool NavigationSystem::InstallTile(const std::vector<unsigned char>& bytes, int polygons) {
     const int size = static_cast<int>(bytes.size());
     auto* data = static_cast<unsigned char*>(dtAlloc(bytes.size(), DT_ALLOC_PERM));
+    if (!data) return false;
     std::memcpy(data, bytes.data(), bytes.size());
-    dt_->polygons = polygons;
-
     dt_->mesh = dtAllocNavMesh();
     if (!dt_->mesh || dtStatusFailed(dt_->mesh->init(data, size, DT_TILE_FREE_DATA))) {
         // A refused tile stays ours to free.
@@ -279,12 +323,10 @@ void NavigationSystem::Build() {
         dt_->polygons = 0;
         origin_ = MeshOrigin::None;
         Debug::LogWarning("Malha de navegação não construída: Detour refused the tile");
-        return;
+        return false;
     }
-    dt_->query = dtAllocNavMeshQuery();
-    dt_->query->init(dt_->mesh, 4096);
-    ++builds_;
-    MakeCrowd(kMinCrowd);
+    dt_->polygons = polygons;
+    return true;
 }
 
 void NavigationSystem::CacheFiles(std::filesystem::path& shipped, std::filesystem::path& user) const {

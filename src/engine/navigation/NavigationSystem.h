@@ -11,6 +11,7 @@
 #include "platform/Navigation.h"
 
 struct dtCrowdAgent;
+struct NavBuildInput;
 struct dtCrowdAgentParams;
 
 class NavigationSystem final : public WorldSystem {
@@ -70,6 +71,10 @@ private:
 
     bool EnsureMesh();
     void Build();
+    // Runs Recast over the input; false (with a warning) when it cannot.
+    bool BuildWithRecast(const NavBuildInput& in, std::vector<unsigned char>& bytes, int& polygons);
+    // Hands a copy of the tile to a new Detour mesh; false (no mesh) when Detour refuses it.
+    bool InstallTile(const std::vector<unsigned char>& bytes, int polygons);
     void CollectGeometry(std::vector<float>& verts, std::vector<int>& tris) const;
     void MakeCrowd(int capacity);
     bool Place(NavMeshAgent& a, Vector3 position);

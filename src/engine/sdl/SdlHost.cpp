@@ -199,6 +199,8 @@ int SdlHost::RunWindowed(const HostOptions& opt, const WindowedOptions& win) {
             }
         }
         if (opt.onWorldReady) opt.onWorldReady(world);
+        // Every sound the scenes use is read now: a broken recipe is named at start-up.
+        if (auto* audio = world.GetSystem<AudioSystem>()) audio->CheckSceneRecipes();
         world.LoadScene(index);
 
         std::unique_ptr<SdlAudioDevice> audio;
