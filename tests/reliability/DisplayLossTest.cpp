@@ -34,17 +34,24 @@ struct XServer {
             ::_exit(127);
         }
         ::close(fds[1]);
-        char buf[32] = {};
-        const ssize_t n = ::read(fds[0], buf, sizeof buf - 1);  // the number, once it listens
-        ::close(fds[0]);
-        if (n > 0) display = ":" + std::string(buf, static_cast<size_t>(n - (buf[n - 1] == '\n')));
+        // The number, once it listens, up to its newline: Xvfb may write it in pieces, and the
+        // pipe stays open while the server runs (a write to a closed pipe ends the server).
+        numberFd = fds[0];
+        std::string number;
+        char c = 0;
+        while (::read(numberFd, &c, 1) == 1 && c != '\n') number += c;
+        if (!number.empty()) display = ":" + number;
     }
     void Stop() {
-        if (pid <= 0) return;
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
-        pid = -1;
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+        if (numberFd >= 0) ::close(numberFd);
+        numberFd = -1;
     }
+    int numberFd = -1;
     ~XServer() { Stop(); }
 };
 

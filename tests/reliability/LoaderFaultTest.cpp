@@ -45,19 +45,18 @@ TEST(LoaderFaults, TheFuzzCorporaLoadOrAreRefusedWithoutACrash) {
     namespace fs = std::filesystem;
     const fs::path corpus = TestWorld::SourceDir() / "fuzz/corpus";
     int played = 0;
-    {
+    // Each scene input in a world of its own, as the fuzzer runs it: a frame that threw in
+    // Update never reached its destroys, and the next frame would throw again.
+    for (auto& f : fs::directory_iterator(corpus / "scene")) {
+        SCOPED_TRACE(f.path().filename().string());
         TestWorld w(TestWorld::SourceDir() / "tests/fixtures/content");
-        for (auto& f : fs::directory_iterator(corpus / "scene")) {
-            SCOPED_TRACE(f.path().filename().string());
-            try {
-                w->AddObjectsFromText(ReadAll(f.path()), "fuzz");
-                w.Step();
-            } catch (const SceneDataError&) {
-            }
-            for (SceneObject* r : w->RootObjects()) w->Destroy(*r);
-            w.Step(0.0f);
-            ++played;
+        try {
+            w->AddObjectsFromText(ReadAll(f.path()), "fuzz");
+            w.Step();
+            w.Step();
+        } catch (const SceneDataError&) {
         }
+        ++played;
     }
     const fs::path content = fs::temp_directory_path() / ("aldeia-fuzz-replay-" + std::to_string(::getpid()));
     fs::create_directories(content / "templates");
