@@ -55,6 +55,11 @@ inline Started Start(const std::vector<std::string>& args,
             if (v.empty()) ::unsetenv(k.c_str());
             else ::setenv(k.c_str(), v.c_str(), 1);
         }
+        // Under the sanitizers a run with a window loads the GL driver, whose leftovers are
+        // reported once it is unloaded and cannot be told from ours: these runs are about exit
+        // codes and messages, and the leak check stays on for the headless ones.
+        if (const char* video = std::getenv("SDL_VIDEODRIVER"); (video && *video) || std::getenv("DISPLAY"))
+            ::setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
         const std::string exe = Executable().string();
         std::vector<char*> argv{const_cast<char*>(exe.c_str())};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
