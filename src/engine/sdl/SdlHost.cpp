@@ -199,6 +199,15 @@ int SdlHost::RunWindowed(const HostOptions& opt, const WindowedOptions& win) {
         }
 
         EndWatch watch(world);
+        // Game controllers, plugged in now or later; without the subsystem the game plays on
+        // without them. Declared before the input, so the pads close before it goes.
+        struct PadSubsystem {
+            bool up = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+            ~PadSubsystem() {
+                if (up) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+            }
+        } pads;
+        if (!pads.up) std::fprintf(stderr, "aldeia: no game controllers (%s)\n", SDL_GetError());
         SdlInput input;
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
         Uint64 last = SDL_GetPerformanceCounter();
