@@ -33,6 +33,7 @@ void MenuFocus::Start() {
     // The frame: four thin bars round an empty middle, so the focused control's label stays
     // readable; on top of this object's canvas, where it is made last.
     Canvas* canvas = gameObject().GetComponentInParent<Canvas>();
+    if (!canvas && !raizes.empty() && raizes.front()) canvas = raizes.front()->GetComponentInParent<Canvas>();
     Transform* parent = canvas ? &canvas->transform() : &transform();
     SceneObject& f = World::Current()->CreateObject("FocoPad", parent);
     UIRect& r = f.AddComponent<UIRect>();

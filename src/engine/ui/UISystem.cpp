@@ -160,7 +160,10 @@ void UISystem::InputStep() {
         }
     }
     // After the fingers: a stick let go this frame is pushed by held keys at once.
-    if (keyboardJoystick || world_.input().pad().count() > 0) SteerWithKeys();
+    // With a pad, and once more after the last one is unplugged, so a stick it held lets go.
+    const bool pads = world_.input().pad().count() > 0;
+    if (keyboardJoystick || pads || padsBefore_) SteerWithKeys();
+    padsBefore_ = pads;
 }
 
 void UISystem::SteerWithKeys() {

@@ -66,4 +66,5 @@ private:
     World& world_;
     std::vector<Canvas*> canvases_;
     std::unordered_map<int, Pointer> pointers_;
+    bool padsBefore_ = false;  // a game controller was connected in the last frame
 };
