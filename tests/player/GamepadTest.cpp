@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "combat/TrocaArmas.h"
 #include "engine/sdl/SdlInput.h"
 #include "menus/MenuButton.h"
 #include "platform/UI.h"
@@ -170,6 +171,23 @@ TEST_F(GamepadTest, SticksWalkAndLookAndAPadUnpluggedLetsGo) {
     EXPECT_TRUE(w.Find("HUD")->GetComponent<MenuButton>()->menuOpen());
     Press(SDL_CONTROLLER_BUTTON_START);
     EXPECT_FALSE(w.Find("HUD")->GetComponent<MenuButton>()->menuOpen());
+}
+
+TEST_F(GamepadTest, ShouldersStepThroughTheWeaponsOnScreen) {
+    auto& armas = *w.Find("Tolvo")->GetComponent<TrocaArmas>();
+    ASSERT_TRUE(armas.arma1);
+    // The village starts with the handgun and explosive grenades: the shotgun and the other
+    // kinds are hidden and skipped.
+    ASSERT_FALSE(Hud("Todas/Armas/BotaoEscopeta").activeSelf());
+    ASSERT_TRUE(Hud("Todas/Armas/BotaoGranada1").activeInHierarchy());
+    Press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    EXPECT_TRUE(armas.granada && armas.granada1);
+    EXPECT_FALSE(armas.arma1);
+    Press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);  // round to the first
+    EXPECT_TRUE(armas.arma1);
+    EXPECT_FALSE(armas.granada);
+    Press(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);  // and back round to the last shown
+    EXPECT_TRUE(armas.granada && armas.granada1);
 }
 
 TEST(GamepadState, TwoPadsMergeAndTriggersNeedAClearPull) {
