@@ -98,6 +98,8 @@ void MenuFocus::Adjust(Graphic& g, int step) {
 void MenuFocus::Update() {
     const bool pad = Input::padCount() > 0;
     const std::vector<Graphic*> controls = pad ? Controls() : std::vector<Graphic*>{};
+    const bool shownBefore = shown;
+    shown = !controls.empty();
     if (controls.empty()) {
         foco = nullptr;
         if (moldura) moldura->SetActive(false);
@@ -105,6 +107,13 @@ void MenuFocus::Update() {
     }
     // The focus stays on its control while that is shown; else it goes to the first one.
     if (std::find(controls.begin(), controls.end(), foco.get()) == controls.end()) foco = Ref<Graphic>(controls.front());
+
+    // A screen that a press opened in this frame (the pick-up dialog opened by A on the
+    // interact button) takes no part of that same press.
+    if (!shownBefore) {
+        PlaceFrame();
+        return;
+    }
 
     const bool slides = dynamic_cast<Slider*>(foco.get()) || dynamic_cast<Scrollbar*>(foco.get()) ||
                         dynamic_cast<Dropdown*>(foco.get());

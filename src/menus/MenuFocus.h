@@ -30,4 +30,5 @@ private:
 
     Ref<Graphic> foco;
     Ref<SceneObject> moldura;  // the focus frame, made on the first frame
+    bool shown = false;        // there were controls to focus in the last frame
 };

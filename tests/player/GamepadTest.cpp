@@ -14,6 +14,7 @@
 #include "player/Cam.h"
 #include "player/GlobalPlayerInput.h"
 #include "player/PlayerController.h"
+#include "world/PickUp.h"
 #include "support/ClassWide.h"
 #include "support/TestWorld.h"
 
@@ -188,6 +189,25 @@ TEST_F(GamepadTest, ShouldersStepThroughTheWeaponsOnScreen) {
     EXPECT_FALSE(armas.granada);
     Press(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);  // and back round to the last shown
     EXPECT_TRUE(armas.granada && armas.granada1);
+}
+
+TEST_F(GamepadTest, APressOpensThePickUpDialogAndTheNextOneConfirms) {
+    std::vector<PickUp*> pickups = w->FindObjectsOfType<PickUp>();
+    ASSERT_FALSE(pickups.empty());
+    SceneObject& item = pickups.front()->gameObject();
+    w.Find("Tolvo")->transform().SetPosition(item.transform().position());
+    w.StepFor(0.2f);
+    ASSERT_TRUE(Hud("Todas/BotaoInteragir").activeInHierarchy());
+
+    // The same press does not also answer the dialog it opened.
+    Press(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(Hud("TelaPickUp").activeInHierarchy());
+    EXPECT_TRUE(item.activeInHierarchy());
+    Press(SDL_CONTROLLER_BUTTON_A);  // the focus is on "Sim", the first answer
+    w.Step();
+    EXPECT_FALSE(Hud("TelaPickUp").activeInHierarchy());
+    EXPECT_TRUE(Hud("Todas").activeSelf());
+    EXPECT_EQ(w->FindObjectsOfType<PickUp>().size(), pickups.size() - 1);
 }
 
 TEST(GamepadState, TwoPadsMergeAndTriggersNeedAClearPull) {
