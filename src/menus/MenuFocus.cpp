@@ -96,11 +96,12 @@ void MenuFocus::Adjust(Graphic& g, int step) {
 }
 
 void MenuFocus::Update() {
-    const bool pad = Input::padCount() > 0;
-    const std::vector<Graphic*> controls = pad ? Controls() : std::vector<Graphic*>{};
+    // Looked for with or without a pad, so a pad's first press on a screen already showing
+    // counts like any other.
+    const std::vector<Graphic*> controls = Controls();
     const bool shownBefore = shown;
     shown = !controls.empty();
-    if (controls.empty()) {
+    if (Input::padCount() == 0 || controls.empty()) {
         foco = nullptr;
         if (moldura) moldura->SetActive(false);
         return;

@@ -45,9 +45,7 @@ protected:
 TEST_F(MenuFocusTest, TheDpadWalksTheMenuAndAPressesWhatHasTheFocus) {
     w.StepFor(3.1f);  // logo, then the touch prompt
     EXPECT_EQ(focus->focused(), nullptr);  // no pad yet: no focus drawn
-    w->input().pad().Connect(kPad);
-    w.Step();
-    EXPECT_EQ(Focused(), "Toque");
+    // The pad's very first press (plugged in with it) already counts.
     Press(PadButton::A);
     w.Step();
     EXPECT_EQ(Focused(), "NovoJogo");  // the top of the first screen
