@@ -24,6 +24,7 @@ void ControlePad::Reflect(Reflector& r) {
     r.Field("voltarMenu", voltarMenu);
     r.Field("maleta", maleta);
     r.Field("fecharMaleta", fecharMaleta);
+    r.Field("escada", escada);
     r.Field("armas", armas);
     r.Field("trocaArmas", trocaArmas);
     r.Field("cam", cam);
@@ -67,7 +68,23 @@ void ControlePad::NextWeapon(int step) {
 
 void ControlePad::Update() {
     if (Input::padCount() == 0) return;
-    Press(PadButton::A, {&interagir, &chute, &porta});
+    if (Input::GetPadButtonDown(PadButton::A)) {
+        if (Button* x = Pressable({&interagir, &chute, &porta})) {
+            x->Click();
+        } else if (escada && escada->isActiveAndEnabled()) {
+            // Held like a finger on it: it climbs from the press to the release.
+            const Vector2 at = ScreenRectOf(escada->gameObject()).center();
+            escada->OnPointerDown(PointerEvent{kPadPointer, at, {}, at});
+            segurandoEscada = true;
+        }
+    }
+    if (segurandoEscada && (!Input::GetPadButton(PadButton::A) || !escada || !escada->isActiveAndEnabled())) {
+        segurandoEscada = false;
+        if (escada && escada->isActiveAndEnabled()) {
+            const Vector2 at = ScreenRectOf(escada->gameObject()).center();
+            escada->OnPointerUp(PointerEvent{kPadPointer, at, {}, at});
+        }
+    }
     Press(PadButton::B, {&correr});
     Press(PadButton::X, {&recarga});
     Press(PadButton::Y, {&faca});

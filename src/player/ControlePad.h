@@ -4,7 +4,8 @@
 // or not interactable is not pressed) and the same state. The left stick is the joystick (the UI
 // system pushes it); the right stick looks as a drag does.
 //
-//   A  interact (else kick, else the door's kick)   B  run / leave aiming
+//   A  interact (else kick, else the door's kick, else held: climb the ladder)
+//   B  run / leave aiming
 //   X  reload                                       Y  knife
 //   left trigger  aim while held (released: leave aim through the run control)
 //   right trigger fire (else the knife's swing)
@@ -24,6 +25,7 @@ class ControlePad final : public Behaviour {
 public:
     Ref<Button> mira, fogo, faca, facaAtaque, correr, recarga, interagir, chute, porta, quickTurn;
     Ref<Button> menu, voltarMenu, maleta, fecharMaleta;
+    Ref<EventTrigger> escada;  // the climb button: held, not clicked
     std::vector<Ref<Button>> armas;  // the weapon row, in the order TrocaArmas counts them
     Ref<TrocaArmas> trocaArmas;
     Ref<Cam> cam;
@@ -38,4 +40,7 @@ public:
 private:
     void Press(PadButton b, std::initializer_list<const Ref<Button>*> buttons);
     void NextWeapon(int step);
+    // The pointer id the pad holds the climb button with (no finger has it).
+    static constexpr int kPadPointer = -50;
+    bool segurandoEscada = false;
 };

@@ -13,6 +13,7 @@
 #include "platform/UI.h"
 #include "player/Cam.h"
 #include "player/GlobalPlayerInput.h"
+#include "player/Escada.h"
 #include "player/PlayerController.h"
 #include "world/PickUp.h"
 #include "support/ClassWide.h"
@@ -208,6 +209,23 @@ TEST_F(GamepadTest, APressOpensThePickUpDialogAndTheNextOneConfirms) {
     EXPECT_FALSE(Hud("TelaPickUp").activeInHierarchy());
     EXPECT_TRUE(Hud("Todas").activeSelf());
     EXPECT_EQ(w->FindObjectsOfType<PickUp>().size(), pickups.size() - 1);
+}
+
+TEST_F(GamepadTest, AHeldAtTheLadderClimbsUntilReleased) {
+    SceneObject& player = *w.Find("Tolvo");
+    SceneObject& zone = *w.Find("CasaA/ZonaEscada");
+    player.transform().SetPosition(zone.transform().position() - Vector3(0, 1.5f, 0));
+    w.StepFor(0.3f);
+    ASSERT_TRUE(Hud("Todas/BotaoEscada").activeInHierarchy());
+    auto& escada = *player.GetComponent<Escada>();
+
+    const float start = player.transform().position().y;
+    Frame(PadButtonEvent(SDL_CONTROLLER_BUTTON_A, true));
+    EXPECT_TRUE(escada.button);
+    w.StepFor(0.3f);
+    EXPECT_GT(player.transform().position().y, start + 0.1f);
+    Frame(PadButtonEvent(SDL_CONTROLLER_BUTTON_A, false));
+    EXPECT_FALSE(escada.button);
 }
 
 TEST(GamepadState, TwoPadsMergeAndTriggersNeedAClearPull) {

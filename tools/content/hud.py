@@ -283,6 +283,7 @@ def pad_controls():
                interagir=b("BotaoInteragir"), chute=b("BotaoChute"), porta=b("BotaoPorta"),
                quickTurn=b("BotaoQuickTurn"), menu=b("BotaoMenu"), voltarMenu=ref(f"{PAUSE}/Voltar", "Button"),
                maleta=b("BotaoMaleta"), fecharMaleta=ref("HUD/TelaMaleta/Fechar", "Button"),
+               escada=ref(f"{N.ALL_UI}/BotaoEscada", "EventTrigger"),
                armas=[ref(f"{N.ALL_UI}/Armas/{w}", "Button") for w in weapons],
                trocaArmas=ref(N.PLAYER, "TrocaArmas"), cam=ref(f"{N.PLAYER}/CamPivot", "Cam"))
     focus = comp("MenuFocus", raizes=[ref(PAUSE), ref("HUD/TelaMaleta"), ref(N.PICKUP_SCREEN), ref("HUD/GameOver")],
