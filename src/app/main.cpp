@@ -30,7 +30,8 @@ void Usage() {
         "  --screenshot F render the frames at a fixed 1/60 s and write the last one to F as PNG\n"
         "  --size WxH     the window's size (default 1280x720)\n"
         "  --mute         do not open the sound device\n"
-        "  --press X@N    at frame N click the button at object path X, or press a key (key:P@60);\n"
+        "  --press X@N    at frame N click the button at object path X, or press a key (key:P@60)\n"
+        "                 or a game controller's button (pad:dpdown@60);\n"
         "                 repeatable, for screenshots of what a press opens\n"
         "  --scene NAME   start in this scene of the build list instead of the first\n"
         "  --content DIR  the content folder (default: the game's own)\n"
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
             ScriptedPress p;
             std::string v = value("--press");
             if (!SdlHost::ParsePress(v, p)) {
-                std::fprintf(stderr, "error: --press wants PATH@FRAME or key:NAME@FRAME, got %s\n", v.c_str());
+                std::fprintf(stderr, "error: --press wants PATH@FRAME, key:NAME@FRAME or pad:NAME@FRAME, got %s\n", v.c_str());
                 return 2;
             }
             win.presses.push_back(p);

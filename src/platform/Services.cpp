@@ -113,6 +113,7 @@ void InputState::SetTouch(const Touch& t) {
 }
 
 void InputState::EndFrame() {
+    pad_.EndFrame();
     for (auto& d : down_) d = false;
     for (auto& u : up_) u = false;
     std::vector<Touch> keep;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Math.h"
+#include "platform/Gamepad.h"
 
 class World;
 
@@ -102,6 +103,7 @@ struct Touch {
     Vector2 position;       // pixels, origin bottom left
     Vector2 deltaPosition;  // movement since the last frame
     TouchPhase phase = TouchPhase::Began;
+    bool mouse = false;     // a desktop mouse standing for the finger
 };
 
 class InputState final {
@@ -112,6 +114,9 @@ public:
     // Sets a touch for the coming frame (phase, position and movement as the device reports).
     void SetTouch(const Touch& t);
     void SetScreenSize(int w, int h) { width_ = w, height_ = h; }
+    // Game controllers: the host reports them here, behaviours read them through Input::GetPad*.
+    [[nodiscard]] GamepadState& pad() { return pad_; }
+    [[nodiscard]] const GamepadState& pad() const { return pad_; }
     // Called by the world at the end of a frame: down/up flags clear, moved touches become
     // stationary, ended ones go.
     void EndFrame();
@@ -131,6 +136,7 @@ private:
     bool down_[static_cast<size_t>(Key::Count)] = {};
     bool up_[static_cast<size_t>(Key::Count)] = {};
     std::vector<Touch> touches_;
+    GamepadState pad_;
     int width_ = 1280, height_ = 720;
 };
 

@@ -137,6 +137,12 @@ Rect UIRect::screenRect() const {
     return {px - w * pivot.x, py - h * pivot.y, w, h};
 }
 
+bool PointerOnControl(int pointerId) {
+    World* w = World::Current();
+    UISystem* ui = w ? w->GetSystem<UISystem>() : nullptr;
+    return ui && ui->OnControl(pointerId);
+}
+
 Rect ScreenRectOf(const SceneObject& o) {
     if (Canvas* c = o.GetComponent<Canvas>()) return c->screenRect();
     if (UIRect* r = o.GetComponent<UIRect>()) return r->screenRect();

@@ -178,6 +178,10 @@ public:
 // The rectangle of any element: its UIRect's, else its parent's (the screen at a canvas).
 [[nodiscard]] Rect ScreenRectOf(const SceneObject& o);
 
+// Whether the finger `pointerId` went down on a control (a widget that takes presses, or an
+// event trigger) and is still held: that drag works the control, it does not look around.
+[[nodiscard]] bool PointerOnControl(int pointerId);
+
 // Anything drawn on a canvas. Touches hit the top-most enabled raycast target under them.
 class Graphic : public Component {
 public:

@@ -7,6 +7,7 @@
 #include "platform/FollowCamera.h"
 #include "platform/Physics.h"
 #include "platform/Services.h"
+#include "player/ControlSettings.h"
 #include "player/GlobalPlayerInput.h"
 #include "player/PlayerController.h"
 
@@ -84,12 +85,22 @@ void Cam::ProcessTouch(const Touch& touch) {
     // are that screen's: dragging an item in the case must not swing the view behind it.
     if (Time::timeScale() == 0.0f) return;
     if (!PlayerController::mira && !PlayerController::miraF) {
-        // Not aiming: only drags on the right half look around (the left half is the joystick's).
+        // Not aiming: only drags on the right half look around (the left half is the joystick's;
+        // mirrored for left hands). The desktop mouse, free while the keys walk, looks from
+        // anywhere it does not work a control.
         if (touch.phase != TouchPhase::Moved) return;
-        if (!(touch.position.x > static_cast<float>(Screen::width() / 2))) return;
+        const bool lookSide = ControlSettings::LeftHanded()
+                                  ? touch.position.x < static_cast<float>(Screen::width() / 2)
+                                  : touch.position.x > static_cast<float>(Screen::width() / 2);
+        if (!lookSide && !(touch.mouse && !PointerOnControl(touch.fingerId))) return;
     }
-    _xInput += touch.deltaPosition.x * _Sensitivity;
-    _yInput = Mathf::Clamp(_yInput - _Sensitivity * touch.deltaPosition.y, _MinX, _MaxX);
+    Look(touch.deltaPosition);
+}
+
+void Cam::Look(Vector2 delta) {
+    if (ControlSettings::InvertLook()) delta.y = -delta.y;
+    _xInput += delta.x * _Sensitivity;
+    _yInput = Mathf::Clamp(_yInput - _Sensitivity * delta.y, _MinX, _MaxX);
 }
 
 void Cam::LateUpdate() {

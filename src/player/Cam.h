@@ -56,6 +56,9 @@ public:
     void HandleMiraFChanged(bool newValue);
     void HandleRotacionaChanged(bool newValue);
 
+    // Turns the look as a drag of `delta` pixels does (the game controller's right stick).
+    void Look(Vector2 delta);
+
 private:
     friend struct PlayerTestAccess;
     void ProcessTouch(const Touch& touch);

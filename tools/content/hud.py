@@ -281,6 +281,39 @@ def first_minute():
     return [hint, line, hints]
 
 
+# The thumb controls the control settings lay out (size, opacity, left-handed mirroring): the
+# look area, the joystick and the right thumb's buttons with their highlight effects.
+THUMB_CONTROLS = ["Olhar", "Joystick", "BotaoMira", "BotaoFogo", "BotaoFaca", "BotaoFacaAtaque", "BotaoCorrer",
+                  "BotaoRecarga", "BotaoChute", "BotaoInteragir", "BotaoPorta", "BotaoQuickTurn", "BotaoEscada",
+                  "EfeitoCorrer", "EfeitoMira", "EfeitoMiraF"]
+
+
+def control_layout():
+    """Applies the player's control settings to the thumb controls."""
+    return comp("LayoutControles", controles=[ref(f"{N.ALL_UI}/{name}") for name in THUMB_CONTROLS])
+
+
+def pad_controls():
+    """A game controller pressing the HUD's buttons, and the focus that walks the HUD's screens
+    (pause, case, pick-up dialog, game over) with the d-pad."""
+    def b(name):
+        return ref(f"{N.ALL_UI}/{name}", "Button")
+
+    weapons = ["BotaoPistola", "BotaoEscopeta", "BotaoGranada1", "BotaoGranada2", "BotaoGranada3"]
+    pad = comp("ControlePad", mira=b("BotaoMira"), fogo=b("BotaoFogo"), faca=b("BotaoFaca"),
+               facaAtaque=b("BotaoFacaAtaque"), correr=b("BotaoCorrer"), recarga=b("BotaoRecarga"),
+               interagir=b("BotaoInteragir"), chute=b("BotaoChute"), porta=b("BotaoPorta"),
+               quickTurn=b("BotaoQuickTurn"), menu=b("BotaoMenu"), voltarMenu=ref(f"{PAUSE}/Voltar", "Button"),
+               maleta=b("BotaoMaleta"), fecharMaleta=ref("HUD/TelaMaleta/Fechar", "Button"),
+               escada=ref(f"{N.ALL_UI}/BotaoEscada", "EventTrigger"),
+               armas=[ref(f"{N.ALL_UI}/Armas/{w}", "Button") for w in weapons],
+               trocaArmas=ref(N.PLAYER, "TrocaArmas"), cam=ref(f"{N.PLAYER}/CamPivot", "Cam"))
+    focus = comp("MenuFocus", raizes=[ref(PAUSE), ref("HUD/TelaMaleta"), ref(N.PICKUP_SCREEN), ref("HUD/GameOver")],
+                 voltar=[ref(f"{PAUSE}/Voltar", "Button"), ref("HUD/TelaMaleta/Fechar", "Button"),
+                         ref(N.NO_BUTTON, "Button")])
+    return [pad, focus]
+
+
 def build():
     todas = obj("Todas", comps=[rect("stretch", size=(0, 0))], children=[
         obj("Olhar", comps=[rect("right_half", size=(0, 0)), comp("Image", color=[0, 0, 0, 0]), comp("TouchField")]),
@@ -319,6 +352,7 @@ def build():
              maletaButton=ref(f"{N.ALL_UI}/BotaoMaleta", "Button"),
              backButton=ref("HUD/TelaMenu/Voltar", "Button"), back2Button=ref("HUD/TelaMaleta/Fechar", "Button"),
              menuTela=ref("HUD/TelaMenu"), maletaTela=ref("HUD/TelaMaleta"), todasUI=ref(N.ALL_UI)),
+        control_layout(), *pad_controls(),
     ], children=[todas, pickup_dialog(), game_over()] + menus())
     # The game-over screen's restart behaviour.
     go = hud["children"][2]

@@ -127,6 +127,11 @@ bool SdlHost::ParsePress(const std::string& text, ScriptedPress& out) {
         out.key = SdlInput::KeyOf(sc);
         return out.key != Key::None;
     }
+    if (what.rfind("pad:", 0) == 0) {
+        const std::string name = what.substr(4);
+        out.pad = SdlInput::PadButtonOf(SDL_GameControllerGetButtonFromString(name.c_str()));
+        return out.pad != PadButton::Count;
+    }
     out.button = what;
     return true;
 }
@@ -134,6 +139,11 @@ bool SdlHost::ParsePress(const std::string& text, ScriptedPress& out) {
 bool SdlHost::ApplyPresses(World& world, const std::vector<ScriptedPress>& presses, int frame) {
     bool ok = true;
     for (const ScriptedPress& p : presses) {
+        if (p.pad != PadButton::Count) {
+            if (p.frame == frame) world.input().pad().SetButton(kScriptedPad, p.pad, true);
+            if (p.frame + 1 == frame) world.input().pad().SetButton(kScriptedPad, p.pad, false);
+            continue;
+        }
         if (p.key != Key::None) {
             if (p.frame == frame) world.input().PressKey(p.key);
             if (p.frame + 1 == frame) world.input().ReleaseKey(p.key);
@@ -214,6 +224,15 @@ int SdlHost::RunWindowed(const HostOptions& opt, const WindowedOptions& win) {
         }
 
         watch.Run(world);
+        // Game controllers, plugged in now or later; without the subsystem the game plays on
+        // without them. Declared before the input, so the pads close before it goes.
+        struct PadSubsystem {
+            bool up = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+            ~PadSubsystem() {
+                if (up) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+            }
+        } pads;
+        if (!pads.up) std::fprintf(stderr, "aldeia: no game controllers (%s)\n", SDL_GetError());
         SdlInput input;
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
         Uint64 last = SDL_GetPerformanceCounter();

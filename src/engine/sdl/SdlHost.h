@@ -13,6 +13,7 @@ struct ScriptedPress {
     int frame = 0;
     std::string button;  // path of an object with a Button: clicked
     Key key = Key::None; // or a key: down this frame, up the next
+    PadButton pad = PadButton::Count;  // or a game controller's button (a pad standing by from then on)
 };
 
 struct WindowedOptions {
@@ -36,9 +37,12 @@ public:
     static int RunWindowed(const HostOptions& opt, const WindowedOptions& win);
     // Whether a display seems to be there (a desktop session, or an explicit SDL video driver).
     [[nodiscard]] static bool DisplayAvailable();
-    // "Canvas/Pausa@120" (a button) or "key:P@60"; false when it is not of that form.
+    // "Canvas/Pausa@120" (a button), "key:P@60" or "pad:dpdown@60" (SDL's name of a game
+    // controller button); false when it is not of that form.
     static bool ParsePress(const std::string& text, ScriptedPress& out);
     // Carries out the presses due at `frame` (before that frame runs); returns false, with a
     // line on stderr, when a button is not there.
+    // The id under which scripted pad presses come.
+    static constexpr int kScriptedPad = -7;
     static bool ApplyPresses(World& world, const std::vector<ScriptedPress>& presses, int frame);
 };

@@ -1,6 +1,7 @@
 #include "engine/sdl/SdlInput.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <SDL.h>
 
@@ -11,6 +12,10 @@ const Touch* TouchOf(const InputState& in, int id) {
     return nullptr;
 }
 }  // namespace
+
+SdlInput::~SdlInput() {
+    for (const Controller& c : controllers_) SDL_GameControllerClose(static_cast<SDL_GameController*>(c.handle));
+}
 
 void SdlInput::SetSizes(int drawableW, int drawableH, int windowW, int windowH) {
     drawW_ = std::max(1, drawableW), drawH_ = std::max(1, drawableH);
@@ -44,6 +49,7 @@ void SdlInput::BeginFrame(InputState& in) {
     for (Finger& f : fingers_)
         if (f.liftPending) {
             Touch t;
+            t.mouse = f.device == kMouseDevice;
             t.fingerId = f.id;
             t.position = f.position;
             t.phase = TouchPhase::Ended;
@@ -60,6 +66,7 @@ void SdlInput::Down(int64_t device, int64_t finger, Vector2 p, InputState& in) {
     Finger f{device, finger, FreeId(), p};
     fingers_.push_back(f);
     Touch t;
+    t.mouse = device == kMouseDevice;
     t.fingerId = f.id;
     t.position = p;
     t.phase = TouchPhase::Began;
@@ -71,6 +78,7 @@ void SdlInput::Move(int64_t device, int64_t finger, Vector2 p, InputState& in) {
     if (!f || f->liftPending) return;
     const Touch* cur = TouchOf(in, f->id);
     Touch t;
+    t.mouse = device == kMouseDevice;
     t.fingerId = f->id;
     t.position = p;
     Vector2 step = p - f->position;
@@ -99,6 +107,7 @@ void SdlInput::Up(int64_t device, int64_t finger, Vector2 p, InputState& in, boo
         return;
     }
     Touch t;
+    t.mouse = device == kMouseDevice;
     t.fingerId = f->id;
     t.position = p;
     t.deltaPosition = p - f->position + (cur && cur->phase == TouchPhase::Moved ? cur->deltaPosition : Vector2{});
@@ -112,6 +121,65 @@ void SdlInput::LiftPinned(InputState& in) {
     for (int64_t f : pinned_)
         if (Finger* finger = FindFinger(kMouseDevice, f)) Up(kMouseDevice, f, finger->position, in, false);
     pinned_.clear();
+}
+
+void SdlInput::ControllerAdded(int deviceIndex, InputState& in) {
+    SDL_GameController* gc = SDL_GameControllerOpen(deviceIndex);
+    if (!gc) {
+        std::fprintf(stderr, "aldeia: a game controller could not be opened: %s\n", SDL_GetError());
+        return;
+    }
+    const int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gc));
+    // SDL reports pads present at start-up once more when they are opened: one entry each.
+    if (std::any_of(controllers_.begin(), controllers_.end(), [&](const Controller& c) { return c.instanceId == id; })) {
+        SDL_GameControllerClose(gc);
+        return;
+    }
+    controllers_.push_back({id, gc});
+    in.pad().Connect(id);
+}
+
+void SdlInput::ControllerRemoved(int instanceId, InputState& in) {
+    for (auto it = controllers_.begin(); it != controllers_.end(); ++it)
+        if (it->instanceId == instanceId) {
+            SDL_GameControllerClose(static_cast<SDL_GameController*>(it->handle));
+            controllers_.erase(it);
+            break;
+        }
+    in.pad().Disconnect(instanceId);
+}
+
+void SdlInput::ControllerAxis(int instanceId, int axis, int value, InputState& in) {
+    const float v = static_cast<float>(value) / 32767.0f;
+    switch (axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX: in.pad().SetAxis(instanceId, PadAxis::LeftX, v); break;
+        case SDL_CONTROLLER_AXIS_LEFTY: in.pad().SetAxis(instanceId, PadAxis::LeftY, -v); break;  // SDL: down positive
+        case SDL_CONTROLLER_AXIS_RIGHTX: in.pad().SetAxis(instanceId, PadAxis::RightX, v); break;
+        case SDL_CONTROLLER_AXIS_RIGHTY: in.pad().SetAxis(instanceId, PadAxis::RightY, -v); break;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: in.pad().SetAxis(instanceId, PadAxis::LeftTrigger, v); break;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: in.pad().SetAxis(instanceId, PadAxis::RightTrigger, v); break;
+        default: break;
+    }
+}
+
+PadButton SdlInput::PadButtonOf(int b) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_A: return PadButton::A;
+        case SDL_CONTROLLER_BUTTON_B: return PadButton::B;
+        case SDL_CONTROLLER_BUTTON_X: return PadButton::X;
+        case SDL_CONTROLLER_BUTTON_Y: return PadButton::Y;
+        case SDL_CONTROLLER_BUTTON_BACK: return PadButton::Back;
+        case SDL_CONTROLLER_BUTTON_START: return PadButton::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return PadButton::LeftStick;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return PadButton::RightStick;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return PadButton::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return PadButton::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::DpadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::DpadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::DpadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::DpadRight;
+        default: return PadButton::Count;
+    }
 }
 
 void SdlInput::Handle(const SDL_Event& e, InputState& in) {
@@ -165,6 +233,13 @@ void SdlInput::Handle(const SDL_Event& e, InputState& in) {
                 std::erase(held_, k);
             }
             break;
+        case SDL_CONTROLLERDEVICEADDED: ControllerAdded(e.cdevice.which, in); break;
+        case SDL_CONTROLLERDEVICEREMOVED: ControllerRemoved(e.cdevice.which, in); break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            in.pad().SetButton(e.cbutton.which, PadButtonOf(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        case SDL_CONTROLLERAXISMOTION: ControllerAxis(e.caxis.which, e.caxis.axis, e.caxis.value, in); break;
         case SDL_WINDOWEVENT:
             // Keys held while the window lost focus never report their release: let them go.
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -172,6 +247,11 @@ void SdlInput::Handle(const SDL_Event& e, InputState& in) {
                 held_.clear();
                 shift_ = false;
                 LiftPinned(in);
+                // Pads are not heard without focus either: what they held lets go.
+                for (const Controller& c : controllers_) {
+                    in.pad().Disconnect(c.instanceId);
+                    in.pad().Connect(c.instanceId);
+                }
             }
             break;
         default: break;

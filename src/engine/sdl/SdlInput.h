@@ -8,7 +8,12 @@
 //
 // A second finger with a mouse: let go of the button while holding Shift and that finger stays
 // down where it was (the joystick stays pushed); the next press is another finger (the look
-// drag). Releasing Shift lifts the fingers left down.
+// drag). Releasing Shift lifts the fingers left down. The mouse's finger is marked as the
+// mouse's, so a drag off the HUD can look wherever it starts.
+//
+// Game controllers (SDL's game-controller API): each one plugged in, also mid-game, is opened
+// and reported to the input state under its instance id; unplugged, it lets go of what it held.
+// Stick axes come as -1..1 with up positive, triggers as 0..1.
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +23,11 @@ union SDL_Event;
 
 class SdlInput final {
 public:
+    SdlInput() = default;
+    ~SdlInput();
+    SdlInput(const SdlInput&) = delete;
+    SdlInput& operator=(const SdlInput&) = delete;
+
     // The screen in pixels (drawable) and the window in mouse units; touches are placed with it.
     void SetSizes(int drawableW, int drawableH, int windowW, int windowH);
     // Before the events of a new frame: lifts that were held back from the last frame happen.
@@ -29,6 +39,11 @@ public:
 
     // The key for an SDL scancode (Key::None for keys the game does not use).
     [[nodiscard]] static Key KeyOf(int scancode);
+
+    // The pad button for an SDL game-controller button (PadButton::Count for others).
+    [[nodiscard]] static PadButton PadButtonOf(int sdlButton);
+    // The open controllers.
+    [[nodiscard]] int controllerCount() const { return static_cast<int>(controllers_.size()); }
 
     // The device finger the mouse stands for.
     static constexpr int64_t kMouseDevice = -100;
@@ -49,12 +64,20 @@ private:
     [[nodiscard]] Vector2 FromNormalized(float x, float y) const;
     [[nodiscard]] Vector2 FromWindow(int x, int y) const;
     void LiftPinned(InputState& in);
+    void ControllerAdded(int deviceIndex, InputState& in);
+    void ControllerRemoved(int instanceId, InputState& in);
+    void ControllerAxis(int instanceId, int axis, int value, InputState& in);
 
     std::vector<Finger> fingers_;
     std::vector<Key> held_;
     int64_t mouseFinger_ = 0;          // which finger the mouse is now
     std::vector<int64_t> pinned_;      // mouse fingers left down with Shift
     bool shift_ = false;
+    struct Controller {
+        int instanceId;
+        void* handle;  // SDL_GameController
+    };
+    std::vector<Controller> controllers_;
     int drawW_ = 1280, drawH_ = 720, winW_ = 1280, winH_ = 720;
     bool quit_ = false;
     bool background_ = false;

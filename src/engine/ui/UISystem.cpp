@@ -115,6 +115,14 @@ UISystem::Target UISystem::TargetInWorld(Vector2 p) const {
     return t;
 }
 
+bool UISystem::OnControl(int fingerId) const {
+    auto it = pointers_.find(fingerId);
+    if (it == pointers_.end()) return false;
+    if (Graphic* w = it->second.target.widget.get(); w && w->HandlesPointer()) return true;
+    SceneObject* o = it->second.target.object.get();
+    return o && o->GetComponent<EventTrigger>();
+}
+
 void UISystem::InputStep() {
     const std::vector<Touch> touches = world_.input().touches();
     // A finger that vanished without an end (the window lost focus) lets go without a click;
@@ -153,13 +161,22 @@ void UISystem::InputStep() {
         }
     }
     // After the fingers: a stick let go this frame is pushed by held keys at once.
-    if (keyboardJoystick) SteerWithKeys();
+    // With a pad, and once more after the last one is unplugged, so a stick it held lets go.
+    const bool pads = world_.input().pad().count() > 0;
+    if (keyboardJoystick || pads || padsBefore_) SteerWithKeys();
+    padsBefore_ = pads;
 }
 
 void UISystem::SteerWithKeys() {
     const InputState& in = world_.input();
-    Vector2 d{(in.GetKey(Key::D) ? 1.0f : 0.0f) - (in.GetKey(Key::A) ? 1.0f : 0.0f),
-              (in.GetKey(Key::W) ? 1.0f : 0.0f) - (in.GetKey(Key::S) ? 1.0f : 0.0f)};
+    Vector2 d{};
+    if (keyboardJoystick)
+        d = {(in.GetKey(Key::D) ? 1.0f : 0.0f) - (in.GetKey(Key::A) ? 1.0f : 0.0f),
+             (in.GetKey(Key::W) ? 1.0f : 0.0f) - (in.GetKey(Key::S) ? 1.0f : 0.0f)};
+    // A game controller's left stick pushes the same sticks, past a small dead zone that keeps
+    // a resting stick from walking.
+    const Vector2 stick{in.pad().Axis(PadAxis::LeftX), in.pad().Axis(PadAxis::LeftY)};
+    if (stick.magnitude() > GamepadState::kStickDeadZone) d = d + stick;
     for (VirtualJoystick* j : world_.FindObjectsOfType<VirtualJoystick>())
         if (j->enabled()) j->PushFromKeys(d);
 }

@@ -31,6 +31,9 @@ public:
     void DrawList(std::vector<Graphic*>& out) const;
     // The top-most raycast target at a screen point, or null.
     [[nodiscard]] Graphic* Raycast(Vector2 screenPoint) const;
+    // Whether a finger went down on a control (a widget that takes presses, or an event trigger)
+    // and is still held: such a drag works that control and does not look around.
+    [[nodiscard]] bool OnControl(int fingerId) const;
     // Fingers currently held on an element.
     [[nodiscard]] size_t pressedCount() const { return pointers_.size(); }
 
@@ -64,4 +67,5 @@ private:
     World& world_;
     std::vector<Canvas*> canvases_;
     std::unordered_map<int, Pointer> pointers_;
+    bool padsBefore_ = false;  // a game controller was connected in the last frame
 };
