@@ -17,8 +17,7 @@ if [ -f "$build/CMakeCache.txt" ] && ! grep -q "^CMAKE_CXX_COMPILER:.*clang" "$b
   echo "fuzz: $build was configured without clang; remove it or set FUZZ_BUILD_DIR" >&2
   exit 2
 fi
-CC="${CC:-clang}" CXX="${CXX:-clang++}" cmake -S "$root" -B "$build" -G Ninja -DALDEIA_FUZZ=ON -DALDEIA_SANITIZE=ON \
-  -DALDEIA_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --preset fuzz -S "$root" -B "$build" >/dev/null
 targets=$(cd "$root/fuzz" && ls fuzz_*.cpp | sed 's/\.cpp$//')
 cmake --build "$build" --parallel "$jobs" --target $targets
 mkdir -p "$build/artifacts" "$build/fuzz-status"

@@ -35,7 +35,7 @@ timed() {
 }
 
 normal() {
-  cmake -S "$root" -B "$build" -G Ninja >/dev/null
+  cmake --preset release -S "$root" -B "$build" >/dev/null
   cmake --build "$build" --parallel "$jobs"
   (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 600)
 }
@@ -44,8 +44,7 @@ normal() {
 # where AddressSanitizer replaces it; everything else runs.
 san_excluded='^fuzz_loaders$|^HeapPagesTest\.|^MemoryInfoTest\.'
 sanitize() {
-  CC=clang CXX=clang++ cmake -S "$root" -B "$san" -G Ninja -DALDEIA_SANITIZE=ON -DALDEIA_FUZZ=ON -DALDEIA_BENCH=OFF \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --preset asan-ubsan -S "$root" -B "$san" >/dev/null
   cmake --build "$san" --parallel "$jobs"
   (cd "$san" && ctest --output-on-failure --parallel "$jobs" --timeout 900 -E "$san_excluded")
 }
