@@ -1,0 +1,439 @@
+// Saving and continuing: the file's checks and backup, a played village saved and continued in a
+// new world, the menu's "Carregar jogo" and game over's retry, and saves killed mid-write.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "autoplay/Autoplay.h"
+#include "combat/MunicaoGN.h"
+#include "combat/SistemaMunicao.h"
+#include "combat/TrocaArmas.h"
+#include "enemies/Aldroks.h"
+#include "enemies/InimigosMortos.h"
+#include "engine/save/SaveFile.h"
+#include "engine/save/SaveSystem.h"
+#include "menus/Menu.h"
+#include "menus/TempDataManager.h"
+#include "platform/Audio.h"
+#include "platform/UI.h"
+#include "player/Cam.h"
+#include "player/PlayerController.h"
+#include "player/VidaJogador.h"
+#include "support/ClassWide.h"
+#include "support/TestWorld.h"
+#include "world/PickUp.h"
+#include "world/Quebraveis.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// A folder of this process and test: runs of several checkouts share the temporary folder.
+struct Folder {
+    fs::path dir;
+    Folder() {
+        dir = fs::temp_directory_path() /
+              ("aldeia_save_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~Folder() { fs::remove_all(dir); }
+    [[nodiscard]] std::string prefs() const { return (dir / "prefs.json").string(); }
+    [[nodiscard]] std::string save() const { return SaveSystem::DefaultPathFor(prefs()); }
+};
+
+std::string Read(const std::string& f) {
+    std::ifstream in(f, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+void WriteText(const std::string& f, const std::string& text) { std::ofstream(f, std::ios::binary) << text; }
+
+SaveSystem& Saves(TestWorld& w) { return *w->GetSystem<SaveSystem>(); }
+
+bool Logged(TestWorld& w, const std::string& fragment) { return w.Log().Contains(fragment); }
+
+// ---------------------------------------------------------------- the file
+
+TEST(SaveFileTest, RefusalsNameTheFileTryTheBackupAndDeleteNothing) {
+    Folder f;
+    TestWorld w({}, f.prefs());
+    const json good = Saves(w).Capture("teste");  // a body whose scene ("") the build lacks...
+    json body = good;
+    body["cena"] = "Aldeia";  // ...so name one it has
+    const std::string goodText = SaveFile::Encode(body);
+
+    std::string damaged = goodText;
+    damaged[damaged.size() / 2] ^= 0x20;  // one flipped bit in the middle
+    std::string torn = goodText.substr(0, goodText.size() / 3);
+    json v2 = json::parse(goodText);
+    v2["versao"] = 2;
+    json castle = body;
+    castle["cena"] = "Castelo";
+    json alien = body;
+    alien["objetos"].push_back({{"n", "X"}, {"c", json::array({{{"k", "LancaChamas"}, {"e", true}}})}});
+
+    struct Case {
+        const char* name;
+        std::string text;  // "" : no file
+        const char* why;
+    } cases[] = {
+        {"bit trocado", damaged, "danificado"},
+        {"cortado", torn, "danificado"},
+        {"versão", v2.dump(), "versão desconhecida 2"},
+        {"cena", SaveFile::Encode(castle), "\"Castelo\" não está na lista de cenas"},
+        {"tipo", SaveFile::Encode(alien), "LancaChamas"},
+        {"nenhum", "", "nenhum jogo salvo em"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(f.save());
+        fs::remove(SaveFile::BackupPath(f.save()));
+        if (!c.text.empty()) WriteText(f.save(), c.text);
+        w.Log().Clear();
+        EXPECT_FALSE(Saves(w).Available());
+        EXPECT_EQ(Saves(w).Continue(), "");
+        EXPECT_TRUE(Logged(w, f.save())) << "the line names the file";
+        EXPECT_TRUE(Logged(w, c.why));
+        if (!c.text.empty()) EXPECT_EQ(Read(f.save()), c.text) << "a refused save stays as it was";
+
+        // With a good backup beside it, the backup loads and both files stay.
+        WriteText(SaveFile::BackupPath(f.save()), goodText);
+        w.Log().Clear();
+        EXPECT_EQ(Saves(w).Continue(), "Aldeia");
+        if (!c.text.empty()) EXPECT_TRUE(Logged(w, "recusado: " + f.save()));
+        if (!c.text.empty()) EXPECT_EQ(Read(f.save()), c.text);
+        EXPECT_EQ(Read(SaveFile::BackupPath(f.save())), goodText);
+        Saves(w).Hold({});  // let go of it
+    }
+}
+
+TEST(SaveFileTest, EachWriteKeepsTheLastGoodSaveAsBackup) {
+    Folder f;
+    std::string why;
+    ASSERT_TRUE(SaveFile::Write(f.save(), {{"n", 1}}, why)) << why;
+    ASSERT_TRUE(SaveFile::Write(f.save(), {{"n", 2}}, why)) << why;
+    json g;
+    ASSERT_TRUE(SaveFile::Decode(Read(f.save()), g, why));
+    EXPECT_EQ(g["n"], 2);
+    ASSERT_TRUE(SaveFile::Decode(Read(SaveFile::BackupPath(f.save())), g, why));
+    EXPECT_EQ(g["n"], 1);
+    // A damaged save is not let over the good backup.
+    WriteText(f.save(), "{\"formato\"");
+    ASSERT_TRUE(SaveFile::Write(f.save(), {{"n", 3}}, why)) << why;
+    ASSERT_TRUE(SaveFile::Decode(Read(SaveFile::BackupPath(f.save())), g, why));
+    EXPECT_EQ(g["n"], 1);
+    // No temporary file is left.
+    for (auto& e : fs::directory_iterator(f.dir)) EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos);
+}
+
+// ---------------------------------------------------------------- a played village, continued
+
+// What a continued game must hold as it was, read from the game's own behaviours.
+struct Moment {
+    std::string scene;
+    Vector3 playerAt;
+    Quaternion playerFacing;
+    float health = 0;
+    int herbs = 0;
+    std::map<std::string, int> grenades, magazine, reserve;
+    std::vector<bool> selection;
+    std::vector<std::string> caseSlotsTaken;
+    int kills = 0;
+    bool wave1 = false, wave2 = false;
+    std::map<std::string, bool> pickUps;              // path -> there and active
+    std::map<std::string, std::pair<int, bool>> crates;  // path -> health, broken
+    std::map<std::string, bool> activeParts;          // doors' leaves and pieces
+    struct Enemy {
+        bool active;
+        Vector3 at;
+        int health;
+    };
+    std::map<std::string, Enemy> enemies;
+    float camX = 0, camY = 0;
+    bool perseguirTodos = false, somCombate = false;
+    int carriedMagazine = 0, carriedReserve = 0;
+
+    static Moment Of(TestWorld& w) {
+        Moment m;
+        m.scene = w->activeScene().name;
+        SceneObject& p = *w.Find("Tolvo");
+        m.playerAt = p.transform().position();
+        m.playerFacing = p.transform().rotation();
+        auto& vida = *p.GetComponent<VidaJogador>();
+        m.health = vida.vidaAtual;
+        m.herbs = vida.ervaVerde;
+        for (auto* g : w->FindObjectsOfType<MunicaoGN>(true)) m.grenades[g->gameObject().path()] = g->granadas;
+        for (auto* s : w->FindObjectsOfType<SistemaMunicao>(true)) {
+            m.magazine[s->gameObject().path()] = s->balasNoPente;
+            m.reserve[s->gameObject().path()] = s->balasReserva;
+        }
+        auto& t = *w->FindObjectOfType<TrocaArmas>(true);
+        m.selection = {t.arma1, t.arma2, t.granada, t.granada1, t.granada2, t.granada3};
+        for (SceneObject* s : w->FindGameObjectsWithTag("slot_ocupado")) m.caseSlotsTaken.push_back(s->path());
+        std::sort(m.caseSlotsTaken.begin(), m.caseSlotsTaken.end());
+        auto& k = *w->FindObjectOfType<InimigosMortos>(true);
+        m.kills = k.numeroInimigos;
+        m.wave1 = k.ativaSpawn->activeSelf();
+        m.wave2 = k.ativaSpawn2->activeSelf();
+        for (auto* u : w->FindObjectsOfType<PickUp>(true))
+            m.pickUps[u->gameObject().path()] = u->gameObject().activeInHierarchy();
+        for (auto* q : w->FindObjectsOfType<Quebraveis>(true)) {
+            m.crates[q->gameObject().path()] = {q->vidaAtual(), q->quebrado()};
+            for (SceneObject* part : {q->_obj_Destruir.get(), q->_obj_Quebrado.get()})
+                if (part) m.activeParts[part->path()] = part->activeInHierarchy();
+        }
+        for (auto* a : w->FindObjectsOfType<Aldroks>(true))
+            m.enemies[a->gameObject().path()] = {a->gameObject().activeInHierarchy(), a->transform().position(),
+                                                 a->vidaAldrok};
+        m.camX = Cam::_xInput;
+        m.camY = Cam::_yInput;
+        m.perseguirTodos = Aldroks::ativaPerseguirTodos;
+        m.somCombate = Aldroks::ativaSomCombate;
+        m.carriedMagazine = TempDataManager::instance->_balasNoPente;
+        m.carriedReserve = TempDataManager::instance->_balaReserva;
+        return m;
+    }
+};
+
+void ExpectSame(const Moment& a, const Moment& b, float reach) {
+    EXPECT_EQ(a.scene, b.scene);
+    EXPECT_LT((a.playerAt - b.playerAt).magnitude(), reach);
+    EXPECT_GT(std::fabs(Quaternion::Dot(a.playerFacing, b.playerFacing)), 0.99f);
+    EXPECT_FLOAT_EQ(a.health, b.health);
+    EXPECT_EQ(a.herbs, b.herbs);
+    EXPECT_EQ(a.grenades, b.grenades);
+    EXPECT_EQ(a.magazine, b.magazine);
+    EXPECT_EQ(a.reserve, b.reserve);
+    EXPECT_EQ(a.selection, b.selection);
+    EXPECT_EQ(a.caseSlotsTaken, b.caseSlotsTaken);
+    EXPECT_EQ(a.kills, b.kills);
+    EXPECT_EQ(a.wave1, b.wave1);
+    EXPECT_EQ(a.wave2, b.wave2);
+    EXPECT_EQ(a.pickUps, b.pickUps);
+    EXPECT_EQ(a.crates, b.crates);
+    EXPECT_EQ(a.activeParts, b.activeParts);
+    ASSERT_EQ(a.enemies.size(), b.enemies.size());
+    for (auto& [path, e] : a.enemies) {
+        SCOPED_TRACE(path);
+        auto it = b.enemies.find(path);
+        ASSERT_NE(it, b.enemies.end());
+        EXPECT_EQ(e.active, it->second.active);
+        EXPECT_EQ(e.health, it->second.health);
+        EXPECT_LT((e.at - it->second.at).magnitude(), reach);
+    }
+    EXPECT_FLOAT_EQ(a.camX, b.camX);
+    EXPECT_FLOAT_EQ(a.camY, b.camY);
+    EXPECT_EQ(a.perseguirTodos, b.perseguirTodos);
+    EXPECT_EQ(a.somCombate, b.somCombate);
+    EXPECT_EQ(a.carriedMagazine, b.carriedMagazine);
+    EXPECT_EQ(a.carriedReserve, b.carriedReserve);
+}
+
+class ContinueTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClassWide::Neutral();
+        TempDataManager::instance = nullptr;
+    }
+    void TearDown() override {
+        ClassWide::Neutral();
+        TempDataManager::instance = nullptr;
+    }
+
+    // The scripted player plays from the main menu until the save `reason` is written.
+    Moment PlayUntilSaved(TestWorld& w, const std::string& reason) {
+        w->AddSystem(std::make_unique<Autoplay>(w.world(), 600), Autoplay::kOrder);
+        w->LoadScene(0);
+        for (int f = 0; f < 60 * 200 && !Logged(w, ": " + reason); ++f) w.Step();
+        EXPECT_TRUE(Logged(w, ": " + reason)) << "the scripted player never got there";
+        return Moment::Of(w);
+    }
+    // A new world (class-wide values as a fresh process has them) continued from the save.
+    void Continue(TestWorld& w) {
+        TempDataManager::instance = nullptr;
+        ClassWide::Neutral();
+        w->LoadScene(0);  // the menu's holder
+        w.StepFrames(2);
+        const std::string scene = Saves(w).Continue();
+        ASSERT_EQ(scene, "Aldeia");
+        w->LoadScene(w->BuildIndexOf(scene));
+        for (int f = 0; f < 5 && !Logged(w, "jogo carregado"); ++f) w.Step();
+        ASSERT_TRUE(Logged(w, "jogo carregado"));
+    }
+};
+
+TEST_F(ContinueTest, TheFirstWaveSavedIsTheFirstWaveContinued) {
+    Folder f;
+    Moment saved;
+    double playTime = 0;
+    {
+        TestWorld a({}, f.prefs());
+        saved = PlayUntilSaved(a, "primeira onda");
+        playTime = Saves(a).playTime();
+        ASSERT_GE(saved.kills, 5);
+        ASSERT_TRUE(saved.wave1);
+        ASSERT_LT(saved.health, 100.0f) << "a moment worth saving: the player has been hurt";
+    }
+    TestWorld b({}, f.prefs());
+    Continue(b);
+    ExpectSame(saved, Moment::Of(b), 0.3f);
+    EXPECT_NEAR(Saves(b).playTime(), playTime, 0.1);
+    EXPECT_FALSE(PlayerController::mira) << "a continued game starts standing";
+
+    // And it plays on: the next frames keep the stage (no wave or scene again) and log no error.
+    b.StepFor(5.0f);
+    EXPECT_EQ(b.Log().CountLevel(LogLevel::Error), 0);
+    EXPECT_EQ(b->FindObjectOfType<InimigosMortos>(true)->numeroInimigos >= saved.kills, true);
+    EXPECT_EQ(b.Log().Count(": primeira onda"), 0) << "the wave opened again";
+}
+
+TEST_F(ContinueTest, CarregarJogoLoadsThroughTheLoadingScreenOrIsRefused) {
+    Folder f;
+    TestWorld w({}, f.prefs());
+    auto click = [&] {
+        SceneObject* b = w.Find("Canvas/_obj_MenuButtonsUI/_obj_MenuInicialUI/CarregarJogo");
+        ASSERT_TRUE(b && b->activeInHierarchy());
+        b->GetComponent<Button>()->Click();
+    };
+    auto sounds = [&] {
+        std::vector<std::string> out;
+        for (const auto& v : w.Find("Menu")->GetComponent<AudioSource>()->voices()) out.push_back(v.clip.name());
+        return out;
+    };
+    w->LoadScene(w->BuildIndexOf("Menu"));
+    w.StepFrames(2);
+    w.Find("Menu")->GetComponent<Menu>()->MenuInicial();  // past the touch prompt
+    w.Find("Menu")->GetComponent<AudioSource>()->Stop();
+    const std::string negado = "negado";  // the menu scene's refusal clip
+    click();
+    EXPECT_EQ(sounds(), std::vector<std::string>{negado}) << "no save: the refusal sound only";
+    w.StepFor(1.0f);
+    EXPECT_EQ(w->activeScene().name, "Menu");
+
+    // A save of the village, hurt and with a kill, then the same button.
+    {
+        TestWorld v({}, f.prefs());
+        v->LoadScene(v->BuildIndexOf("Aldeia"));
+        v.StepFrames(3);
+        v.Find("Tolvo")->GetComponent<VidaJogador>()->vidaAtual = 37.0f;
+        v->FindObjectOfType<InimigosMortos>()->numeroInimigos = 3;
+        v.Find("Tolvo")->transform().SetPosition(v.Find("Tolvo")->transform().position() + Vector3(1, 0, 0));
+        SaveGame::Checkpoint("teste");
+        v.Step();
+        ASSERT_TRUE(Logged(v, "jogo salvo"));
+    }
+    w.StepFor(0.5f);
+    click();
+    const auto heard = sounds();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), negado), 0) << "no refusal this time";
+    w.StepFrames(2);
+    EXPECT_EQ(w->activeScene().name, "Tela Load");
+    for (int i = 0; i < 600 && w->activeScene().name != "Aldeia"; ++i) w.Step();
+    ASSERT_EQ(w->activeScene().name, "Aldeia");
+    w.StepFrames(2);
+    EXPECT_TRUE(Logged(w, "jogo carregado: Aldeia (teste)"));
+    EXPECT_FLOAT_EQ(w.Find("Tolvo")->GetComponent<VidaJogador>()->vidaAtual, 37.0f);
+    EXPECT_EQ(w->FindObjectOfType<InimigosMortos>()->numeroInimigos, 3);
+}
+
+TEST_F(ContinueTest, RetryAfterDeathContinuesFromTheLastCheckpoint) {
+    Folder f;
+    for (bool withSave : {false, true}) {
+        SCOPED_TRACE(withSave ? "com jogo salvo" : "sem jogo salvo");
+        fs::remove(f.save());
+        fs::remove(SaveFile::BackupPath(f.save()));
+        TestWorld w({}, withSave ? f.prefs() : std::string());
+        w->LoadScene(w->BuildIndexOf("Aldeia"));
+        w.StepFrames(3);
+        SceneObject& player = *w.Find("Tolvo");
+        const Vector3 start = player.transform().position();
+        const Vector3 checkpointAt = start + Vector3(2, 0, 1);
+        player.transform().SetPosition(checkpointAt);
+        w->FindObjectOfType<InimigosMortos>()->numeroInimigos = 4;
+        SaveGame::Checkpoint("teste");
+        w.Step();
+        // Walked on after the checkpoint, then killed.
+        player.transform().SetPosition(start + Vector3(-3, 0, 0));
+        player.GetComponent<VidaJogador>()->DiminuirVida(1000.0f);
+        SceneObject* restart = nullptr;
+        for (int i = 0; i < 60 * 15 && !(restart && restart->activeInHierarchy()); ++i) {
+            w.Step();
+            restart = &player.GetComponent<VidaJogador>()->restartButtonUI->gameObject();
+        }
+        ASSERT_TRUE(restart && restart->activeInHierarchy());
+        restart->GetComponent<Button>()->Click();
+        w.StepFrames(3);
+        SceneObject& again = *w.Find("Tolvo");
+        EXPECT_FLOAT_EQ(again.GetComponent<VidaJogador>()->vidaAtual, 100.0f);
+        const Vector3 expected = withSave ? checkpointAt : start;
+        EXPECT_LT((again.transform().position() - expected).magnitude(), 0.3f);
+        EXPECT_EQ(w->FindObjectOfType<InimigosMortos>()->numeroInimigos, withSave ? 4 : 0);
+    }
+}
+
+// ---------------------------------------------------------------- killed while saving
+
+TEST(SaveKillTest, AKilledGameAlwaysLeavesASaveNoOlderThanItsLastCheckpoint) {
+    Folder f;
+    TestWorld w({}, f.prefs());
+    w->LoadScene(w->BuildIndexOf("Aldeia"));
+    w.StepFrames(3);
+    ASSERT_TRUE(Logged(w, "jogo salvo #1"));
+    std::mt19937 rng(12345);
+    const int kKills = 200;
+    int killedMidSave = 0;
+    const long long first = Saves(w).sequence();
+    for (int k = 0; k < kKills; ++k) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(fds[0]);
+            // Plays and saves until killed; each sequence number reported once its save is in place.
+            for (;;) {
+                w.Step();
+                if (Saves(w).WriteNow("teste")) {
+                    long long n = Saves(w).sequence();
+                    if (::write(fds[1], &n, sizeof n) != sizeof n) ::_exit(3);
+                }
+            }
+        }
+        ::close(fds[1]);
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(500, 40000)(rng)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        long long last = 1, n = 0;
+        while (::read(fds[0], &n, sizeof n) == sizeof n) last = n;
+        ::close(fds[0]);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        auto loaded = SaveFile::Load(f.save(), [&](const json& g, std::string& why) { return Saves(w).Check(g, why); },
+                                     [](const std::string&) {});
+        ASSERT_TRUE(loaded) << "kill " << k;
+        const long long got = loaded->game["sequencia"].get<long long>();
+        EXPECT_GE(got, last) << "kill " << k << ": the save is older than the last checkpoint";
+        if (loaded->file != f.save()) ++killedMidSave;
+        // The next child numbers on from the save on disk, so an old file cannot pass for new.
+        Saves(w).SetSequence(got);
+    }
+    EXPECT_EQ(killedMidSave, 0) << "the save itself was never missing or torn";
+    EXPECT_GT(Saves(w).sequence() - first, kKills / 10) << "the children did save between kills";
+}
+
+}  // namespace
