@@ -210,6 +210,7 @@ SceneObject& World::Instantiate(const Template& t, Vector3 position, Quaternion 
     }
     made->transform().SetPositionAndRotation(position, rotation);
     WakeTree({made});
+    if (t.data) TemplateInstantiated(*made, t.data->name);
     return *made;
 }
 
@@ -225,7 +226,14 @@ SceneObject& World::Instantiate(const Template& t) {
         throw SceneDataError("Instantiate: the template is unset");
     }
     WakeTree({made});
+    if (t.data) TemplateInstantiated(*made, t.data->name);
     return *made;
+}
+
+void World::TemplateInstantiated(SceneObject& made, const std::string& name) {
+    // Its Awake may have destroyed it already; then there is nothing to hear of.
+    if (made.isDestroyed()) return;
+    for (auto& s : systems_) s.system->OnTemplateInstantiated(made, name);
 }
 
 SceneObject& World::Instantiate(SceneObject& original, Vector3 position, Quaternion rotation, Transform* parent) {

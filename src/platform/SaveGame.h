@@ -16,6 +16,14 @@ public:
     virtual void Persist(Reflector& r) = 0;
 };
 
+// An object made from a template during play is kept by saves and made again when the game
+// continues (a drop lying in the village, an item placed in the case), unless a behaviour on its
+// root derives from this: what lives a moment only (a grenade in flight) is left out.
+class Transient {
+public:
+    virtual ~Transient() = default;
+};
+
 namespace SaveGame {
 // Asks for a checkpoint of the running game; it is written at the end of this frame. `reason`
 // goes into the save and its log line. Nothing happens when the game has no save file.

@@ -31,6 +31,11 @@ public:
     virtual void OnSceneLoaded() {}
     // A scene object is about to be freed (its components got OnDestroy already).
     virtual void OnObjectDestroyed(SceneObject& obj) { (void)obj; }
+    // A clone of a template file has been made during play and woken (a drop, a thrown grenade).
+    virtual void OnTemplateInstantiated(SceneObject& made, const std::string& templateName) {
+        (void)made;
+        (void)templateName;
+    }
 };
 
 using SystemFactory = std::function<std::unique_ptr<WorldSystem>(World&)>;
@@ -162,6 +167,7 @@ private:
     friend class Behaviour;
     friend class Transform;
     friend class SceneBuilder;
+    void TemplateInstantiated(SceneObject& made, const std::string& templateName);
 
     struct RoutineEntry {
         Routine::Handle handle;

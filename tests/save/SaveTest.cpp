@@ -25,12 +25,18 @@
 #include "menus/Menu.h"
 #include "menus/TempDataManager.h"
 #include "platform/Audio.h"
+#include "platform/Camera.h"
 #include "platform/UI.h"
 #include "player/Cam.h"
 #include "player/PlayerController.h"
 #include "player/VidaJogador.h"
 #include "support/ClassWide.h"
 #include "support/TestWorld.h"
+#include "inventory/Item.h"
+#include "inventory/Maleta.h"
+#include "platform/Animator.h"
+#include "platform/Services.h"
+#include "world/CaixaDeBalas.h"
 #include "world/PickUp.h"
 #include "world/Quebraveis.h"
 
@@ -80,7 +86,7 @@ TEST(SaveFileTest, RefusalsNameTheFileTryTheBackupAndDeleteNothing) {
     damaged[damaged.size() / 2] ^= 0x20;  // one flipped bit in the middle
     std::string torn = goodText.substr(0, goodText.size() / 3);
     json v2 = json::parse(goodText);
-    v2["versao"] = 2;
+    v2["versao"] = SaveFile::kVersion + 1;
     json castle = body;
     castle["cena"] = "Castelo";
     json alien = body;
@@ -89,11 +95,11 @@ TEST(SaveFileTest, RefusalsNameTheFileTryTheBackupAndDeleteNothing) {
     struct Case {
         const char* name;
         std::string text;  // "" : no file
-        const char* why;
+        std::string why;
     } cases[] = {
         {"bit trocado", damaged, "danificado"},
         {"cortado", torn, "danificado"},
-        {"versão", v2.dump(), "versão desconhecida 2"},
+        {"versão", v2.dump(), "versão desconhecida " + std::to_string(SaveFile::kVersion + 1)},
         {"cena", SaveFile::Encode(castle), "\"Castelo\" não está na lista de cenas"},
         {"tipo", SaveFile::Encode(alien), "LancaChamas"},
         {"nenhum", "", "nenhum jogo salvo em"},
@@ -163,6 +169,9 @@ struct Moment {
         int health;
     };
     std::map<std::string, Enemy> enemies;
+    // Boxes and pick-ups lying in the village (the scene's own and those dropped since), by
+    // name and place: drops have no name of their own in the scene.
+    std::vector<std::string> lying;
     float camX = 0, camY = 0;
     bool perseguirTodos = false, somCombate = false;
     int carriedMagazine = 0, carriedReserve = 0;
@@ -199,6 +208,16 @@ struct Moment {
         for (auto* a : w->FindObjectsOfType<Aldroks>(true))
             m.enemies[a->gameObject().path()] = {a->gameObject().activeInHierarchy(), a->transform().position(),
                                                  a->vidaAldrok};
+        auto lyingAt = [&](SceneObject& o) {
+            const Vector3 p = o.transform().position();
+            char at[96];
+            std::snprintf(at, sizeof at, "%s (%.1f, %.1f, %.1f)%s", o.name().c_str(), p.x, p.y, p.z,
+                          o.activeInHierarchy() ? "" : " hidden");
+            m.lying.emplace_back(at);
+        };
+        for (auto* c : w->FindObjectsOfType<CaixaDeBalas>(true)) lyingAt(c->gameObject());
+        for (auto* u : w->FindObjectsOfType<PickUp>(true)) lyingAt(u->gameObject());
+        std::sort(m.lying.begin(), m.lying.end());
         m.camX = Cam::_xInput;
         m.camY = Cam::_yInput;
         m.perseguirTodos = Aldroks::ativaPerseguirTodos;
@@ -235,6 +254,7 @@ void ExpectSame(const Moment& a, const Moment& b, float reach) {
         EXPECT_EQ(e.health, it->second.health);
         EXPECT_LT((e.at - it->second.at).magnitude(), reach);
     }
+    EXPECT_EQ(a.lying, b.lying);
     EXPECT_FLOAT_EQ(a.camX, b.camX);
     EXPECT_FLOAT_EQ(a.camY, b.camY);
     EXPECT_EQ(a.perseguirTodos, b.perseguirTodos);
@@ -258,7 +278,11 @@ protected:
     Moment PlayUntilSaved(TestWorld& w, const std::string& reason) {
         w->AddSystem(std::make_unique<Autoplay>(w.world(), 600), Autoplay::kOrder);
         w->LoadScene(0);
-        for (int f = 0; f < 60 * 200 && !Logged(w, ": " + reason); ++f) w.Step();
+        // Each frame's save is waited for, so the moment logged is the moment captured.
+        for (int f = 0; f < 60 * 200 && !Logged(w, ": " + reason); ++f) {
+            w.Step();
+            Saves(w).Flush();
+        }
         EXPECT_TRUE(Logged(w, ": " + reason)) << "the scripted player never got there";
         return Moment::Of(w);
     }
@@ -301,6 +325,117 @@ TEST_F(ContinueTest, TheFirstWaveSavedIsTheFirstWaveContinued) {
     EXPECT_EQ(b.Log().Count(": primeira onda"), 0) << "the wave opened again";
 }
 
+// The case as a player left it: each item's name, cell and whether it lies flat.
+std::vector<std::string> CaseLayout(TestWorld& w) {
+    std::vector<std::string> out;
+    for (Item* it : w.Find("HUD/TelaMaleta/Maleta")->GetComponentsInChildren<Item>(true)) {
+        const Vector3 p = it->transform().localPosition();
+        const bool flat = it->transform().GetChild(0)->gameObject().GetComponent<Animator>()->GetBool("horizontal");
+        char line[96];
+        std::snprintf(line, sizeof line, "%s (%.2f, %.2f)%s", it->gameObject().name().c_str(), p.x, p.z,
+                      flat ? "" : " virado");
+        out.emplace_back(line);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The cells the items cover, from their footprints, against the cells tagged taken: row by row,
+// '#' both, '.' neither, 'o' taken by no item, 'x' covered but free.
+std::string CaseCells(TestWorld& w) {
+    Transform& grade = w.Find("HUD/TelaMaleta/Maleta/Grade")->transform();
+    const int rows = grade.childCount(), cols = grade.GetChild(0)->childCount();
+    std::vector<int> covered(rows * cols, 0);
+    for (Item* it : w.Find("HUD/TelaMaleta/Maleta")->GetComponentsInChildren<Item>(true)) {
+        const Vector3 p = it->transform().localPosition();
+        const bool flat = it->transform().GetChild(0)->gameObject().GetComponent<Animator>()->GetBool("horizontal");
+        const int cw = static_cast<int>(flat ? it->tamanho_do_item.x : it->tamanho_do_item.y);
+        const int ch = static_cast<int>(flat ? it->tamanho_do_item.y : it->tamanho_do_item.x);
+        for (int r = 0; r < ch; ++r)
+            for (int c = 0; c < cw; ++c) {
+                const int x = static_cast<int>(std::lround(p.x)) + c, z = static_cast<int>(std::lround(p.z)) + r;
+                if (x >= 0 && x < cols && z >= 0 && z < rows) ++covered[z * cols + x];
+            }
+    }
+    std::string out;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const bool taken = grade.GetChild(r)->GetChild(c)->gameObject().CompareTag("slot_ocupado");
+            const int n = covered[r * cols + c];
+            out += n > 1 ? '2' : taken ? (n ? '#' : 'o') : (n ? 'x' : '.');
+        }
+        out += '/';
+    }
+    return out;
+}
+
+TEST_F(ContinueTest, TheCaseContinuesWithItsItemsWhereTheyLay) {
+    Folder f;
+    std::vector<std::string> saved;
+    {
+        TestWorld a({}, f.prefs());
+        a->LoadScene(a->BuildIndexOf("Aldeia"));
+        a.StepFrames(2);
+        a.Find("Aldroks/Grupo")->SetActive(false);  // no villager comes while the case is open
+        auto tap = [&](const std::string& path) {
+            const Vector2 at = ScreenRectOf(*a.Find("HUD/" + path)).center();
+            a.Touch(9, TouchPhase::Began, at);
+            a.Step();
+            a.Touch(9, TouchPhase::Ended, at);
+            a.Step();
+        };
+        tap("Todas/BotaoMaleta");
+        ASSERT_TRUE(a.Find("HUD/TelaMaleta")->activeInHierarchy());
+        // A finger moves the grenade into the far corner.
+        Camera& cam = *a.Find("HUD/TelaMaleta/Maleta/camera_da_maleta")->GetComponent<Camera>();
+        Transform& caseRoot = a.Find("HUD/TelaMaleta/Maleta")->transform();
+        auto screen = [&](Vector3 local) {
+            const Vector3 s = cam.WorldToScreenPoint(caseRoot.TransformPoint(local));
+            return Vector2{s.x, s.y};
+        };
+        a.Touch(0, TouchPhase::Began, screen({4, 0.4f, 1}));
+        a.Step();
+        a.Touch(0, TouchPhase::Moved, screen({8.9f, -0.05f, 4.8f}));
+        a.Step();
+        a.Touch(0, TouchPhase::Ended, screen({8.9f, -0.05f, 4.8f}));
+        a.Step();
+        ASSERT_TRUE(Logged(a, "item posicionado"));
+        // New ammunition fills the case in reading order but for the last two cells, where a
+        // herb fits only turned.
+        for (int k = 0; k < 42; ++k) {
+            a.KeyPress(Key::Space);
+            a.Step();
+        }
+        Maleta& maleta = *a.Find("HUD/TelaMaleta/Maleta/Gerente")->GetComponent<Maleta>();
+        maleta.verificador_do_item.item_da_memoria = a->LoadTemplate("item_erva");
+        a.KeyPress(Key::Space);
+        a.Step();
+        saved = CaseLayout(a);
+        ASSERT_EQ(std::count_if(saved.begin(), saved.end(), [](auto& l) { return l.rfind("Municao", 0) == 0; }), 43)
+            << CaseCells(a) << "\n" << ::testing::PrintToString(saved);
+        ASSERT_NE(std::find(saved.begin(), saved.end(), "Erva (7.00, 5.00) virado"), saved.end());
+        ASSERT_EQ(CaseCells(a), "##########/##########/##########/##########/##########/##########/");
+        SaveGame::Checkpoint("maleta");
+        a.Step();
+        Saves(a).Flush();
+        ASSERT_TRUE(Logged(a, ": maleta"));
+    }
+    TestWorld b({}, f.prefs());
+    Continue(b);
+    b.StepFrames(3);  // the turned herb's body settles
+    EXPECT_EQ(CaseLayout(b), saved);
+    EXPECT_EQ(CaseCells(b), "##########/##########/##########/##########/##########/##########/")
+        << "every taken cell has its item, and every item its cells";
+    // The full case refuses one more, as it did before the save.
+    b.Find("HUD/TelaMaleta/Maleta/Gerente")->GetComponent<Maleta>()->verificador_do_item.item_da_memoria =
+        b->LoadTemplate("item_municao");
+    b.Log().Clear();
+    b.KeyPress(Key::Space);
+    b.Step();
+    EXPECT_TRUE(Logged(b, "varredura concluida sem pareamento compativel"));
+    EXPECT_EQ(b.Log().CountLevel(LogLevel::Error), 0);
+}
+
 TEST_F(ContinueTest, CarregarJogoLoadsThroughTheLoadingScreenOrIsRefused) {
     Folder f;
     TestWorld w({}, f.prefs());
@@ -334,7 +469,8 @@ TEST_F(ContinueTest, CarregarJogoLoadsThroughTheLoadingScreenOrIsRefused) {
         v.Find("Tolvo")->transform().SetPosition(v.Find("Tolvo")->transform().position() + Vector3(1, 0, 0));
         SaveGame::Checkpoint("teste");
         v.Step();
-        ASSERT_TRUE(Logged(v, "jogo salvo"));
+        Saves(v).Flush();  // written by the worker
+        ASSERT_TRUE(Logged(v, "jogo salvo #2: teste"));
     }
     w.StepFor(0.5f);
     click();
@@ -392,6 +528,7 @@ TEST(SaveKillTest, AKilledGameAlwaysLeavesASaveNoOlderThanItsLastCheckpoint) {
     TestWorld w({}, f.prefs());
     w->LoadScene(w->BuildIndexOf("Aldeia"));
     w.StepFrames(3);
+    Saves(w).Flush();
     ASSERT_TRUE(Logged(w, "jogo salvo #1"));
     std::mt19937 rng(12345);
     const int kKills = 200;

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace SaveFile {
-inline constexpr int kVersion = 1;
+inline constexpr int kVersion = 2;
 
 // The whole file for a game body.
 [[nodiscard]] std::string Encode(const nlohmann::json& game);

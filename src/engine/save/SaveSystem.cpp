@@ -1,6 +1,8 @@
 #include "engine/save/SaveSystem.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <unordered_map>
@@ -102,6 +104,109 @@ private:
     const json& in_;
 };
 
+// A component's flag and plain fields as bytes, to tell cheaply whether it changed.
+class StateBytes final : public FieldSkipper {
+public:
+    explicit StateBytes(std::string& out) : out_(out) {}
+    using FieldSkipper::Field;
+    void Field(const char*, bool& v) override { out_.push_back(v ? '\1' : '\0'); }
+    void Field(const char*, int& v) override { Raw(&v, sizeof v); }
+    void Field(const char*, float& v) override { Raw(&v, sizeof v); }
+    void Field(const char*, std::string& v) override {
+        const uint32_t n = static_cast<uint32_t>(v.size());
+        Raw(&n, sizeof n);
+        out_.append(v);
+    }
+    void Field(const char*, Vector2& v) override { Raw(&v, sizeof v); }
+    void Field(const char*, Vector3& v) override { Raw(&v, sizeof v); }
+    void Field(const char*, Quaternion& v) override { Raw(&v, sizeof v); }
+    void Field(const char*, Color& v) override { Raw(&v, sizeof v); }
+    void Raw(const void* p, size_t n) { out_.append(static_cast<const char*>(p), n); }
+
+private:
+    std::string& out_;
+};
+
+// An object's own state: activity, tag and (with components) its local pose.
+void HeadBytes(SceneObject& o, std::string& out) {
+    out.clear();
+    out.push_back(o.activeSelf() ? '\1' : '\0');
+    out.append(o.tag());
+    out.push_back('\0');
+    if (!o.components().empty()) {
+        Vector3 p = o.transform().localPosition();
+        Quaternion q = o.transform().localRotation();
+        out.append(reinterpret_cast<const char*>(&p), sizeof p);
+        out.append(reinterpret_cast<const char*>(&q), sizeof q);
+    }
+}
+void ComponentBytes(Component& c, std::string& out) {
+    out.clear();
+    out.push_back(c.enabled() ? '\1' : '\0');
+    StateBytes b(out);
+    b.current = &c;
+    c.Reflect(b);
+}
+
+json ComponentJson(Component& c, size_t index) {
+    json cj = {{"i", index}, {"k", c.typeName()}, {"e", c.enabled()}};
+    json fields = json::object();
+    FieldWriter fw(fields);
+    fw.current = &c;
+    c.Reflect(fw);
+    if (!fields.empty()) cj["f"] = std::move(fields);
+    if (auto* p = dynamic_cast<Persistent*>(&c)) {
+        json st = json::object();
+        FieldWriter sw(st);
+        sw.current = &c;
+        p->Persist(sw);
+        cj["s"] = std::move(st);
+    }
+    return cj;
+}
+
+// Puts a saved component list onto an object: by place in the object's list (of the same
+// type), else the n-th of that type.
+void ApplyComponents(SceneObject& o, const json& cs) {
+    std::unordered_map<std::string, int> seen;
+    for (const json& cj : cs) {
+        const std::string type = cj["k"].get<std::string>();
+        int nth = seen[type]++;
+        Component* c = nullptr;
+        if (auto i = cj.find("i"); i != cj.end() && i->is_number_unsigned() && i->get<size_t>() < o.components().size()) {
+            Component* at = o.components()[i->get<size_t>()].get();
+            if (type == at->typeName()) c = at;
+        }
+        if (!c)
+            for (auto& have : o.components())
+                if (have->typeName() == type && nth-- == 0) {
+                    c = have.get();
+                    break;
+                }
+        if (!c) continue;
+        if (auto f = cj.find("f"); f != cj.end()) {
+            FieldReader fr(*f);
+            fr.current = c;
+            c->Reflect(fr);
+        }
+        if (auto st = cj.find("s"); st != cj.end())
+            if (auto* pc = dynamic_cast<Persistent*>(c)) {
+                FieldReader sr(*st);
+                sr.current = c;
+                pc->Persist(sr);
+            }
+        if (auto e = cj.find("e"); e != cj.end() && e->is_boolean() && c->enabled() != e->get<bool>())
+            c->SetEnabled(e->get<bool>());
+    }
+}
+
+bool IsStringArray(const json& j) {
+    if (!j.is_array()) return false;
+    for (const json& e : j)
+        if (!e.is_string()) return false;
+    return true;
+}
+
 // A stable name for every object of the scene: its path, with "#k" for the k-th of siblings of
 // one name (a village has many "Aldrok"), so a save finds the same object in a fresh load.
 using Keyed = std::vector<std::pair<std::string, SceneObject*>>;
@@ -158,6 +263,11 @@ SaveSystem::SaveSystem(World& w) : world_(w) {
     path_ = DefaultPathFor(w.config().preferencesPath);
 }
 
+SaveSystem::~SaveSystem() {
+    // The process is ending: what was handed to the worker reaches the disk first.
+    writer_.Wait();
+}
+
 std::string SaveSystem::DefaultPathFor(const std::string& preferencesPath) {
     // Beside the preferences, named after them, so worlds with stores side by side (tests in one
     // temporary folder) keep their saves apart; no preferences file, no save either.
@@ -178,57 +288,112 @@ void SaveSystem::CheckpointIfPlaying(std::string_view reason) {
 
 std::unordered_map<const SceneObject*, std::string> SaveSystem::OriginKeys() const {
     std::unordered_map<const SceneObject*, std::string> keys;
-    for (auto& [ref, key] : origin_)
-        if (SceneObject* o = ref.get(); o && !o->isDestroyed()) keys.emplace(o, key);
+    for (const Origin& e : origin_)
+        if (SceneObject* o = e.ref.get(); o && !o->isDestroyed()) keys.emplace(o, e.key);
     return keys;
+}
+
+bool SaveSystem::Kept(const Made& m) const {
+    SceneObject* o = m.ref.get();
+    if (!o || o->isDestroyed() || o->keptAcrossLoads()) return false;
+    for (auto& c : o->components())
+        if (dynamic_cast<Transient*>(c.get())) return false;
+    return true;
 }
 
 json SaveSystem::Capture(std::string_view reason) const {
     json objects = json::array();
-    const auto keys = OriginKeys();
-    for (auto& [path, o] : SceneObjects(world_)) {
-        // Made during play (a drop, a grenade in flight): not carried; a continued game starts
-        // with the scene's own objects in their saved states.
-        auto own = keys.find(o);
-        if (own == keys.end()) continue;
-        json obj = {{"n", own->second}, {"a", o->activeSelf()}};
-        // Moved under another part since the load (the laser onto the gun in hand).
-        if (Transform* parent = o->transform().parent()) {
-            auto pk = keys.find(&parent->gameObject());
-            const std::string& k = own->second;
-            const size_t cut = k.rfind('/');
-            const std::string loadedParent = cut == std::string::npos ? std::string() : k.substr(0, cut);
-            if (pk != keys.end() && pk->second != loadedParent) obj["u"] = pk->second;
-        } else if (own->second.find('/') != std::string::npos) {
-            obj["u"] = "";
+    json removed = json::array();
+    // Parents are looked up by name only for the few objects moved under another since the load.
+    std::optional<std::unordered_map<const SceneObject*, std::string>> keys;
+    auto keyOf = [&](const SceneObject* o) -> const std::string* {
+        if (!keys) keys = OriginKeys();
+        auto it = keys->find(o);
+        return it == keys->end() ? nullptr : &it->second;
+    };
+    std::string head, bytes;
+    for (const Origin& e : origin_) {
+        SceneObject* o = e.ref.get();
+        if (!o || o->isDestroyed()) {
+            // Gone since the load (taken, broken); a part gone with its parent goes with it.
+            removed.push_back(e.key);
+            continue;
         }
-        if (o->tag() != "Untagged") obj["t"] = o->tag();
-        if (!o->components().empty()) {
-            Transform& t = o->transform();
-            Vector3 p = t.localPosition();
-            Quaternion q = t.localRotation();
-            obj["p"] = Vec({p.x, p.y, p.z});
-            obj["r"] = Vec({q.x, q.y, q.z, q.w});
-            json comps = json::array();
-            for (auto& c : o->components()) {
-                json cj = {{"k", c->typeName()}, {"e", c->enabled()}};
-                json fields = json::object();
-                FieldWriter fw(fields);
-                fw.current = c.get();
-                c->Reflect(fw);
-                if (!fields.empty()) cj["f"] = std::move(fields);
-                if (auto* p2 = dynamic_cast<Persistent*>(c.get())) {
-                    json st = json::object();
-                    FieldWriter sw(st);
-                    p2->Persist(sw);
-                    cj["s"] = std::move(st);
-                }
-                comps.push_back(std::move(cj));
+        json obj;
+        auto mark = [&] {
+            if (obj.is_null()) obj = {{"n", e.key}};
+        };
+        const Transform* parent = o->transform().parent();
+        const SceneObject* parentObj = parent ? &parent->gameObject() : nullptr;
+        if (parentObj != e.parent) {
+            // Moved under another part since the load (the laser onto the gun in hand).
+            if (!parentObj) {
+                mark();
+                obj["u"] = "";
+            } else if (const std::string* pk = keyOf(parentObj)) {
+                mark();
+                obj["u"] = *pk;
             }
+        }
+        HeadBytes(*o, head);
+        if (head != e.built || head != e.started) {
+            mark();
+            if (e.built.empty() || head[0] != e.built[0] || head[0] != e.started[0]) obj["a"] = o->activeSelf();
+            if (o->tag() != (e.built.size() > 1 ? std::string(e.built.c_str() + 1) : std::string()) ||
+                o->tag() != (e.started.size() > 1 ? std::string(e.started.c_str() + 1) : std::string()))
+                obj["t"] = o->tag();
+            if (!o->components().empty()) {
+                Transform& t = o->transform();
+                Vector3 p = t.localPosition();
+                Quaternion q = t.localRotation();
+                obj["p"] = Vec({p.x, p.y, p.z});
+                obj["r"] = Vec({q.x, q.y, q.z, q.w});
+            }
+        }
+        json comps;
+        const auto& cs = o->components();
+        for (size_t i = 0; i < cs.size(); ++i) {
+            Component& c = *cs[i];
+            bool changed = dynamic_cast<Persistent*>(&c) != nullptr || i >= e.builtC.size() || i >= e.startedC.size();
+            if (!changed) {
+                ComponentBytes(c, bytes);
+                changed = bytes != e.builtC[i] || bytes != e.startedC[i];
+            }
+            if (!changed) continue;
+            if (comps.is_null()) comps = json::array();
+            comps.push_back(ComponentJson(c, i));
+        }
+        if (!comps.is_null()) {
+            mark();
             obj["c"] = std::move(comps);
         }
-        objects.push_back(std::move(obj));
+        if (!obj.is_null()) objects.push_back(std::move(obj));
     }
+
+    // Made from templates since the load, in the order made (a parent before what it holds).
+    json made = json::array();
+    std::unordered_map<const SceneObject*, size_t> madeIndex;
+    for (const Made& m : made_) {
+        if (!Kept(m)) continue;
+        SceneObject& o = *m.ref.get();
+        std::string parentKey;
+        if (const Transform* parent = o.transform().parent()) {
+            const SceneObject* po = &parent->gameObject();
+            if (const std::string* pk = keyOf(po)) parentKey = *pk;
+            else if (auto it = madeIndex.find(po); it != madeIndex.end()) parentKey = "+" + std::to_string(it->second);
+            else continue;  // under something a save does not keep
+        }
+        Vector3 p = o.transform().localPosition();
+        Quaternion q = o.transform().localRotation();
+        json mj = {{"m", m.templateName}, {"u", parentKey}, {"a", o.activeSelf()}, {"t", o.tag()},
+                   {"p", Vec({p.x, p.y, p.z})}, {"r", Vec({q.x, q.y, q.z, q.w})}};
+        json comps = json::array();
+        for (size_t i = 0; i < o.components().size(); ++i) comps.push_back(ComponentJson(*o.components()[i], i));
+        mj["c"] = std::move(comps);
+        madeIndex.emplace(&o, made.size());
+        made.push_back(std::move(mj));
+    }
+
     json values = json::object();
     for (auto& [name, e] : ClassWides()) {
         if (e.b) values[name] = *e.b;
@@ -236,8 +401,9 @@ json SaveSystem::Capture(std::string_view reason) const {
         else if (e.f) values[name] = static_cast<double>(*e.f);
     }
     SceneInfo scene = world_.activeScene();
-    return {{"cena", scene.name},   {"motivo", std::string(reason)}, {"sequencia", sequence_ + 1},
-            {"tempoDeJogo", playTime_}, {"valores", values},              {"objetos", objects}};
+    return {{"cena", scene.name},      {"motivo", std::string(reason)}, {"sequencia", std::max(issued_, sequence_) + 1},
+            {"tempoDeJogo", playTime_}, {"valores", values},              {"objetos", objects},
+            {"removidos", removed},     {"feitos", made}};
 }
 
 bool SaveSystem::Check(const json& game, std::string& why) const {
@@ -248,28 +414,50 @@ bool SaveSystem::Check(const json& game, std::string& why) const {
         return false;
     }
     auto objects = game.find("objetos");
-    if (objects == game.end() || !objects->is_array()) {
+    auto removed = game.find("removidos");
+    auto made = game.find("feitos");
+    if (objects == game.end() || !objects->is_array() || removed == game.end() || !IsStringArray(*removed) ||
+        made == game.end() || !made->is_array()) {
         why = "arquivo danificado (sem objetos)";
         return false;
     }
+    auto componentsOk = [&](const json& o, const std::string& name) {
+        auto c = o.find("c");
+        if (c == o.end()) return true;
+        if (!c->is_array()) {
+            why = "arquivo danificado (componentes de " + name + ")";
+            return false;
+        }
+        for (const json& cj : *c)
+            if (!cj.is_object() || !cj.contains("k") || !cj["k"].is_string() ||
+                !TypeRegistry::Get().Find(cj["k"].get<std::string>())) {
+                why = "o objeto " + name + " tem um tipo de componente desconhecido " +
+                      (cj.is_object() && cj.contains("k") ? cj["k"].dump() : std::string("(nenhum)"));
+                return false;
+            }
+        return true;
+    };
     for (const json& o : *objects) {
         if (!o.is_object() || !o.contains("n") || !o["n"].is_string()) {
             why = "arquivo danificado (objeto sem nome)";
             return false;
         }
-        if (auto c = o.find("c"); c != o.end()) {
-            if (!c->is_array()) {
-                why = "arquivo danificado (componentes de " + o["n"].get<std::string>() + ")";
-                return false;
-            }
-            for (const json& cj : *c)
-                if (!cj.is_object() || !cj.contains("k") || !cj["k"].is_string() ||
-                    !TypeRegistry::Get().Find(cj["k"].get<std::string>())) {
-                    why = "o objeto " + o["n"].get<std::string>() + " tem um tipo de componente desconhecido " +
-                          (cj.is_object() && cj.contains("k") ? cj["k"].dump() : std::string("(nenhum)"));
-                    return false;
-                }
+        if (!componentsOk(o, o["n"].get<std::string>())) return false;
+    }
+    for (const json& m : *made) {
+        if (!m.is_object() || !m.contains("m") || !m["m"].is_string() || !m.contains("u") || !m["u"].is_string()) {
+            why = "arquivo danificado (objeto feito sem modelo)";
+            return false;
         }
+        const std::string name = m["m"].get<std::string>();
+        // The template is looked up by name only (no path), as the scene's own links are.
+        try {
+            (void)const_cast<World&>(world_).LoadTemplate(name);
+        } catch (const SceneDataError&) {
+            why = "o modelo " + m["m"].dump() + " não existe nesta versão do jogo";
+            return false;
+        }
+        if (!componentsOk(m, name)) return false;
     }
     return true;
 }
@@ -277,8 +465,6 @@ bool SaveSystem::Check(const json& game, std::string& why) const {
 void SaveSystem::Apply(const json& game) {
     std::unordered_map<std::string, SceneObject*> byKey;
     for (auto& [o, k] : OriginKeys()) byKey.emplace(k, const_cast<SceneObject*>(o));
-    std::unordered_map<std::string, bool> saved;
-    for (const json& oj : game["objetos"]) saved.emplace(oj["n"].get<std::string>(), true);
 
     // Parts moved under others during play go back there first.
     for (const json& oj : game["objetos"]) {
@@ -291,55 +477,63 @@ void SaveSystem::Apply(const json& game) {
     }
     // What the save no longer had (taken, broken, removed) goes; a part goes with its parent.
     std::unordered_map<const SceneObject*, bool> missing;
-    for (auto& [k, o] : byKey)
-        if (!o->keptAcrossLoads() && !saved.count(k)) missing[o] = true;
+    for (const json& k : game["removidos"])
+        if (auto it = byKey.find(k.get<std::string>()); it != byKey.end() && !it->second->keptAcrossLoads())
+            missing[it->second] = true;
     for (auto& [o, _] : missing) {
-        Transform* parent = o->transform().parent();
-        if (parent && missing.count(&parent->gameObject())) continue;
-        world_.Destroy(*const_cast<SceneObject*>(o));
+        const Transform* parent = o->transform().parent();
+        bool parentGoes = false;
+        for (; parent; parent = parent->parent())
+            if (missing.count(&parent->gameObject())) parentGoes = true;
+        if (!parentGoes) world_.Destroy(*const_cast<SceneObject*>(o));
+    }
+    // What this load's first frame made (boxes the spawn points drew) gives way to what the
+    // saved game had made, made again from the same templates.
+    for (const Made& m : made_)
+        if (Kept(m)) world_.Destroy(*m.ref.get());
+    made_.clear();
+    std::vector<std::pair<SceneObject*, bool>> activity;
+    std::vector<SceneObject*> remade;
+    for (const json& mj : game["feitos"]) {
+        const std::string parentKey = mj["u"].get<std::string>();
+        Transform* parent = nullptr;
+        if (!parentKey.empty() && parentKey[0] == '+') {
+            const size_t idx = std::strtoul(parentKey.c_str() + 1, nullptr, 10);
+            if (idx < remade.size() && remade[idx]) parent = &remade[idx]->transform();
+        } else if (!parentKey.empty()) {
+            if (auto it = byKey.find(parentKey); it != byKey.end() && !missing.count(it->second))
+                parent = &it->second->transform();
+        }
+        if (!parentKey.empty() && !parent) {
+            remade.push_back(nullptr);
+            continue;
+        }
+        SceneObject& o = world_.Instantiate(world_.LoadTemplate(mj["m"].get<std::string>()), Vector3::zero(),
+                                            Quaternion::identity(), parent);
+        remade.push_back(&o);
+        float p[3], r[4];
+        if (auto pj = mj.find("p"); pj != mj.end() && ReadVec(*pj, p, 3)) o.transform().SetLocalPosition({p[0], p[1], p[2]});
+        if (auto rj = mj.find("r"); rj != mj.end() && ReadVec(*rj, r, 4))
+            o.transform().SetLocalRotation({r[0], r[1], r[2], r[3]});
+        if (auto t = mj.find("t"); t != mj.end() && t->is_string()) o.SetTag(t->get<std::string>());
+        if (auto cs = mj.find("c"); cs != mj.end()) ApplyComponents(o, *cs);
+        if (auto a = mj.find("a"); a != mj.end() && a->is_boolean()) activity.emplace_back(&o, a->get<bool>());
     }
     // Fields and poses first, then activity, so what wakes or sleeps sees the saved values.
-    std::vector<std::pair<SceneObject*, bool>> activity;
     for (const json& oj : game["objetos"]) {
         auto it = byKey.find(oj["n"].get<std::string>());
-        if (it == byKey.end()) continue;  // made during play (a drop, a thrown grenade): not carried
+        if (it == byKey.end()) continue;
         SceneObject& o = *it->second;
         if (auto t = oj.find("t"); t != oj.end() && t->is_string()) o.SetTag(t->get<std::string>());
-        else if (o.tag() != "Untagged" && !oj.contains("t")) o.SetTag("Untagged");
         float p[3], r[4];
         if (auto pj = oj.find("p"); pj != oj.end() && ReadVec(*pj, p, 3)) o.transform().SetLocalPosition({p[0], p[1], p[2]});
         if (auto rj = oj.find("r"); rj != oj.end() && ReadVec(*rj, r, 4))
             o.transform().SetLocalRotation({r[0], r[1], r[2], r[3]});
-        if (auto cs = oj.find("c"); cs != oj.end()) {
-            std::unordered_map<std::string, int> seen;
-            for (const json& cj : *cs) {
-                const std::string type = cj["k"].get<std::string>();
-                int nth = seen[type]++;
-                Component* c = nullptr;
-                for (auto& have : o.components())
-                    if (have->typeName() == type && nth-- == 0) {
-                        c = have.get();
-                        break;
-                    }
-                if (!c) continue;
-                if (auto f = cj.find("f"); f != cj.end()) {
-                    FieldReader fr(*f);
-                    fr.current = c;
-                    c->Reflect(fr);
-                }
-                if (auto s = cj.find("s"); s != cj.end())
-                    if (auto* pc = dynamic_cast<Persistent*>(c)) {
-                        FieldReader sr(*s);
-                        pc->Persist(sr);
-                    }
-                if (auto e = cj.find("e"); e != cj.end() && e->is_boolean() && c->enabled() != e->get<bool>())
-                    c->SetEnabled(e->get<bool>());
-            }
-        }
+        if (auto cs = oj.find("c"); cs != oj.end()) ApplyComponents(o, *cs);
         if (auto a = oj.find("a"); a != oj.end() && a->is_boolean()) activity.emplace_back(&o, a->get<bool>());
     }
     for (auto& [o, a] : activity)
-        if (o->activeSelf() != a) o->SetActive(a);
+        if (!o->isDestroyed() && o->activeSelf() != a) o->SetActive(a);
     // Agents stand where their objects were put.
     for (auto& [k, o] : byKey)
         if (!o->isDestroyed())
@@ -355,32 +549,53 @@ void SaveSystem::Apply(const json& game) {
             else if (e.f && v->is_number()) *e.f = v->get<float>();
         }
     if (auto t = game.find("tempoDeJogo"); t != game.end() && t->is_number()) playTime_ = t->get<double>();
-    if (auto s = game.find("sequencia"); s != game.end() && s->is_number_integer()) sequence_ = s->get<long long>();
+    if (auto s = game.find("sequencia"); s != game.end() && s->is_number_integer())
+        sequence_ = issued_ = s->get<long long>();
     sceneCheckpointed_ = true;
     world_.log().Write(LogLevel::Info, "jogo carregado: " + game["cena"].get<std::string>() + " (" +
                                            game.value("motivo", std::string()) + ")");
+}
+
+void SaveSystem::LogDone() {
+    for (SaveWriter::Done& d : writer_.TakeDone()) {
+        if (!d.ok) {
+            Warn(world_, "jogo não salvo (" + d.reason + "): " + d.why);
+            continue;
+        }
+        lastWriteMs_ = d.ms;
+        lastWriteBytes_ = d.bytes;
+        sequence_ = std::max(sequence_, d.sequence);
+        world_.log().Write(LogLevel::Info, "jogo salvo #" + std::to_string(d.sequence) + ": " + d.reason);
+    }
+}
+
+void SaveSystem::Flush() {
+    writer_.Wait();
+    LogDone();
 }
 
 bool SaveSystem::WriteNow(std::string_view reason) {
     if (path_.empty()) return false;
     auto t0 = std::chrono::steady_clock::now();
     json game = Capture(reason);
-    std::string why;
-    bool ok = SaveFile::Write(path_, game, why);
-    lastWriteMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    if (!ok) {
-        Warn(world_, "jogo não salvo (" + std::string(reason) + "): " + why);
+    lastCaptureMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    issued_ = game["sequencia"].get<long long>();
+    SaveWriter::Done d = writer_.WriteHere(path_, game, issued_, std::string(reason));
+    LogDone();  // what the worker finished before it, in order
+    if (!d.ok) {
+        Warn(world_, "jogo não salvo (" + d.reason + "): " + d.why);
         return false;
     }
-    std::error_code ec;
-    lastWriteBytes_ = static_cast<size_t>(std::filesystem::file_size(path_, ec));
-    ++sequence_;
-    world_.log().Write(LogLevel::Info, "jogo salvo #" + std::to_string(sequence_) + ": " + std::string(reason));
+    lastWriteMs_ = d.ms;
+    lastWriteBytes_ = d.bytes;
+    sequence_ = std::max(sequence_, d.sequence);
+    world_.log().Write(LogLevel::Info, "jogo salvo #" + std::to_string(d.sequence) + ": " + d.reason);
     return true;
 }
 
 std::string SaveSystem::Continue(bool hold) {
     if (path_.empty()) return {};
+    Flush();  // the save being written is the one to continue
     auto loaded = SaveFile::Load(
         path_, [this](const json& g, std::string& why) { return Check(g, why); },
         [this](const std::string& line) { Warn(world_, line); });
@@ -392,22 +607,60 @@ std::string SaveSystem::Continue(bool hold) {
 
 bool SaveSystem::Available() const {
     if (path_.empty()) return false;
+    const_cast<SaveWriter&>(writer_).Wait();
     auto loaded = SaveFile::Load(
         path_, [this](const json& g, std::string& why) { return Check(g, why); }, [](const std::string&) {});
     return loaded.has_value();
 }
 
 void SaveSystem::OnSceneLoaded() {
-    // Every object's name as the scene built it: what a save calls it, wherever it moves later.
+    // Every object's name as the scene built it (what a save calls it, wherever it moves later)
+    // and its state then.
     origin_.clear();
-    for (auto& [key, o] : SceneObjects(world_)) origin_.emplace_back(Ref<SceneObject>(o), key);
+    made_.clear();
+    for (auto& [key, o] : SceneObjects(world_)) {
+        Origin e;
+        e.ref = Ref<SceneObject>(o);
+        e.key = std::move(key);
+        const Transform* parent = o->transform().parent();
+        e.parent = parent ? &parent->gameObject() : nullptr;
+        HeadBytes(*o, e.built);
+        for (auto& c : o->components()) {
+            e.builtC.emplace_back();
+            ComponentBytes(*c, e.builtC.back());
+        }
+        origin_.push_back(std::move(e));
+    }
     sceneCheckpointed_ = false;
     pending_.reset();
+    startedDue_ = true;
     if (held_ && world_.activeScene().name == (*held_)["cena"].get<std::string>()) applyDue_ = true;
+}
+
+void SaveSystem::TakeStarted() {
+    // The scene after its Awake and Start: what they set is what a fresh load sets again.
+    for (Origin& e : origin_) {
+        e.started = e.built;
+        e.startedC = e.builtC;
+        SceneObject* o = e.ref.get();
+        if (!o || o->isDestroyed()) continue;
+        HeadBytes(*o, e.started);
+        const auto& cs = o->components();
+        e.startedC.resize(cs.size());
+        for (size_t i = 0; i < cs.size(); ++i) ComponentBytes(*cs[i], e.startedC[i]);
+    }
+}
+
+void SaveSystem::OnTemplateInstantiated(SceneObject& made, const std::string& templateName) {
+    made_.push_back({Ref<SceneObject>(&made), templateName});
 }
 
 void SaveSystem::InputStep() {
     // The scene's first frame: its Awake and Start have run; the save goes on top of them.
+    if (startedDue_) {
+        startedDue_ = false;
+        TakeStarted();
+    }
     if (applyDue_ && held_) {
         applyDue_ = false;
         json game = std::move(*held_);
@@ -415,11 +668,18 @@ void SaveSystem::InputStep() {
         Apply(game);
     }
     playTime_ += world_.time().deltaTime;
+    LogDone();
 }
 
 void SaveSystem::Render() {
+    LogDone();
     if (!pending_ || held_) return;
     std::string reason = std::move(*pending_);
     pending_.reset();
-    WriteNow(reason);
+    // Only the capture happens on this thread; the worker encodes and writes the copy.
+    auto t0 = std::chrono::steady_clock::now();
+    json game = Capture(reason);
+    issued_ = game["sequencia"].get<long long>();
+    writer_.Submit(path_, std::move(game), issued_, std::move(reason));
+    lastCaptureMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
