@@ -1,5 +1,6 @@
-// Saving and continuing: the file's checks and backup, a played village saved and continued in a
-// new world, the menu's "Carregar jogo" and game over's retry, and saves killed mid-write.
+// Saving and continuing: the file's checks and backup, the writer's order, a played village (and
+// its case) saved and continued in a new world, the menu's "Carregar jogo", the pause screen's
+// "Sair" and game over's retry, and saves killed mid-write.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,6 +23,7 @@
 #include "enemies/InimigosMortos.h"
 #include "engine/save/SaveFile.h"
 #include "engine/save/SaveSystem.h"
+#include "engine/save/SaveWriter.h"
 #include "menus/Menu.h"
 #include "menus/TempDataManager.h"
 #include "platform/Audio.h"
@@ -519,6 +521,66 @@ TEST_F(ContinueTest, RetryAfterDeathContinuesFromTheLastCheckpoint) {
         EXPECT_LT((again.transform().position() - expected).magnitude(), 0.3f);
         EXPECT_EQ(w->FindObjectOfType<InimigosMortos>()->numeroInimigos, withSave ? 4 : 0);
     }
+}
+
+TEST_F(ContinueTest, SairOnThePauseScreenQuitsAndTheGameContinuesFromThere) {
+    Folder f;
+    Vector3 at;
+    {
+        TestWorld a({}, f.prefs());
+        a->LoadScene(a->BuildIndexOf("Aldeia"));
+        a.StepFrames(3);
+        SceneObject& player = *a.Find("Tolvo");
+        at = player.transform().position() + Vector3(1.5f, 0, 0);
+        player.transform().SetPosition(at);
+        a->FindObjectOfType<InimigosMortos>()->numeroInimigos = 2;
+        a.Step();
+        auto tap = [&](const std::string& path) {
+            SceneObject* o = a.Find("HUD/" + path);
+            ASSERT_TRUE(o && o->activeInHierarchy()) << path;
+            const Vector2 c = ScreenRectOf(*o).center();
+            a.Touch(9, TouchPhase::Began, c);
+            a.Step();
+            a.Touch(9, TouchPhase::Ended, c);
+            a.Step();
+        };
+        tap("Todas/BotaoMenu");
+        tap("TelaMenu/Sair");
+        EXPECT_TRUE(a->quitRequested());
+        // The process ends here: the world goes at once, with the save possibly still on the worker.
+    }
+    json game;
+    std::string why;
+    ASSERT_TRUE(SaveFile::Decode(Read(f.save()), game, why)) << why;
+    EXPECT_EQ(game["motivo"], "saída pelo menu");
+    TestWorld b({}, f.prefs());
+    Continue(b);
+    EXPECT_LT((b.Find("Tolvo")->transform().position() - at).magnitude(), 0.3f);
+    EXPECT_EQ(b->FindObjectOfType<InimigosMortos>()->numeroInimigos, 2);
+}
+
+TEST(SaveWriterTest, ANewerSaveTakesTheWaitingOnesPlaceAndTheLastIsWrittenBeforeTheEnd) {
+    Folder f;
+    std::vector<SaveWriter::Done> done;
+    {
+        SaveWriter writer;
+        for (int n = 1; n <= 40; ++n) writer.Submit(f.save(), {{"n", n}}, n, "teste");
+        writer.Wait();
+        done = writer.TakeDone();
+        writer.Submit(f.save(), {{"n", 41}}, 41, "teste");
+    }  // gone with a save in hand: it is written first
+    ASSERT_FALSE(done.empty());
+    EXPECT_EQ(done.back().sequence, 40) << "the newest save is never the one dropped";
+    for (size_t k = 0; k < done.size(); ++k) {
+        EXPECT_TRUE(done[k].ok) << done[k].why;
+        if (k) EXPECT_GT(done[k].sequence, done[k - 1].sequence) << "written in the order handed over";
+    }
+    json g;
+    std::string why;
+    ASSERT_TRUE(SaveFile::Decode(Read(f.save()), g, why)) << why;
+    EXPECT_EQ(g["n"], 41);
+    ASSERT_TRUE(SaveFile::Decode(Read(SaveFile::BackupPath(f.save())), g, why)) << why;
+    EXPECT_EQ(g["n"], 40);
 }
 
 // ---------------------------------------------------------------- killed while saving
