@@ -1,8 +1,10 @@
 #pragma once
 // Saving and continuing. The rules ask for a checkpoint at their moments; the menu and game over
-// continue the saved game. What a save holds is taken from the scene as it stands: every scene
-// object's activity, tag and pose, every component's enabled flag and plain scene-data fields,
-// what a behaviour lists in Persist, and the class-wide values registered below.
+// continue the saved game. What a save holds is taken from the scene as it stands: of every scene
+// object whatever differs from the scene as loaded (activity, tag, pose, each component's enabled
+// flag and plain scene-data fields), the objects gone since, the objects made from templates
+// since (see Transient), what a behaviour lists in Persist, and the class-wide values registered
+// below.
 #include <string>
 #include <string_view>
 
