@@ -93,6 +93,11 @@ TEST(SaveFileTest, RefusalsNameTheFileTryTheBackupAndDeleteNothing) {
     castle["cena"] = "Castelo";
     json alien = body;
     alien["objetos"].push_back({{"n", "X"}, {"c", json::array({{{"k", "LancaChamas"}, {"e", true}}})}});
+    // A drop of a template this build lacks, and one named by a path out of the templates.
+    json unknownMade = body;
+    unknownMade["feitos"].push_back({{"m", "lanca_chamas"}, {"u", ""}});
+    json pathMade = body;
+    pathMade["feitos"].push_back({{"m", "../scenes/aldeia.scene"}, {"u", ""}});
 
     struct Case {
         const char* name;
@@ -104,6 +109,8 @@ TEST(SaveFileTest, RefusalsNameTheFileTryTheBackupAndDeleteNothing) {
         {"versão", v2.dump(), "versão desconhecida " + std::to_string(SaveFile::kVersion + 1)},
         {"cena", SaveFile::Encode(castle), "\"Castelo\" não está na lista de cenas"},
         {"tipo", SaveFile::Encode(alien), "LancaChamas"},
+        {"modelo", SaveFile::Encode(unknownMade), "o modelo \"lanca_chamas\" não existe"},
+        {"caminho", SaveFile::Encode(pathMade), "o modelo \"../scenes/aldeia.scene\" não existe"},
         {"nenhum", "", "nenhum jogo salvo em"},
     };
     for (const Case& c : cases) {
