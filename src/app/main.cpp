@@ -18,12 +18,14 @@
 #include "autoplay/Autoplay.h"
 #include "engine/HeapPages.h"
 #include "engine/Host.h"
+#include "engine/save/SaveFile.h"
+#include "engine/save/SaveSystem.h"
 #include "engine/sdl/SdlHost.h"
 
 namespace {
 void Usage() {
     std::puts(
-        "usage: aldeia [--headless] [--frames N] [--scene NAME] [--content DIR] [--prefs FILE] [--seed N] [--no-huge-pages]\n"
+        "usage: aldeia [--headless] [--frames N] [--scene NAME] [--content DIR] [--prefs FILE] [--save FILE] [--continue] [--seed N] [--no-huge-pages]\n"
         "              [--screenshot FILE] [--size WxH] [--mute]\n"
         "  --headless     run without a window or sound device\n"
         "  --frames N     frames to run (headless default 600, windowed until closed; 0: until the game quits)\n"
@@ -36,6 +38,9 @@ void Usage() {
         "  --scene NAME   start in this scene of the build list instead of the first\n"
         "  --content DIR  the content folder (default: the game's own)\n"
         "  --prefs FILE   the preferences file (default: ~/.config/aldeia/preferences.json)\n"
+        "  --save FILE    the saved game (default: preferences.save.json beside the preferences;\n"
+        "                 with --autoplay, none)\n"
+        "  --continue     start straight into the saved game\n"
         "  --seed N       the seed of the game's randomness\n"
         "  --no-huge-pages  keep the heap on 4 KB pages (it moves onto 2 MB pages once it is big)\n"
         "  --autoplay [S] the scripted player plays S seconds (default 600): headless as fast as it\n"
@@ -78,6 +83,9 @@ int main(int argc, char** argv) {
     opt.preferencesPath = DefaultPreferencesPath();
     bool headless = false;
     bool framesGiven = false;
+    std::string savePath;
+    bool saveGiven = false;
+    bool continueGame = false;
     double autoplaySeconds = -1;
     WindowedOptions win;
     auto shots = std::make_shared<MomentShots>();
@@ -137,6 +145,10 @@ int main(int argc, char** argv) {
             opt.contentDir = value("--content");
         else if (a == "--prefs")
             opt.preferencesPath = value("--prefs");
+        else if (a == "--save")
+            savePath = value("--save"), saveGiven = true;
+        else if (a == "--continue")
+            continueGame = true;
         else if (a == "--autoplay") {
             autoplaySeconds = 600;
             if (i + 1 < argc && argv[i + 1][0] != '-') {
@@ -195,6 +207,35 @@ int main(int argc, char** argv) {
                 if (it != shots->files.end()) shots->due.push_back(it->second);
             };
             w.AddSystem(std::move(ap), Autoplay::kOrder);
+        };
+    }
+    // The scripted player keeps no save unless one is named: its runs never touch the player's.
+    if (saveGiven || autoplaySeconds > 0) {
+        const std::string path = saveGiven ? savePath : std::string();
+        auto ready = opt.onWorldReady;
+        opt.onWorldReady = [ready, path](World& w) {
+            if (SaveSystem* s = w.GetSystem<SaveSystem>()) s->SetPath(path);
+            if (ready) ready(w);
+        };
+    }
+    if (continueGame) {
+        // The saved scene is the first one; the save goes onto it once it has loaded.
+        const std::string path = saveGiven ? savePath : SaveSystem::DefaultPathFor(opt.preferencesPath);
+        auto first = SaveFile::Load(path, nullptr, [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+        if (!first || !first->game.contains("cena") || !first->game["cena"].is_string()) {
+            std::fprintf(stderr, "error: --continue: no saved game loads from %s\n", path.c_str());
+            return 2;
+        }
+        opt.scene = first->game["cena"].get<std::string>();
+        auto ready = opt.onWorldReady;
+        opt.onWorldReady = [ready, path, scene = opt.scene](World& w) {
+            SaveSystem* s = w.GetSystem<SaveSystem>();
+            if (s) s->SetPath(path);
+            if (ready) ready(w);
+            if (!s || s->Continue() != scene) {
+                std::fprintf(stderr, "error: --continue: the saved game in %s does not load\n", path.c_str());
+                std::exit(2);
+            }
         };
     }
     int status = SdlHost::kNoDisplay;

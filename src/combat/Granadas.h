@@ -4,11 +4,13 @@
 // by its tag), the visual effect and the sound, and hides the model; removals follow.
 #include "platform/Audio.h"
 #include "platform/Behaviour.h"
+#include "platform/SaveGame.h"
 
 class TrocaArmas;
 class Rigidbody;
 
-class Granadas final : public Behaviour {
+// A continued game starts with no grenade in the air.
+class Granadas final : public Behaviour, public Transient {
 public:
     static constexpr float kFusivelGN1 = 2.0f;     // kind 1: timed fuse
     static constexpr float kFimGN3 = 0.5f;         // kind 3: removals start this long after going off

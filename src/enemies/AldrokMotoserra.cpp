@@ -3,6 +3,7 @@
 #include "enemies/Aldroks.h"
 #include "enemies/Motoserra.h"
 #include "platform/Physics.h"
+#include "platform/SaveGame.h"
 #include "platform/Services.h"
 #include "platform/World.h"
 #include "player/VidaJogador.h"
@@ -327,3 +328,6 @@ void AldrokMotoserra::DesativaCaido() {
 void AldrokMotoserra::DesativaCaidoTiro() { Invoke(&AldrokMotoserra::DesativaCaido, 0.5f); }
 
 REGISTER_COMPONENT(AldrokMotoserra);
+
+static const SaveGame::ClassWide saveTodosPerseguir{"AldrokMotoserra.todosAldroksPerseguir",
+                                                    AldrokMotoserra::todosAldroksPerseguir};

@@ -3,6 +3,7 @@
 #include "combat/Laser.h"
 #include "enemies/InimigosMortos.h"
 #include "platform/Physics.h"
+#include "platform/SaveGame.h"
 #include "platform/Services.h"
 #include "platform/World.h"
 #include "player/PlayerController.h"
@@ -485,3 +486,9 @@ void Aldroks::DesativaCaido() {
 void Aldroks::DesativaCaidoTiro() { Invoke(&Aldroks::DesativaCaido, 0.5f); }
 
 REGISTER_COMPONENT(Aldroks);
+
+// The pack's shared state goes on in a continued game as it was.
+static const SaveGame::ClassWide saveSomForasteiro{"Aldroks.ativaSomForasteiro", Aldroks::ativaSomForasteiro};
+static const SaveGame::ClassWide saveSomCombate{"Aldroks.ativaSomCombate", Aldroks::ativaSomCombate};
+static const SaveGame::ClassWide savePerseguirTodos{"Aldroks.ativaPerseguirTodos", Aldroks::ativaPerseguirTodos};
+static const SaveGame::ClassWide saveParaAtaqueTodos{"Aldroks.paraAtaqueTodos", Aldroks::paraAtaqueTodos};

@@ -14,6 +14,15 @@ void InimigosMortos::Reflect(Reflector& r) {
     r.Method("InimigoMorto", &InimigosMortos::InimigoMorto);
 }
 
+void InimigosMortos::Start() { SaveGame::Checkpoint("chegada à aldeia"); }
+
+// The stages already opened stay opened in a continued game (no wave or scene twice).
+void InimigosMortos::Persist(Reflector& r) {
+    r.Field("cenaSpawnAtivada", cenaSpawnAtivada);
+    r.Field("spawn2Ativado", spawn2Ativado);
+    r.Field("cenaSinoAtivada", cenaSinoAtivada);
+}
+
 void InimigosMortos::Update() {
     inimigosMortos->text = "IniM: " + std::to_string(numeroInimigos);
     if (numeroInimigos < 5) return;
@@ -21,12 +30,14 @@ void InimigosMortos::Update() {
         cenaSpawnAtivada = true;
         if (ativaCenaSpawn) ativaCenaSpawn->SetActive(true);
         ativaSpawn->SetActive(true);
+        SaveGame::Checkpoint("primeira onda");
         return;
     }
     if (numeroInimigos < 10) return;
     if (!spawn2Ativado) {
         spawn2Ativado = true;
         ativaSpawn2->SetActive(true);
+        SaveGame::Checkpoint("segunda onda");
         return;
     }
     if (numeroInimigos < 15 || cenaSinoAtivada) return;

@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "platform/Behaviour.h"
+#include "platform/Reflect.h"
+#include "platform/SaveGame.h"
 #include "platform/UI.h"
 
-class InimigosMortos final : public Behaviour {
+class InimigosMortos final : public Behaviour, public Persistent {
 public:
     Ref<SceneObject> ativaSpawn;      // first wave
     Ref<SceneObject> ativaSpawn2;     // second wave
@@ -18,7 +20,9 @@ public:
     std::vector<Ref<SceneObject>> aldroksRestantes;  // still standing, removed at the end
 
     void Reflect(Reflector& r) override;
+    void Start() override;
     void Update() override;
+    void Persist(Reflector& r) override;
 
     // Adds `quantidade` kills (for scene data).
     void InimigoMorto(int quantidade);

@@ -284,6 +284,7 @@ SceneObject& World::Instantiate(const Template& t, Vector3 position, Quaternion 
     }
     made->transform().SetPositionAndRotation(position, rotation);
     WakeTree({made});
+    if (t.data) TemplateInstantiated(*made, t.data->name);
     return *made;
 }
 
@@ -299,7 +300,14 @@ SceneObject& World::Instantiate(const Template& t) {
         t.object.FailUnset("template");
     }
     WakeTree({made});
+    if (t.data) TemplateInstantiated(*made, t.data->name);
     return *made;
+}
+
+void World::TemplateInstantiated(SceneObject& made, const std::string& name) {
+    // Its Awake may have destroyed it already; then there is nothing to hear of.
+    if (made.isDestroyed()) return;
+    for (auto& s : impl_->systems_) s.system->OnTemplateInstantiated(made, name);
 }
 
 SceneObject& World::Instantiate(SceneObject& original, Vector3 position, Quaternion rotation, Transform* parent) {

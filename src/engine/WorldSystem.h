@@ -3,6 +3,7 @@
 // priority. Behaviours never see these; they call the platform's facades.
 #include <functional>
 #include <memory>
+#include <string>
 
 class SceneObject;
 class World;
@@ -26,6 +27,11 @@ public:
     virtual void OnSceneLoaded() {}
     // A scene object is about to be freed (its components got OnDestroy already).
     virtual void OnObjectDestroyed(SceneObject& obj) { (void)obj; }
+    // A clone of a template file has been made during play and woken (a drop, a thrown grenade).
+    virtual void OnTemplateInstantiated(SceneObject& made, const std::string& templateName) {
+        (void)made;
+        (void)templateName;
+    }
 };
 
 using SystemFactory = std::function<std::unique_ptr<WorldSystem>(World&)>;

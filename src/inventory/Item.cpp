@@ -3,6 +3,7 @@
 #include "inventory/mover_item.h"
 #include "platform/Animator.h"
 #include "platform/Physics.h"
+#include "platform/Reflect.h"
 
 REGISTER_COMPONENT(Item);
 
@@ -42,4 +43,17 @@ SceneObject* Item::SlotSob(const Transform& ponto, int mascara) {
     RaycastHit hit;
     if (!Physics::Raycast(ponto.position(), ponto.forward(), hit, Physics::Infinity, mascara)) return nullptr;
     return &hit.gameObject();
+}
+
+void Item::Persist(Reflector& r) {
+    // Whether it holds its cells: a hidden item gave them up, and a continued case must not free
+    // them again under whatever lies there now.
+    r.Field("ocupaCelulas", ocupaCelulas);
+    r.Field("escondido", escondido);
+    Transform* corpo = transform().GetChild(0);
+    Animator* anim = corpo ? corpo->gameObject().GetComponent<Animator>() : nullptr;
+    if (!anim || !anim->HasParameter("horizontal")) return;
+    bool horizontal = anim->GetBool("horizontal");
+    r.Field("horizontal", horizontal);
+    if (horizontal != anim->GetBool("horizontal")) anim->SetBool("horizontal", horizontal);
 }

@@ -6,6 +6,7 @@
 
 #include "menus/TempDataManager.h"
 #include "platform/Rendering.h"
+#include "platform/SaveGame.h"
 #include "platform/Services.h"
 
 REGISTER_COMPONENT(Menu);
@@ -192,7 +193,17 @@ void Menu::NovoJogo() {
     StartRoutine(ProximaCena());
 }
 
-void Menu::CarregarJogo() { Tocar(_audc_Negado); }  // there is no saved game to load
+// With a saved game, through the loading screen into the saved moment; without one, refused.
+void Menu::CarregarJogo() {
+    const std::string cena = SaveGame::Continue();
+    if (cena.empty()) {
+        Tocar(_audc_Negado);
+        return;
+    }
+    Tocar(_audc_Menu2);
+    TempDataManager::instance->_nextSceneName = cena;
+    SceneManager::LoadScene("Tela Load");
+}
 
 void Menu::Opcoes() {
     Tocar(_audc_Menu3);
@@ -208,7 +219,11 @@ void Menu::Extras() {
     Mostrar(_obj_MenuInicialUI, false);
 }
 
-void Menu::Sair() { Application::Quit(); }
+// Quitting from the pause menu keeps the moment (the main menu has nothing to keep).
+void Menu::Sair() {
+    if (_onMenu) SaveGame::Checkpoint("saída pelo menu");
+    Application::Quit();
+}
 
 void Menu::TelaVideo() {
     Tocar(_audc_Menu2);

@@ -1,8 +1,11 @@
 #include "menus/PausarTempo.h"
 
+#include "platform/SaveGame.h"
 #include "platform/Services.h"
 
 REGISTER_COMPONENT(PausarTempo);
+
+static const SaveGame::ClassWide saveTempoScala{"PausarTempo.TempoScala", PausarTempo::TempoScala};
 
 void PausarTempo::Start() { TempoScala = false; }
 

@@ -1,5 +1,6 @@
 #include "menus/TelaGameOver.h"
 
+#include "platform/SaveGame.h"
 #include "platform/Services.h"
 #include "player/VidaJogador.h"
 
@@ -13,5 +14,10 @@ void TelaGameOver::Reflect(Reflector& r) {
 
 void TelaGameOver::Start() { reiniciarButton->onClick.AddListener(this, &TelaGameOver::Reiniciar); }
 
-// Not through "Tela Load": the carried-data holder stays, so the counts are those of now.
-void TelaGameOver::Reiniciar() { SceneManager::LoadScene(SceneManager::GetActiveScene().buildIndex); }
+// From the last checkpoint when a save loads; else the scene again. Not through "Tela Load":
+// the carried-data holder stays, so without a save the counts are those of now.
+void TelaGameOver::Reiniciar() {
+    const std::string cena = SaveGame::Continue();
+    if (!cena.empty()) SceneManager::LoadScene(cena);
+    else SceneManager::LoadScene(SceneManager::GetActiveScene().buildIndex);
+}

@@ -133,6 +133,7 @@ private:
     friend class Behaviour;
     friend class Transform;
     friend class SceneBuilder;
+    void TemplateInstantiated(SceneObject& made, const std::string& templateName);
 
     // lifecycle plumbing
     void ForgetTemplates();  // template files are read afresh (the fuzzers)

@@ -6,6 +6,7 @@
 #include "menus/TempDataManager.h"
 #include "platform/FollowCamera.h"
 #include "platform/Physics.h"
+#include "platform/SaveGame.h"
 #include "platform/Services.h"
 #include "player/ControlSettings.h"
 #include "player/GlobalPlayerInput.h"
@@ -184,3 +185,7 @@ void Cam::HandleMiraFChanged(bool) {
 void Cam::HandleRotacionaChanged(bool) { rotaciona = !rotaciona; }
 
 REGISTER_COMPONENT(Cam);
+
+// Where the camera looked: a continued game faces the same way.
+static const SaveGame::ClassWide saveXInput{"Cam._xInput", Cam::_xInput};
+static const SaveGame::ClassWide saveYInput{"Cam._yInput", Cam::_yInput};

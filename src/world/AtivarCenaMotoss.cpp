@@ -1,6 +1,7 @@
 #include "world/AtivarCenaMotoss.h"
 
 #include "platform/Audio.h"
+#include "platform/Reflect.h"
 #include "platform/Physics.h"
 #include "platform/Services.h"
 
@@ -24,6 +25,14 @@ void AtivarCenaMotoss::OnTriggerEnter(Collider& other) {
     PortaCena->SetActive(true);
     entrouColisor = true;
     trava = true;
+    SaveGame::Checkpoint("chegada da motosserra");
+}
+
+// A game continued during the arrival plays the rest of it, and never plays it twice.
+void AtivarCenaMotoss::Persist(Reflector& r) {
+    r.Field("entrouColisor", entrouColisor);
+    r.Field("contador", contador);
+    r.Field("trava", trava);
 }
 
 void AtivarCenaMotoss::Update() {

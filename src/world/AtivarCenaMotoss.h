@@ -2,8 +2,9 @@
 // The scripted arrival of the chainsaw enemy: both actors are put on their marks, the scene's
 // sound starts, a window jump opens up, and about 22.5 s later the door animation plays.
 #include "platform/Behaviour.h"
+#include "platform/SaveGame.h"
 
-class AtivarCenaMotoss final : public Behaviour {
+class AtivarCenaMotoss final : public Behaviour, public Persistent {
 public:
     Ref<SceneObject> aldrokMotoss;
     Ref<SceneObject> PontoLocalAldrokMot;
@@ -20,6 +21,7 @@ public:
     void Reflect(Reflector& r) override;
     void Update() override;
     void OnTriggerEnter(Collider& other) override;
+    void Persist(Reflector& r) override;
 
 private:
     friend struct WorldTestAccess;

@@ -1,6 +1,7 @@
 #include "world/Quebraveis.h"
 
 #include "platform/Physics.h"
+#include "platform/Reflect.h"
 #include "platform/Services.h"
 #include "world/PedacosPorta.h"
 
@@ -67,3 +68,6 @@ void Quebraveis::TocarSomQuebrando() {
 }
 
 REGISTER_COMPONENT(Quebraveis);
+
+// A crate broken before the save stays broken: no second drop.
+void Quebraveis::Persist(Reflector& r) { r.Field("quebrado", quebrado_); }

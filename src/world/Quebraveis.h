@@ -2,8 +2,9 @@
 // A crate or barrel: breaks under shots and knife strikes and may drop an item.
 #include "platform/Audio.h"
 #include "platform/Behaviour.h"
+#include "platform/SaveGame.h"
 
-class Quebraveis final : public Behaviour {
+class Quebraveis final : public Behaviour, public Persistent {
 public:
     // ---- scene data (private to the design; public so scenes and tests can set them)
     Ref<Transform> _trans_Spawn;        // where a drop is placed
@@ -29,6 +30,7 @@ public:
 
     void Reflect(Reflector& r) override;
     void Start() override;
+    void Persist(Reflector& r) override;
 
     // Takes damage from a shot or a knife strike; at 0 or below a crate or barrel breaks.
     void ReceberDano(int quantidadeDano);

@@ -208,6 +208,11 @@ def pause_settings():
     ] + outfit_buttons + preview
 
 
+def pause_quit():
+    """Leaving the game from the pause screen: the menu keeps the moment before it quits."""
+    return button("Sair", "Sair", "top_right", (-20, -20), (140, 70), [menu_call("Sair")])
+
+
 def in_game_menu():
     """The menu's settings behaviour on the pause screen: it handles the sensitivity and the
     outfit only. The title stands for its logo, the hint for its touch prompt and the back
@@ -235,7 +240,7 @@ def menus():
                 button("Voltar", "Voltar ao jogo", "center", (0, -250), (320, 80), [menu_call("SaveSettings")]),
                 text("Fps", "FPS: ", "top_left", (20, -20), (200, 40), font=22, align=0),
                 text("Memoria", "", "top_left", (20, -70), (420, 100), font=18, align=0),
-            ] + pause_settings()),
+            ] + pause_settings() + [pause_quit()]),
         obj("TelaMaleta", active=False, comps=[rect("stretch", size=(0, 0))], children=[
             # The case itself, far below the village, seen through its own camera.
             {"instance": "maleta", "name": "Maleta"},

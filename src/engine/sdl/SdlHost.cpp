@@ -16,6 +16,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screenshot.h"
+#include "engine/save/SaveSystem.h"
 #include "engine/sdl/SdlAudioDevice.h"
 #include "engine/sdl/SdlInput.h"
 #include "engine/sdl/SdlWindow.h"
@@ -259,12 +260,17 @@ int SdlHost::RunWindowed(const HostOptions& opt, const WindowedOptions& win) {
             input.BeginFrame(world.input());
             if (!ApplyPresses(world, win.presses, f)) return 2;
             SDL_Event e;
+            const int leaves = input.leaveCount();
             while (SDL_PollEvent(&e)) {
                 if (e.type == SDL_AUDIODEVICEREMOVED && audio && !e.adevice.iscapture && e.adevice.which == audio->id()) {
                     std::fprintf(stderr, "aldeia: the sound device was lost; playing silent\n");
                     audio.reset();
                 }
                 input.Handle(e, world.input());
+            }
+            if (SaveSystem* save = world.GetSystem<SaveSystem>()) {
+                if (input.quitRequested()) save->CheckpointIfPlaying("saída");
+                else if (input.leaveCount() != leaves) save->CheckpointIfPlaying("segundo plano");
             }
             if (input.quitRequested()) break;
             if (audio) audio->Pause(input.inBackground());

@@ -186,7 +186,10 @@ void SdlInput::Handle(const SDL_Event& e, InputState& in) {
     switch (e.type) {
         case SDL_QUIT:
         case SDL_APP_TERMINATING: quit_ = true; break;
-        case SDL_APP_WILLENTERBACKGROUND: background_ = true; break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            background_ = true;
+            ++leaves_;
+            break;
         case SDL_APP_DIDENTERFOREGROUND: background_ = false; break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -243,6 +246,7 @@ void SdlInput::Handle(const SDL_Event& e, InputState& in) {
         case SDL_WINDOWEVENT:
             // Keys held while the window lost focus never report their release: let them go.
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                ++leaves_;
                 for (Key k : held_) in.ReleaseKey(k);
                 held_.clear();
                 shift_ = false;

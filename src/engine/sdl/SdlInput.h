@@ -36,6 +36,8 @@ public:
     [[nodiscard]] bool quitRequested() const { return quit_; }
     // The app is in the background (a phone's home button): sound holds, frames may stop.
     [[nodiscard]] bool inBackground() const { return background_; }
+    // Times the game went to the background or lost focus (the moments to keep a save).
+    [[nodiscard]] int leaveCount() const { return leaves_; }
 
     // The key for an SDL scancode (Key::None for keys the game does not use).
     [[nodiscard]] static Key KeyOf(int scancode);
@@ -81,4 +83,5 @@ private:
     int drawW_ = 1280, drawH_ = 720, winW_ = 1280, winH_ = 720;
     bool quit_ = false;
     bool background_ = false;
+    int leaves_ = 0;
 };
