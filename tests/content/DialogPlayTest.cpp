@@ -7,6 +7,7 @@
 
 #include "combat/SistemaMunicao.h"
 #include "platform/Audio.h"
+#include "platform/Physics.h"
 #include "platform/Rendering.h"
 #include "platform/UI.h"
 #include "player/Cam.h"
@@ -145,6 +146,30 @@ TEST_F(DialogPlayTest, TakingClearsThePreviewsAndSoundsAndTheWorldGoesOn) {
     EXPECT_EQ(pistola.balasReserva, reserve + 10);
     EXPECT_EQ(w.Find("CaixaPistola1"), nullptr);
     EXPECT_FALSE(PlayerController::paraMovimento);
+}
+
+// A crate in the street struck with the knife from the HUD: it breaks on the first blow with the
+// sound of breaking wood, its broken model in place of the whole one, and nothing reaches it later.
+TEST_F(DialogPlayTest, StruckCrateBreaksWithItsSound) {
+    SceneObject& crate = *w.Find("Caixote2");
+    auto& som = *crate.GetComponent<AudioSource>();
+    const Vector3 at = crate.transform().position();
+    player->transform().SetPosition({at.x, 0.05f, at.z - 0.45f - 0.35f - 0.3f});
+    player->transform().SetRotation(Quaternion::Euler(0, 0, 0));
+    Cam::_xInput = 0.0f;  // the camera looks the same way, as a drag would turn it
+    w.StepFor(0.3f);
+    Tap("Todas/BotaoFaca");
+    w.StepFor(0.3f);
+    Tap("Todas/BotaoFacaAtaque");
+    bool sounded = false;
+    for (int f = 0; f < 60 && !sounded; ++f) {
+        for (const auto& v : som.voices()) sounded = sounded || v.clip.name() == "madeira_quebra";
+        w.Step();
+    }
+    EXPECT_TRUE(sounded) << "the crate broke in silence, or not at all";
+    EXPECT_EQ(crate.transform().Find("Inteiro"), nullptr);
+    EXPECT_TRUE(crate.transform().Find("Quebrado")->gameObject().activeSelf());
+    EXPECT_FALSE(crate.GetComponent<Collider>()->enabled());
 }
 
 }  // namespace
