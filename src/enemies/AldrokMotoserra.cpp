@@ -275,57 +275,17 @@ void AldrokMotoserra::MotoserraLigada() { audioSource2->Play(); }
 void AldrokMotoserra::AudioMotoserra() { audioSource3->PlayOneShot(somLigandoMotoserra); }
 void AldrokMotoserra::DesativaAnimLigarMoto() { animator->SetBool("LigaM", false); }
 
-void AldrokMotoserra::DanoChute() {
-    animator->SetBool("GN3", false);
-    ativaChute = false;
-    colisorChute = false;
-    vidaAldrok -= 35;
-    audioSource6->PlayOneShot(somGritoChute);
-    audioSource7->PlayOneShot(somDanoHitChute);
-}
-
-void AldrokMotoserra::AtivaChute() {
-    ativaChute = true;
-    StartRoutine(DesativaChute());
-}
-
+void AldrokMotoserra::DanoChute() { TakeKick(*audioSource6, *audioSource7); }
+void AldrokMotoserra::AtivaChute() { OpenKickWindow(4.15f); }
 void AldrokMotoserra::AtivaChuteGN3() {
-    ativaChute = true;
+    OpenKickWindow(20.0f);
     SomGrito();
-    StartRoutine(DesativaChuteGN3());
 }
-
 void AldrokMotoserra::SomGrito() { audioSource5->PlayOneShot(somGritoChute); }
-
-Routine AldrokMotoserra::DesativaChute() {
-    co_await EndOfFrame();
-    co_await Seconds(4.15f);
-    ativaChute = false;
-}
-
-Routine AldrokMotoserra::DesativaChuteGN3() {
-    co_await EndOfFrame();
-    co_await Seconds(20.0f);
-    ativaChute = false;
-}
-
-void AldrokMotoserra::AtivaCaido() {
-    caido = true;
-    animator->SetBool("Caido", true);
-    Invoke(&AldrokMotoserra::AtivaDanoCaido, 1.2f);
-    Invoke(&AldrokMotoserra::DesativaCaido, 6.0f);
-}
-
+void AldrokMotoserra::AtivaCaido() { Fall(); }
 void AldrokMotoserra::AtivaDanoCaido() { ativaDanoCaido = true; }
-
-void AldrokMotoserra::DesativaCaido() {
-    caido = false;
-    ativaDanoCaido = false;
-    danoCorpo = false;
-    animator->SetBool("Caido", false);
-}
-
-void AldrokMotoserra::DesativaCaidoTiro() { Invoke(&AldrokMotoserra::DesativaCaido, 0.5f); }
+void AldrokMotoserra::DesativaCaido() { GetUp(); }
+void AldrokMotoserra::DesativaCaidoTiro() { GetUpSoon(); }
 
 REGISTER_COMPONENT(AldrokMotoserra);
 

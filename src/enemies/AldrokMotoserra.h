@@ -3,6 +3,7 @@
 // grenades, falls and the shotgun work as on the village enemy; its body stays where it falls.
 #include <vector>
 
+#include "enemies/KickAndFall.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/Behaviour.h"
@@ -14,7 +15,9 @@
 class VidaJogador;
 class Motoserra;
 
-class AldrokMotoserra final : public Behaviour {
+class AldrokMotoserra final : public KickAndFall<AldrokMotoserra> {
+    friend class KickAndFall<AldrokMotoserra>;
+
 public:
     Ref<Transform> target;  // what the attack turns to
     int vidaAldrok = 3000;
@@ -97,8 +100,6 @@ private:
     // others drew in the same frame, and which frame a draw lands on differs with the frame rate.
     RandomSource sorte_;
     Routine TempoGN3();
-    Routine DesativaChute();
-    Routine DesativaChuteGN3();
 
     Ref<SceneObject> player;
     Ref<SceneObject> playerDistancia;

@@ -433,57 +433,17 @@ void Aldroks::TiroCara() { audioSource2->PlayOneShot(somDanoCara); }
 void Aldroks::Morrendo() { audioSource3->PlayOneShot(somMorrendo); }
 void Aldroks::AtivaPerseguir() { perseguir = perseguirPlayer = true; }
 
-void Aldroks::DanoChute() {
-    animator->SetBool("GN3", false);
-    ativaChute = false;
-    colisorChute = false;
-    vidaAldrok -= 35;
-    audioSource5->PlayOneShot(somGritoChute);
-    audioSource4->PlayOneShot(somDanoHitChute);
-}
-
-void Aldroks::AtivaChute() {
-    ativaChute = true;
-    StartRoutine(DesativaChute());
-}
-
+void Aldroks::DanoChute() { TakeKick(*audioSource5, *audioSource4); }
+void Aldroks::AtivaChute() { OpenKickWindow(4.15f); }
 void Aldroks::AtivaChuteGN3() {
-    ativaChute = true;
+    OpenKickWindow(20.0f);
     SomGrito();
-    StartRoutine(DesativaChuteGN3());
 }
-
 void Aldroks::SomGrito() { audioSource5->PlayOneShot(somGritoChute); }
-
-Routine Aldroks::DesativaChute() {
-    co_await EndOfFrame();
-    co_await Seconds(4.15f);
-    ativaChute = false;
-}
-
-Routine Aldroks::DesativaChuteGN3() {
-    co_await EndOfFrame();
-    co_await Seconds(20.0f);
-    ativaChute = false;
-}
-
-void Aldroks::AtivaCaido() {
-    caido = true;
-    animator->SetBool("Caido", true);
-    Invoke(&Aldroks::AtivaDanoCaido, 1.2f);
-    Invoke(&Aldroks::DesativaCaido, 6.0f);
-}
-
+void Aldroks::AtivaCaido() { Fall(); }
 void Aldroks::AtivaDanoCaido() { ativaDanoCaido = true; }
-
-void Aldroks::DesativaCaido() {
-    caido = false;
-    danoCorpo = false;
-    ativaDanoCaido = false;
-    animator->SetBool("Caido", false);
-}
-
-void Aldroks::DesativaCaidoTiro() { Invoke(&Aldroks::DesativaCaido, 0.5f); }
+void Aldroks::DesativaCaido() { GetUp(); }
+void Aldroks::DesativaCaidoTiro() { GetUpSoon(); }
 
 REGISTER_COMPONENT(Aldroks);
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "enemies/KickAndFall.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/Behaviour.h"
@@ -16,7 +17,9 @@ class Laser;
 class VidaJogador;
 class InimigosMortos;
 
-class Aldroks final : public Behaviour {
+class Aldroks final : public KickAndFall<Aldroks> {
+    friend class KickAndFall<Aldroks>;
+
 public:
     // ---- "Scripts". Unset, the first three are taken from the scene on the first frame; the
     // pack's shared objects (kill counter, combat music, outsider shout) may be absent.
@@ -168,8 +171,6 @@ private:
     Routine DesativaDelayAtaque();
     Routine DesativarAnimacao();
     Routine TempoGN3();
-    Routine DesativaChute();
-    Routine DesativaChuteGN3();
 
     bool invoke = false;  // the death event list has run
 };
