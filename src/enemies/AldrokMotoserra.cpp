@@ -101,13 +101,13 @@ void AldrokMotoserra::Start() {
     todosAldroksTimer = 0.0f;
     vidaAldrok = 3000;
     todosAldroksPerseguir = false;
-    sorte_.Seed(world().random().NextU64());
+    draws_.Seed(world().random().NextU64());
 }
 
 void AldrokMotoserra::Update() {
     // Chase.
     if (perseguirPlayer && vidaAldrok > 0) {
-        Marcar(desativaAnimLigarMoto, 3.0f);  // a new delayed call every frame
+        Schedule(desativaAnimLigarMoto, 3.0f);  // a new delayed call every frame
         if (ativaOutros) todosAldroksTimer += Time::deltaTime() / 3.0f;
         if (todosAldroksTimer >= 2.0f) todosAldroksPerseguir = true;
         animator->SetBool("Andando", true);
@@ -130,8 +130,8 @@ void AldrokMotoserra::Update() {
     }
     animator->SetBool("Ataque", ataque);
     if (vidaJogador->vidaAtual <= 0.0f) {
-        Marcar(desativaSom, 3.5f);
-        Marcar(desativarAnimacao, 2.0f);
+        Schedule(desativaSom, 3.5f);
+        Schedule(desativarAnimacao, 2.0f);
     }
 
     MorteVida();
@@ -160,31 +160,31 @@ void AldrokMotoserra::Update() {
     }
 }
 
-void AldrokMotoserra::Marcar(Prazos& p, float segundos) {
-    p.Marcar(static_cast<double>(Time::time()) + segundos);
-    if (relogioQuadro < Time::frameCount() - 1) {
-        relogioQuadro = Time::frameCount();
-        StartRoutine(Relogio());
+void AldrokMotoserra::Schedule(Deadlines& p, float seconds) {
+    p.Schedule(static_cast<double>(Time::time()) + seconds);
+    if (deadlineFrame < Time::frameCount() - 1) {
+        deadlineFrame = Time::frameCount();
+        StartRoutine(RunDeadlines());
     }
 }
 
-Routine AldrokMotoserra::Relogio() {
+Routine AldrokMotoserra::RunDeadlines() {
     for (;;) {
         co_await NextFrame();
-        relogioQuadro = Time::frameCount();
-        const double agora = Time::time();
-        if (desativaAnimLigarMoto.Vencer(agora)) DesativaAnimLigarMoto();
-        if (desativaSom.Vencer(agora)) todosSons->SetActive(false);
-        if (desativarAnimacao.Vencer(agora)) {
+        deadlineFrame = Time::frameCount();
+        const double now = Time::time();
+        if (desativaAnimLigarMoto.ExpireDue(now)) DesativaAnimLigarMoto();
+        if (desativaSom.ExpireDue(now)) todosSons->SetActive(false);
+        if (desativarAnimacao.ExpireDue(now)) {
             animator->SetBool("Ataque", false);
             animator->SetBool("Andando", false);
             animator->SetBool("Parado", true);
         }
-        if (tempoGN2.Vencer(agora)) efeitoGN2->SetActive(false);
-        if (tempoChute.Vencer(agora)) animator->SetBool("Chute", false);
-        if (desativaAnimLigarMoto.vazio() && desativaSom.vazio() && desativarAnimacao.vazio() && tempoGN2.vazio() &&
-            tempoChute.vazio()) {
-            relogioQuadro = -2;
+        if (tempoGN2.ExpireDue(now)) efeitoGN2->SetActive(false);
+        if (tempoChute.ExpireDue(now)) animator->SetBool("Chute", false);
+        if (desativaAnimLigarMoto.empty() && desativaSom.empty() && desativarAnimacao.empty() && tempoGN2.empty() &&
+            tempoChute.empty()) {
+            deadlineFrame = -2;
             co_return;
         }
     }
@@ -203,7 +203,7 @@ void AldrokMotoserra::MorteVida() {
     perseguirPlayer = false;
     fumacaMotoserra->SetActive(false);
     if (spawnTrava) {
-        randowSpawn = sorte_.Range(1, 3);
+        randowSpawn = draws_.Range(1, 3);
         if (randowSpawn == 1) Instantiate(spawn1, transform().position(), Quaternion::identity());
         if (randowSpawn == 2) Instantiate(spawn2, transform().position(), Quaternion::identity());
         spawnTrava = false;
@@ -213,7 +213,7 @@ void AldrokMotoserra::MorteVida() {
 void AldrokMotoserra::Colisores() {
     if (colisorChute && colisorAreaChute && inimigoDistancia <= kChute) {
         animator->SetBool("Chute", true);
-        Marcar(tempoChute, 1.0f);
+        Schedule(tempoChute, 1.0f);
     }
     if (colisorGN1) {
         vidaAldrok -= 100;
@@ -226,7 +226,7 @@ void AldrokMotoserra::Colisores() {
         if (vidaAldrok <= 0)
             for (auto& m : materiais)
                 if (Renderer* r = m.get()) r->material().color = kQueimado;
-        Marcar(tempoGN2, 3.5f);
+        Schedule(tempoGN2, 3.5f);
     } else if (colisorGN3) {
         animator->SetBool("GN3", true);
         StartRoutine(TempoGN3());
@@ -258,7 +258,7 @@ void AldrokMotoserra::OnTriggerExit(Collider& other) {
 
 void AldrokMotoserra::DanoDoze() {
     animator->SetBool("Chute", true);
-    Marcar(tempoChute, 1.0f);
+    Schedule(tempoChute, 1.0f);
     vidaAldrok -= Aldroks::DanoDozePorDistancia(inimigoDistancia);
 }
 

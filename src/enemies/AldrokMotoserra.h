@@ -10,7 +10,7 @@
 #include "platform/Navigation.h"
 #include "platform/Rendering.h"
 #include "platform/UI.h"
-#include "enemies/Prazos.h"
+#include "enemies/Deadlines.h"
 
 class VidaJogador;
 class Motoserra;
@@ -88,17 +88,17 @@ public:
 private:
     void MorteVida();
     void Colisores();
-    // The per-frame waits (see Prazos): the start-up pose off 3 s after each chasing frame, the
+    // The per-frame waits (see Deadlines): the start-up pose off 3 s after each chasing frame, the
     // sounds off 3.5 s and the idle pose 2 s after each frame of the player's death, the fire and
     // the kick stagger.
-    void Marcar(Prazos& p, float segundos);
-    Routine Relogio();
-    Prazos desativaAnimLigarMoto, desativaSom, desativarAnimacao, tempoGN2, tempoChute;
-    long long relogioQuadro = -2;
+    void Schedule(Deadlines& p, float seconds);
+    Routine RunDeadlines();
+    Deadlines desativaAnimLigarMoto, desativaSom, desativarAnimacao, tempoGN2, tempoChute;
+    long long deadlineFrame = -2;
     // This enemy's draws (the drop) come from a source of its own, seeded on its first
     // frame: from one source shared by the pack, each enemy's numbers would depend on which
     // others drew in the same frame, and which frame a draw lands on differs with the frame rate.
-    RandomSource sorte_;
+    RandomSource draws_;
     Routine TempoGN3();
 
     Ref<SceneObject> player;

@@ -138,7 +138,7 @@ void Aldroks::Start() {
     ativaPerseguir = false;
     vidaAldrok = 100;
     ativaOutros = false;
-    sorte_.Seed(world().random().NextU64());
+    draws_.Seed(world().random().NextU64());
 }
 
 void Aldroks::Update() {
@@ -159,8 +159,8 @@ void Aldroks::Update() {
     // The laser on any enemy while the player aims: now and then duck or side-step.
     if (laser->colidiuInimigo && perseguirPlayer && vidaAldrok > 0 && PlayerController::mira) {
         if (Time::time() >= tempoProximaAnimacao) {
-            numeroAnimacao = sorte_.Range(1, 16);
-            tempoProximaAnimacao = Time::time() + sorte_.Range(tempoMinimo, tempoMaximo);
+            numeroAnimacao = draws_.Range(1, 16);
+            tempoProximaAnimacao = Time::time() + draws_.Range(tempoMinimo, tempoMaximo);
         }
         AnimacaoAleatoria();
     }
@@ -214,37 +214,37 @@ void Aldroks::Ataque() {
         targetRotation = Quaternion::LookRotation(olhar);
         transform().SetRotation(Quaternion::Nlerp(transform().rotation(), targetRotation,
                                                   Mathf::Clamp01(rotationSpeed * Time::deltaTime())));
-        Marcar(desativarAnimacaoAtaque, 3.17f);  // a new reset every frame in range
+        Schedule(desativarAnimacaoAtaque, 3.17f);  // a new reset every frame in range
     }
     if (vidaJogador->vidaAtual <= 0.0f) {
-        Marcar(desativaSom, 3.5f);
-        Marcar(desativarAnimacao2, 2.0f);
+        Schedule(desativaSom, 3.5f);
+        Schedule(desativarAnimacao2, 2.0f);
     }
 }
 
-void Aldroks::Marcar(Prazos& p, float segundos) {
+void Aldroks::Schedule(Deadlines& p, float seconds) {
     // The clock does not move within a frame: the end of this frame is now.
-    p.Marcar(static_cast<double>(Time::time()) + segundos);
+    p.Schedule(static_cast<double>(Time::time()) + seconds);
     // A sequence that ran last frame is alive; one ended (its object switched off) is not.
-    if (relogioQuadro < Time::frameCount() - 1) {
-        relogioQuadro = Time::frameCount();
-        StartRoutine(Relogio());
+    if (deadlineFrame < Time::frameCount() - 1) {
+        deadlineFrame = Time::frameCount();
+        StartRoutine(RunDeadlines());
     }
 }
 
-Routine Aldroks::Relogio() {
+Routine Aldroks::RunDeadlines() {
     for (;;) {
         co_await NextFrame();
-        relogioQuadro = Time::frameCount();
-        const double agora = Time::time();
-        if (desativarAnimacaoAtaque.Vencer(agora)) animator->SetBool("Ataque", false);
-        if (desativaSom.Vencer(agora)) todosSons->SetActive(false);
-        if (desativarAnimacao2.Vencer(agora)) animator->SetEnabled(false);
-        if (tempoGN2.Vencer(agora)) efeitoGN2->SetActive(false);
-        if (tempoChute.Vencer(agora)) animator->SetBool("Chute", false);
-        if (desativarAnimacaoAtaque.vazio() && desativaSom.vazio() && desativarAnimacao2.vazio() && tempoGN2.vazio() &&
-            tempoChute.vazio()) {
-            relogioQuadro = -2;
+        deadlineFrame = Time::frameCount();
+        const double now = Time::time();
+        if (desativarAnimacaoAtaque.ExpireDue(now)) animator->SetBool("Ataque", false);
+        if (desativaSom.ExpireDue(now)) todosSons->SetActive(false);
+        if (desativarAnimacao2.ExpireDue(now)) animator->SetEnabled(false);
+        if (tempoGN2.ExpireDue(now)) efeitoGN2->SetActive(false);
+        if (tempoChute.ExpireDue(now)) animator->SetBool("Chute", false);
+        if (desativarAnimacaoAtaque.empty() && desativaSom.empty() && desativarAnimacao2.empty() && tempoGN2.empty() &&
+            tempoChute.empty()) {
+            deadlineFrame = -2;
             co_return;
         }
     }
@@ -260,7 +260,7 @@ void Aldroks::Morte() {
         perseguirPlayer = false;
         audioSource->Stop();
         if (spawnTrava) {
-            randowSpawn = sorte_.Range(1, 5);
+            randowSpawn = draws_.Range(1, 5);
             if (randowSpawn == 2) Instantiate(spawn1, transform().position(), Quaternion::identity());
             spawnTrava = false;
         }
@@ -280,7 +280,7 @@ void Aldroks::Morte() {
 void Aldroks::Colisores() {
     if (colisorChute && colisorAreaChute && inimigoDistancia <= kChute) {
         animator->SetBool("Chute", true);
-        Marcar(tempoChute, 1.0f);
+        Schedule(tempoChute, 1.0f);
     }
     // Grenade flags of the first two kinds stay set: the damage repeats until removal.
     if (colisorGN1) {
@@ -292,7 +292,7 @@ void Aldroks::Colisores() {
         efeitoGN2->SetActive(true);
         for (auto& m : materiais)
             if (Renderer* r = m.get()) r->material().color = kQueimado;
-        Marcar(tempoGN2, 3.5f);
+        Schedule(tempoGN2, 3.5f);
     } else if (colisorGN3) {
         animator->SetBool("GN3", true);
         StartRoutine(TempoGN3());
@@ -417,7 +417,7 @@ int Aldroks::DanoDozePorDistancia(float distancia) {
 
 void Aldroks::DanoDoze() {
     animator->SetBool("Chute", true);
-    Marcar(tempoChute, 1.0f);
+    Schedule(tempoChute, 1.0f);
     vidaAldrok -= DanoDozePorDistancia(inimigoDistancia);
 }
 

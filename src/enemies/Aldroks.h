@@ -11,7 +11,7 @@
 #include "platform/Behaviour.h"
 #include "platform/Navigation.h"
 #include "platform/Rendering.h"
-#include "enemies/Prazos.h"
+#include "enemies/Deadlines.h"
 
 class Laser;
 class VidaJogador;
@@ -145,7 +145,7 @@ public:
     void AtivaSomAtras();
     void AnimacaoAleatoria();
     // The source of this enemy's draws (its weapon's blows draw from it too).
-    [[nodiscard]] RandomSource& sorte() { return sorte_; }
+    [[nodiscard]] RandomSource& draws() { return draws_; }
 
 private:
     void MovimentoZombie();
@@ -157,16 +157,16 @@ private:
     // The per-frame waits: "Ataque" off 3.17 s after each frame in range, the sounds off 3.5 s and
     // the animator off 2 s after each frame of the player's death, the fire off 3.5 s after each
     // burning frame, "Chute" off 1 s after each kick or blast.
-    void Marcar(Prazos& p, float segundos);
-    Routine Relogio();
-    Prazos desativarAnimacaoAtaque, desativaSom, desativarAnimacao2, tempoGN2, tempoChute;
-    long long relogioQuadro = -2;  // frame the deadline sequence last ran
+    void Schedule(Deadlines& p, float seconds);
+    Routine RunDeadlines();
+    Deadlines desativarAnimacaoAtaque, desativaSom, desativarAnimacao2, tempoGN2, tempoChute;
+    long long deadlineFrame = -2;  // frame the deadline sequence last ran
 
     // This enemy's draws (dodges, the drop, its weapon's blows) come from a source of its own,
     // seeded on its first frame: from one source shared by the pack, each enemy's numbers would
     // depend on which others drew in the same frame, and which frame a draw lands on differs with
     // the frame rate.
-    RandomSource sorte_;
+    RandomSource draws_;
 
     Routine DesativaDelayAtaque();
     Routine DesativarAnimacao();

@@ -14,7 +14,7 @@ void Machado::Reflect(Reflector& r) {
 void Machado::OnTriggerEnter(Collider& other) {
     if (!aldroks->ativaDano || !other.CompareTag("Player")) return;
     colidindo = true;
-    dano = static_cast<float>(aldroks->sorte().Range(1, 10));
+    dano = static_cast<float>(aldroks->draws().Range(1, 10));
     if (auto* vida = other.gameObject().GetComponent<VidaJogador>()) vida->DiminuirVida(dano);
     aldroks->AtivaDelayAtaque();
 }
