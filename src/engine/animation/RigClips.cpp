@@ -80,11 +80,18 @@ void FallBack(ClipWriter& c) {
 json Humanoid() {
     json lib;
     {
+        // Standing at ease: elbows soft, weight on the left leg, breathing, looking about.
         ClipWriter c(lib, "Idle", 2.4f, true);
         c.Rot("Chest", {{0, {0, 0, 0}}, {0.5f, {-2, 0, 0}}, {1, {0, 0, 0}}})
-            .Rot("ArmL", {{0, {0, 0, -4}}, {0.5f, {0, 0, -6}}, {1, {0, 0, -4}}})
-            .Rot("ArmR", {{0, {0, 0, 4}}, {0.5f, {0, 0, 6}}, {1, {0, 0, 4}}})
-            .Rot("Head", {{0, {0, 0, 0}}, {0.5f, {2, 3, 0}}, {1, {0, 0, 0}}});
+            .Hold("Spine", {3, 0, 0})
+            .Rot("ArmL", {{0, {-6, 0, -9}}, {0.5f, {-8, 0, -11}}, {1, {-6, 0, -9}}})
+            .Rot("ArmR", {{0, {-6, 0, 9}}, {0.5f, {-8, 0, 11}}, {1, {-6, 0, 9}}})
+            .Rot("ForearmL", {{0, {-16, 0, 0}}, {0.5f, {-20, 0, 0}}, {1, {-16, 0, 0}}})
+            .Rot("ForearmR", {{0, {-18, 0, 0}}, {0.5f, {-22, 0, 0}}, {1, {-18, 0, 0}}})
+            .Pos("Hips", {{0, {0.015f, -0.01f, 0}}, {0.5f, {0.02f, -0.012f, 0}}, {1, {0.015f, -0.01f, 0}}})
+            .Hold("Hips", {0, 0, 2})
+            .Hold("LegL", {-2, 0, -2}).Hold("LegR", {-6, 0, 4}).Hold("ShinR", {9, 0, 0})
+            .Rot("Head", {{0, {2, -8, 0}}, {0.5f, {4, 10, 0}}, {1, {2, -8, 0}}});
     }
     {
         ClipWriter c(lib, "Walk", 1.0f, true, 1.4f);
@@ -291,11 +298,18 @@ json Humanoid() {
             .Rot("Head", {{0, {-15, 20, 0}}, {0.5f, {-15, -20, 0}}, {1, {-15, 20, 0}}});
     }
     {
-        ClipWriter c(lib, "Taunt", 1.0f, true);
-        c.Rot("ArmL", {{0, {-20, 0, -60}}, {0.5f, {-40, 0, -80}}, {1, {-20, 0, -60}}})
-            .Rot("ArmR", {{0, {-20, 0, 60}}, {0.5f, {-40, 0, 80}}, {1, {-20, 0, 60}}})
-            .Rot("Head", {{0, {-20, 0, 0}}, {0.5f, {-25, 0, 0}}, {1, {-20, 0, 0}}})
-            .Hold("Spine", {-5, 0, 0});
+        // On guard, waiting to come on: crouched a little, arms forward and bent, swaying.
+        ClipWriter c(lib, "Taunt", 1.6f, true);
+        c.Rot("ArmL", {{0, {-40, 0, -16}}, {0.5f, {-50, 0, -20}}, {1, {-40, 0, -16}}})
+            .Rot("ArmR", {{0, {-45, 0, 16}}, {0.5f, {-55, 0, 20}}, {1, {-45, 0, 16}}})
+            .Hold("ForearmL", {-45, 0, 0}).Hold("ForearmR", {-50, 0, 0})
+            .Rot("Spine", {{0, {14, 0, 0}}, {0.5f, {16, 0, 0}}, {1, {14, 0, 0}}})
+            .Rot("Chest", {{0, {0, -6, 0}}, {0.5f, {0, 6, 0}}, {1, {0, -6, 0}}})
+            .Rot("Head", {{0, {-14, 0, 0}}, {0.5f, {-10, 0, 0}}, {1, {-14, 0, 0}}})
+            .Pos("Hips", {{0, {0, -0.05f, 0}}, {0.5f, {0, -0.07f, 0}}, {1, {0, -0.05f, 0}}})
+            .Hold("LegL", {-16, 0, -5}).Hold("LegR", {-10, 0, 5})
+            .Hold("ShinL", {24, 0, 0}).Hold("ShinR", {18, 0, 0})
+            .Hold("FootL", {-8, 0, 0}).Hold("FootR", {-8, 0, 0});
     }
     {
         ClipWriter c(lib, "Turn", 0.5f, false);
