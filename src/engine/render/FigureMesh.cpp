@@ -38,6 +38,8 @@ struct Prim {
     int owner, parent = -1, child = -1;
     FigureRegion region;
     float cutY = -1e9f, cutSlope = 0;  // keeps only y > cutY + cutSlope * z
+    int group = 0;  // 0: torso and head; each limb its own, which blends into the torso only
+    Quaternion frame = Quaternion::identity();  // an ellipsoid's turn
 };
 
 float Distance(const Prim& p, Vector3 q) {
@@ -45,7 +47,7 @@ float Distance(const Prim& p, Vector3 q) {
     switch (p.shape) {
         case Shape::Ellipsoid:
         case Shape::CapCrown: {
-            Vector3 v = q - p.a;
+            Vector3 v = Quaternion::Inverse(p.frame) * (q - p.a);
             Vector3 s{v.x / p.r.x, v.y / p.r.y, v.z / p.r.z};
             Vector3 s2{v.x / (p.r.x * p.r.x), v.y / (p.r.y * p.r.y), v.z / (p.r.z * p.r.z)};
             float k0 = s.magnitude(), k1 = std::max(s2.magnitude(), 1e-6f);
@@ -73,10 +75,21 @@ float Distance(const Prim& p, Vector3 q) {
 
 struct Body {
     std::vector<Prim> prims;
+    static constexpr int kGroups = 5;
+    // Each limb melts into the torso, never into another limb: a hand hanging by the thigh
+    // stays apart from it.
     float Field(Vector3 q) const {
-        float f = 1e9f;
-        for (const Prim& p : prims) f = Smin(f, Distance(p, q), p.k);
-        return f;
+        std::array<float, kGroups> g;
+        g.fill(1e9f);
+        std::array<float, kGroups> join{};
+        for (const Prim& p : prims) {
+            auto& f = g[static_cast<size_t>(p.group)];
+            if (f > 1e8f && p.group != 0) join[static_cast<size_t>(p.group)] = p.k;  // the limb's root blends in
+            f = f > 1e8f && p.group != 0 ? Distance(p, q) : Smin(f, Distance(p, q), p.k);
+        }
+        float out = g[0];
+        for (size_t i = 1; i < g.size(); ++i) out = std::min(out, Smin(g[0], g[i], join[i]));
+        return out;
     }
     Vector3 Normal(Vector3 q) const {
         const float e = 0.003f;
@@ -101,6 +114,36 @@ struct Body {
         return lo;
     }
 };
+
+// The mesh is made with the arms a little away from the sides (the rig's rest pose has them
+// hanging straight): a hanging hand would melt into the thigh beside it.
+constexpr float kArmSpread = 14.0f;
+
+struct Frame {
+    Vector3 pos;
+    Quaternion rot = Quaternion::identity();
+    Vector3 At(Vector3 local) const { return pos + rot * local; }
+};
+
+std::array<Vector3, kJointCount> Joints(float b);
+
+// Where each joint is, and how it is turned, in the pose the mesh is made in.
+std::array<Frame, kJointCount> BindFrames(float b) {
+    const auto j = Joints(b);
+    std::array<Frame, kJointCount> f{};
+    for (int i = 0; i < kJointCount; ++i) f[static_cast<size_t>(i)].pos = j[static_cast<size_t>(i)];
+    for (int side = 0; side < 2; ++side) {
+        const int o = side == 0 ? 0 : kArmR - kArmL;
+        const Quaternion r = Quaternion::Euler(0, 0, side == 0 ? -kArmSpread : kArmSpread);
+        const Vector3 shoulder = j[static_cast<size_t>(kArmL + o)];
+        for (int k : {kArmL + o, kForearmL + o, kHandL + o, kGripL + o}) {
+            f[static_cast<size_t>(k)].pos = shoulder + r * (j[static_cast<size_t>(k)] - shoulder);
+            f[static_cast<size_t>(k)].rot = r;
+        }
+        f[static_cast<size_t>(kGripL + o)].rot = r * Quaternion::Euler(90, 0, 0);
+    }
+    return f;
+}
 
 std::array<Vector3, kJointCount> Joints(float b) {
     std::array<Vector3, kJointCount> j{};
@@ -142,8 +185,8 @@ Body MakeBody(const FigureLook& look) {
     body.prims.back().a = {0, 1.10f, 0.01f + belly * 0.05f};
     add({Shape::Ellipsoid, {0, 1.32f, 0.0f}, {0, 1.5f, 0}, {0.160f * b + belly * 0.02f, 0.17f, 0.100f * b + belly * 0.03f},
          0.07f, kChest, kSpine, -1, torso});
-    add({Shape::Cone, j[kArmL] + Vector3{0.04f * b, -0.075f, -0.005f}, j[kArmR] + Vector3{-0.04f * b, -0.075f, -0.005f},
-         {0.05f * b, 0.05f * b, 0}, 0.09f, kChest, kArmL, kArmR, torso});
+    add({Shape::Cone, j[kArmL] + Vector3{0.03f * b, -0.085f, -0.005f}, j[kArmR] + Vector3{-0.03f * b, -0.085f, -0.005f},
+         {0.048f * b, 0.048f * b, 0}, 0.09f, kChest, kArmL, kArmR, torso});
     // Neck and head: skull, jaw, nose, ears, brow.
     add({Shape::Cone, j[kChest] + Vector3{0, 0.16f, -0.01f}, j[kHead] + Vector3{0, 0.05f, 0}, {0.06f * std::sqrt(b), 0.052f, 0},
          0.05f, kNeck, kChest, kHead, R::Skin});
@@ -192,22 +235,30 @@ Body MakeBody(const FigureLook& look) {
         const float x = side == 0 ? -1.0f : 1.0f;
         const int o = side == 0 ? 0 : kArmR - kArmL;
         const int arm = kArmL + o, fore = kForearmL + o, hand = kHandL + o;
-        add({Shape::Cone, j[arm] + Vector3{0, -0.01f, 0}, j[fore], {0.053f * b, 0.041f * b, 0}, 0.04f, arm, kChest, fore, R::Shirt});
-        add({Shape::Cone, j[fore], j[hand] + Vector3{0, 0.01f, 0}, {0.041f * b, 0.031f * b, 0}, 0.025f, fore, arm, hand,
+        const int armGroup = 1 + side, legGroup = 3 + side;
+        auto addTo = [&](int group, Prim p) {
+            p.group = group;
+            body.prims.push_back(p);
+        };
+        const auto bf = BindFrames(b);
+        auto A = [&](int joint, Vector3 local) { return bf[static_cast<size_t>(joint)].At(local); };
+        addTo(armGroup, {Shape::Cone, A(arm, {0, -0.045f, 0}), A(fore, {}), {0.05f * b, 0.04f * b, 0}, 0.035f, arm, kChest, fore, R::Shirt});
+        addTo(armGroup, {Shape::Cone, A(fore, {}), A(hand, {0, 0.01f, 0}), {0.041f * b, 0.031f * b, 0}, 0.025f, fore, arm, hand,
              look.shortSleeves ? R::Skin : R::Shirt});
-        add({Shape::Ellipsoid, j[hand] + Vector3{0, -0.052f, 0.006f}, j[hand] + Vector3{0, -0.1f, 0},
+        addTo(armGroup, {Shape::Ellipsoid, A(hand, {0, -0.052f, 0.006f}), A(hand, {0, -0.1f, 0}),
              {0.030f * b, 0.058f, 0.022f * std::sqrt(b)}, 0.02f, hand, fore, -1, R::Skin});
-        add({Shape::Cone, j[hand] + Vector3{0.004f * x, -0.02f, 0.018f}, j[hand] + Vector3{0.006f * x, -0.062f, 0.034f},
+        body.prims.back().frame = bf[static_cast<size_t>(hand)].rot;
+        addTo(armGroup, {Shape::Cone, A(hand, {0.004f * x, -0.02f, 0.018f}), A(hand, {0.006f * x, -0.062f, 0.034f}),
              {0.012f, 0.010f, 0}, 0.012f, hand, -1, -1, R::Skin});
 
         const int l = side == 0 ? 0 : kLegR - kLegL;
         const int leg = kLegL + l, shin = kShinL + l, foot = kFootL + l;
-        add({Shape::Cone, j[leg] + Vector3{0, 0.03f, 0}, j[shin], {0.076f * b, 0.056f * b, 0}, 0.045f, leg, kHips, shin, R::Pants});
-        add({Shape::Cone, j[shin], j[foot] + Vector3{0, 0.02f, 0}, {0.056f * b, 0.044f * b, 0}, 0.03f, shin, leg, foot, R::Pants});
+        addTo(legGroup, {Shape::Cone, j[leg] + Vector3{0, 0.03f, 0}, j[shin], {0.076f * b, 0.056f * b, 0}, 0.045f, leg, kHips, shin, R::Pants});
+        addTo(legGroup, {Shape::Cone, j[shin], j[foot] + Vector3{0, 0.02f, 0}, {0.056f * b, 0.044f * b, 0}, 0.03f, shin, leg, foot, R::Pants});
         Prim boot{Shape::Cone, j[foot] + Vector3{0, -0.02f, -0.035f}, j[foot] + Vector3{0, -0.028f, 0.13f},
                   {0.05f * std::sqrt(b), 0.043f * std::sqrt(b), 0}, 0.03f, foot, shin, -1, R::Boots};
         boot.cutY = 0.004f;
-        add(boot);
+        addTo(legGroup, boot);
     }
     if (look.apron)
         add({Shape::Box, {0, 0.70f, 0.095f * b + belly * 0.09f}, {0, 1.24f, 0.125f * b + belly * 0.09f},
@@ -289,12 +340,18 @@ void Weigh(const Body& body, Vector3 q, std::array<uint8_t, 4>& bi, std::array<f
     std::array<float, kJointCount> w{};
     float dmin = 1e9f;
     std::vector<float> ds(body.prims.size());
+    size_t domPrim = 0;
     for (size_t i = 0; i < body.prims.size(); ++i) {
         ds[i] = Distance(body.prims[i], q);
-        if (ds[i] < dmin) dmin = ds[i], region = body.prims[i].region;
+        if (ds[i] < dmin) dmin = ds[i], region = body.prims[i].region, domPrim = i;
     }
+    const Prim& d = body.prims[domPrim];
+    // Where a limb meets the torso (upper arm, thigh) their skins share joints; elsewhere a
+    // part follows its own limb's joints only, never a hand the hip's or a thigh the other's.
+    auto root = [](const Prim& p) { return p.parent == kChest || p.parent == kHips; };
     for (size_t i = 0; i < body.prims.size(); ++i) {
         const Prim& p = body.prims[i];
+        if (p.group != d.group && !(p.group == 0 && root(d)) && !(d.group == 0 && root(p))) continue;
         const float share = std::exp(-(ds[i] - dmin) / 0.012f);
         if (share < 0.01f) continue;
         const Vector3 ba = p.b - p.a;
@@ -456,14 +513,11 @@ std::vector<Vector3> FigureMeshes::RestJoints(float height, float bulk) {
 std::vector<Matrix4> FigureMeshes::BindPoses(float height, float bulk) {
     // Joint at rest (its place at this height) after the mesh is scaled from 1.8 to it.
     const float s = std::max(0.05f, height) / 1.8f;
-    const auto joints = RestJoints(height, bulk);
+    const auto frames = BindFrames(std::max(0.3f, bulk));
     std::vector<Matrix4> out;
-    for (int i = 0; i < kJointCount; ++i) {
-        // The grips are turned 90 degrees about x at rest.
-        const bool grip = i == kGripL || i == kGripR;
-        const Matrix4 rest =
-            Matrix4::TRS(joints[static_cast<size_t>(i)], grip ? Quaternion::Euler(90, 0, 0) : Quaternion::identity(), Vector3::one());
-        out.push_back(rest.inverse() * Matrix4::TRS(Vector3::zero(), Quaternion::identity(), {s, s, s}));
+    for (const Frame& f : frames) {
+        const Matrix4 bind = Matrix4::TRS(f.pos * s, f.rot, Vector3::one());
+        out.push_back(bind.inverse() * Matrix4::TRS(Vector3::zero(), Quaternion::identity(), {s, s, s}));
     }
     return out;
 }
