@@ -80,18 +80,26 @@ void FallBack(ClipWriter& c) {
 json Humanoid() {
     json lib;
     {
-        // Standing at ease: elbows soft, weight on the left leg, breathing, looking about.
         ClipWriter c(lib, "Idle", 2.4f, true);
         c.Rot("Chest", {{0, {0, 0, 0}}, {0.5f, {-2, 0, 0}}, {1, {0, 0, 0}}})
-            .Hold("Spine", {3, 0, 0})
-            .Rot("ArmL", {{0, {-6, 0, -9}}, {0.5f, {-8, 0, -11}}, {1, {-6, 0, -9}}})
-            .Rot("ArmR", {{0, {-6, 0, 9}}, {0.5f, {-8, 0, 11}}, {1, {-6, 0, 9}}})
+            .Rot("ArmL", {{0, {0, 0, -4}}, {0.5f, {0, 0, -6}}, {1, {0, 0, -4}}})
+            .Rot("ArmR", {{0, {0, 0, 4}}, {0.5f, {0, 0, 6}}, {1, {0, 0, 4}}})
+            .Rot("Head", {{0, {0, 0, 0}}, {0.5f, {2, 3, 0}}, {1, {0, 0, 0}}});
+    }
+    {
+        // Standing at ease: the idle with soft elbows and wrists, a knee bent. The joints that
+        // carry hit zones (hips, spine, chest, head, upper arms and legs) move as in Idle, so
+        // where a shot lands stays the same.
+        ClipWriter c(lib, "IdleAtEase", 2.4f, true);
+        c.Rot("Chest", {{0, {0, 0, 0}}, {0.5f, {-2, 0, 0}}, {1, {0, 0, 0}}})
+            .Rot("ArmL", {{0, {0, 0, -4}}, {0.5f, {0, 0, -6}}, {1, {0, 0, -4}}})
+            .Rot("ArmR", {{0, {0, 0, 4}}, {0.5f, {0, 0, 6}}, {1, {0, 0, 4}}})
+            .Rot("Head", {{0, {0, 0, 0}}, {0.5f, {2, 3, 0}}, {1, {0, 0, 0}}})
             .Rot("ForearmL", {{0, {-16, 0, 0}}, {0.5f, {-20, 0, 0}}, {1, {-16, 0, 0}}})
             .Rot("ForearmR", {{0, {-18, 0, 0}}, {0.5f, {-22, 0, 0}}, {1, {-18, 0, 0}}})
-            .Pos("Hips", {{0, {0.015f, -0.01f, 0}}, {0.5f, {0.02f, -0.012f, 0}}, {1, {0.015f, -0.01f, 0}}})
-            .Hold("Hips", {0, 0, 2})
-            .Hold("LegL", {-2, 0, -2}).Hold("LegR", {-6, 0, 4}).Hold("ShinR", {9, 0, 0})
-            .Rot("Head", {{0, {2, -8, 0}}, {0.5f, {4, 10, 0}}, {1, {2, -8, 0}}});
+            .Rot("HandL", {{0, {0, 0, 6}}, {0.5f, {0, 0, 8}}, {1, {0, 0, 6}}})
+            .Rot("HandR", {{0, {0, 0, -6}}, {0.5f, {0, 0, -8}}, {1, {0, 0, -6}}})
+            .Hold("ShinR", {7, 0, 0}).Hold("FootR", {-4, 0, 0});
     }
     {
         ClipWriter c(lib, "Walk", 1.0f, true, 1.4f);
