@@ -67,6 +67,24 @@ TEST(VillagePosesTest, AVillagerWaitingOnGuardKeepsItsArmsInFront) {
     }
 }
 
+// A villager that dies falls and ends lying on the ground, not standing or floating.
+TEST(VillagePosesTest, ADyingVillagerEndsLyingOnTheGround) {
+    TestWorld w;
+    w->LoadScene(w->BuildIndexOf("Aldeia"));
+    w.StepFrames(2);
+    SceneObject* v = w.Find("Aldroks/Grupo/Aldrok1");
+    ASSERT_NE(v, nullptr);
+    v->GetComponent<Animator>()->SetBool("Morrer", true);
+    w.StepFor(2.5f);
+    const float ground = v->transform().position().y;
+    for (const char* joint : {"Modelo/Hips", "Modelo/Hips/Spine/Chest", "Modelo/Hips/Spine/Chest/Neck/Head"}) {
+        Transform* t = v->transform().Find(joint);
+        ASSERT_NE(t, nullptr) << joint;
+        EXPECT_LT(t->position().y - ground, 0.35f) << joint << " is still up";
+        EXPECT_GT(t->position().y - ground, -0.1f) << joint << " sank into the ground";
+    }
+}
+
 // Each villager's look follows from its seed alone (here its place in the village): the same
 // person every time the village loads, and people of several kinds in it.
 TEST(VillagePosesTest, EachVillagerWearsTheLookItsSeedGivesEveryTimeTheVillageLoads) {
