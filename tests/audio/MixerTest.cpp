@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <complex>
 #include <utility>
 #include <vector>
@@ -321,6 +322,38 @@ TEST(Synthesis, TonesStayBandLimitedNothingAbove16kHz) {
     EXPECT_LT(ShareAbove(AudioSystem::Synthesize(engine, 1), 9000, 48000, 16000), 1e-4);
 }
 
+TEST(Synthesis, ABandPassLayerKeepsItsBand) {
+    // White noise through a 1 kHz resonance: most of what is left lies within an octave of it.
+    ClipRecipe r = Tone(1.0f, 0, 48000);
+    r.layers[0].wave = SynthLayer::Wave::Noise;
+    const std::vector<float> plain = AudioSystem::Synthesize(r, 3);
+    r.layers[0].bandpass = 1000;
+    const std::vector<float> band = AudioSystem::Synthesize(r, 3);
+    const double outside = ShareAbove(band, 8000, 48000, 2000), plainOutside = ShareAbove(plain, 8000, 48000, 2000);
+    EXPECT_LT(outside, 0.1);
+    EXPECT_GT(plainOutside, 0.8);
+}
+
+TEST_F(MixerTest, AVariedClipSoundsALittleDifferentEachTimeNeverLouder) {
+    ClipRecipe step = Tone(0.5f, 300);
+    step.vary = 0.2f;
+    audio->DefineClip("passo", step);
+    audio->DefineClip("igual", Tone(0.5f, 300));
+    AudioSource& src = Source("igual", {0, 0, 1}, false);
+    const double plain = Settled(800).l;
+    std::vector<double> levels;
+    for (int i = 0; i < 4; ++i) {
+        src.clip = "passo";
+        src.Play();
+        levels.push_back(Settled(800).l);
+        EXPECT_LE(levels.back(), plain * 1.001) << i;
+        EXPECT_GE(levels.back(), plain * 0.75) << i;
+    }
+    EXPECT_GT(*std::max_element(levels.begin(), levels.end()) - *std::min_element(levels.begin(), levels.end()),
+              plain * 0.01)
+        << "every play the same";
+}
+
 TEST(Synthesis, MixerFiguresInRecipesAreReadAndChecked) {
     ClipRecipe r = AudioSystem::ParseRecipe(R"({"bus": "voices", "maxVoices": 3, "duck": 0.5, "layers": [{}]})", "a.json");
     EXPECT_EQ(r.bus, AudioBus::Voices);
@@ -331,7 +364,8 @@ TEST(Synthesis, MixerFiguresInRecipesAreReadAndChecked) {
     EXPECT_EQ(plain.maxVoices, 0);
     for (const char* bad : {R"({"bus": "radio", "layers": [{}]})", R"({"bus": 2, "layers": [{}]})",
                             R"({"maxVoices": 1.5, "layers": [{}]})", R"({"maxVoices": -1, "layers": [{}]})",
-                            R"({"duck": 2, "layers": [{}]})"}) {
+                            R"({"duck": 2, "layers": [{}]})", R"({"vary": 0.9, "layers": [{}]})",
+                            R"({"layers": [{"bandpass": -5}]})", R"({"layers": [{"bandpass": 800, "q": 0}]})"}) {
         EXPECT_THROW((void)AudioSystem::ParseRecipe(bad, "c.json"), SceneDataError) << bad;
     }
 }

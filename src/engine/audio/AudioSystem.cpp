@@ -35,7 +35,7 @@ ClipRecipe AudioSystem::ParseRecipe(std::string_view text, const std::string& la
     ClipRecipe r;
     for (auto& [k, _] : j.items())
         if (k != "sampleRate" && k != "gain" && k != "length" && k != "layers" && k != "bus" && k != "maxVoices" &&
-            k != "duck")
+            k != "duck" && k != "vary")
             throw SceneDataError(label + ": unknown key '" + k + "'");
     r.sampleRate = static_cast<int>(ReadFloat(j, "sampleRate", 22050, label));
     if (r.sampleRate < 4000 || r.sampleRate > 96000) throw SceneDataError(label + ": sampleRate out of range");
@@ -59,6 +59,8 @@ ClipRecipe AudioSystem::ParseRecipe(std::string_view text, const std::string& la
     r.maxVoices = static_cast<int>(voices);
     r.duck = ReadFloat(j, "duck", 0, label);
     if (r.duck < 0 || r.duck > 1) throw SceneDataError(label + ": 'duck' must be in [0, 1]");
+    r.vary = ReadFloat(j, "vary", 0, label);
+    if (r.vary < 0 || r.vary > 0.5f) throw SceneDataError(label + ": 'vary' must be in [0, 0.5]");
     auto layers = j.find("layers");
     if (layers == j.end() || !layers->is_array() || layers->empty())
         throw SceneDataError(label + ": 'layers' must be a non-empty list");
@@ -67,7 +69,8 @@ ClipRecipe AudioSystem::ParseRecipe(std::string_view text, const std::string& la
         std::string where = label + ": layers[" + std::to_string(i) + "]";
         if (!L.is_object()) throw SceneDataError(where + ": expected an object");
         static const char* known[] = {"wave", "start", "duration", "freq", "freqEnd", "gain", "attack",
-                                      "release", "decay", "lowpass", "tremolo", "tremoloDepth", "duty"};
+                                      "release", "decay", "lowpass", "tremolo", "tremoloDepth", "duty",
+                                      "bandpass", "q"};
         for (const auto& item : L.items()) {
             // A plain reference: clang 14 cannot capture a structured binding in a lambda.
             const std::string& k = item.key();
@@ -94,6 +97,9 @@ ClipRecipe AudioSystem::ParseRecipe(std::string_view text, const std::string& la
         s.tremolo = ReadFloat(L, "tremolo", 0, where);
         s.tremoloDepth = ReadFloat(L, "tremoloDepth", 0, where);
         s.duty = ReadFloat(L, "duty", 0.5f, where);
+        s.bandpass = ReadFloat(L, "bandpass", 0, where);
+        s.q = ReadFloat(L, "q", 4, where);
+        if (s.bandpass < 0 || s.q <= 0) throw SceneDataError(where + ": 'bandpass' must be >= 0 and 'q' > 0");
         if (s.start < 0 || s.duration <= 0 || s.duration > 600)
             throw SceneDataError(where + ": start must be >= 0 and duration in (0, 600]");
         r.layers.push_back(s);
@@ -123,6 +129,19 @@ std::vector<float> AudioSystem::Synthesize(const ClipRecipe& r, uint32_t seed) {
         double phase = 0, lp = 0;
         // One-pole low-pass: y += a (x - y).
         double a = l.lowpass > 0 ? 1.0 - std::exp(-kTwoPi * l.lowpass / rate) : 1.0;
+        // Band-pass biquad (constant peak gain), transposed direct form II.
+        struct {
+            bool on = false;
+            double b0 = 0, b2 = 0, a1 = 0, a2 = 0, z1 = 0, z2 = 0;
+        } bp;
+        if (l.bandpass > 0 && l.bandpass < 0.49 * rate) {
+            const double w0 = kTwoPi * l.bandpass / rate, alpha = std::sin(w0) / (2.0 * l.q), a0 = 1.0 + alpha;
+            bp.on = true;
+            bp.b0 = alpha / a0;
+            bp.b2 = -alpha / a0;
+            bp.a1 = -2.0 * std::cos(w0) / a0;
+            bp.a2 = (1.0 - alpha) / a0;
+        }
         for (int64_t i = 0; i < count; ++i) {
             int64_t at = first + i;
             if (at < 0 || at >= frames) break;
@@ -147,13 +166,21 @@ std::vector<float> AudioSystem::Synthesize(const ClipRecipe& r, uint32_t seed) {
                     break;
             }
             lp += a * (x - lp);
+            double y = lp;
+            if (bp.on) {
+                // A resonance of the throat or the body (a formant): the band-pass's peak is 1.
+                double v = bp.b0 * y + bp.z1;
+                bp.z1 = bp.b2 * y - bp.a1 * v + bp.z2;  // b1 is 0
+                bp.z2 = -bp.b2 * y - bp.a2 * v;
+                y = v;
+            }
             double env = 1.0;
             if (l.attack > 0 && t < l.attack) env *= t / l.attack;
             double left = l.duration - t;
             if (l.release > 0 && left < l.release) env *= std::max(0.0, left / l.release);
             if (l.decay > 0) env *= std::exp(-l.decay * t);
             if (l.tremolo > 0) env *= 1.0 - l.tremoloDepth * 0.5 * (1.0 - std::cos(kTwoPi * l.tremolo * t));
-            out[static_cast<size_t>(at)] += static_cast<float>(lp * env * l.gain * r.gain);
+            out[static_cast<size_t>(at)] += static_cast<float>(y * env * l.gain * r.gain);
         }
     }
     for (float& s : out) s = std::clamp(s, -1.0f, 1.0f);
@@ -360,6 +387,16 @@ void AudioSystem::TakePicture() {
             m.send = send * gain * v.volume;
             m.cutoff = cutoff;
             m.pitch = std::max(0.01f, src->pitch);
+            if (clip->recipe.vary > 0) {
+                // Fixed for the voice (from its id), different from one play to the next. Only
+                // ever higher, so the sound ends within the time the source counts it playing.
+                const uint64_t h = (v.id + 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
+                const float j1 = static_cast<float>((h >> 40) & 0xFFFF) / 65536.0f;
+                const float j2 = static_cast<float>((h >> 20) & 0xFFFF) / 65536.0f;
+                m.pitch *= 1.0f + clip->recipe.vary * j1;
+                m.gainL *= 1.0f - clip->recipe.vary * j2;
+                m.gainR *= 1.0f - clip->recipe.vary * j2;
+            }
             m.bus = clip->recipe.bus;
             m.loop = v.loop;
             m.followsPause = !src->ignoreListenerPause;

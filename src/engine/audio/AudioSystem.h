@@ -11,7 +11,10 @@
 //       "tremolo": 30, "tremoloDepth": 0.5}]}
 // Optional, for the mixer: "bus" (effects, music, voices, interface, ambience; effects when
 // absent), "maxVoices" (how many of this clip sound at once, the quietest give way; 8 when
-// absent) and "duck" (0..1: how far the ambience dips while this clip sounds).
+// absent), "duck" (0..1: how far the ambience dips while this clip sounds) and "vary"
+// (0..0.5: each time it plays, up to that much higher in pitch and softer, so repeats such as
+// footsteps are never quite the same). A layer may add "bandpass" (Hz) and "q" (4): a
+// resonance, such as a voice's formants.
 // Waves: sine, square (with "duty"), saw, triangle, noise; the tones are band-limited (no
 // partial above 15 kHz, so none folds back). The envelope rises over `attack`,
 // falls over the last `release` seconds and decays as exp(-decay * t) in between; `lowpass`
@@ -40,6 +43,7 @@ struct SynthLayer {
     float lowpass = 0;
     float tremolo = 0, tremoloDepth = 0;
     float duty = 0.5f;
+    float bandpass = 0, q = 4;  // a band-pass's centre in Hz (0: none) and sharpness
 };
 
 struct ClipRecipe {
@@ -49,6 +53,7 @@ struct ClipRecipe {
     AudioBus bus = AudioBus::Effects;
     int maxVoices = 0;  // 0: the mixer's default
     float duck = 0;
+    float vary = 0;  // each voice a little higher (up to +vary) and softer (down to -vary)
     std::vector<SynthLayer> layers;
 };
 
