@@ -322,6 +322,19 @@ TEST(Synthesis, TonesStayBandLimitedNothingAbove16kHz) {
     EXPECT_LT(ShareAbove(AudioSystem::Synthesize(engine, 1), 9000, 48000, 16000), 1e-4);
 }
 
+TEST(Synthesis, ShippedRecipesAreMadeAtTheDevicesRateWithoutClipping) {
+    TestWorld w;
+    AudioSystem& audio = *w->GetSystem<AudioSystem>();
+    for (const auto& f : std::filesystem::directory_iterator(TestWorld::SourceDir() / "content" / "audio")) {
+        const ClipData* c = audio.Clip(f.path().stem().string());
+        ASSERT_NE(c, nullptr) << f.path();
+        EXPECT_EQ(c->sampleRate, 48000) << f.path();
+        float peak = 0;
+        for (float x : *audio.Samples(*c)) peak = std::max(peak, std::fabs(x));
+        EXPECT_LT(peak, 0.99f) << f.path() << ": clipped when made";
+    }
+}
+
 TEST(Synthesis, ABandPassLayerKeepsItsBand) {
     // White noise through a 1 kHz resonance: most of what is left lies within an octave of it.
     ClipRecipe r = Tone(1.0f, 0, 48000);
