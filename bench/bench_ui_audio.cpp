@@ -43,18 +43,20 @@ void BM_Mix1024Frames(benchmark::State& state) {
 }
 BENCHMARK(BM_Mix1024Frames)->Arg(8)->Arg(32);
 
-// The same heard from an ear among them, as in the village: distance, pan, the distance
-// low-pass, the walls between (a house's walls stand among the sources) and the limiter, the
-// frame's picture taken every block as a game frame would.
+// The same heard from an ear among them, as in a village house: distance, pan, the distance
+// low-pass, the walls between, the room's reverb and the limiter, with the frame's picture
+// (and its wall rays when due) taken every block as a game frame would.
 void BM_Mix1024Frames3D(benchmark::State& state) {
     World w(Config());
     const char* clips[] = {"tiro_pistola", "passo_grama", "aldeao_fala", "vento", "fogo", "motoserra"};
     AudioSystem& audio = *w.GetSystem<AudioSystem>();
     w.CreateObject("Ouvido").AddComponent<AudioListener>();
+    // A room of 10 m round the ear: its reverb runs, and the sources outside are behind walls.
     for (int i = 0; i < 4; ++i) {
         SceneObject& wall = w.CreateObject("Parede" + std::to_string(i));
-        wall.transform().SetPosition({i % 2 ? 6.0f : -6.0f, 0, i < 2 ? 4.0f : -4.0f});
-        wall.transform().SetLocalScale({0.3f, 3, 5});
+        const float side = i % 2 ? 5.0f : -5.0f;
+        wall.transform().SetPosition(i < 2 ? Vector3{side, 0, 0} : Vector3{0, 0, side});
+        wall.transform().SetLocalScale(i < 2 ? Vector3{0.3f, 3, 10} : Vector3{10, 3, 0.3f});
         wall.AddComponent<BoxCollider>();
     }
     for (int i = 0; i < state.range(0); ++i) {

@@ -503,6 +503,7 @@ void AudioSystem::Mix(float* out, int frames, int sampleRate) {
         const int n = std::min(kChunk, frames - c);
         float* o = out + 2 * static_cast<size_t>(c);
         std::fill(send_.begin(), send_.begin() + n, 0.0f);
+        bool sending = false;
         for (const MixVoice& v : pic->voices) {
             if (v.followsPause && pic->paused) continue;
             VoiceState& st = state_[v.slot];
@@ -516,18 +517,24 @@ void AudioSystem::Mix(float* out, int frames, int sampleRate) {
                                 ? static_cast<float>(1.0 - std::exp(-kTwoPi * v.cutoff / sampleRate))
                                 : 1.0f;
             const double len = static_cast<double>(s.size());
-            const double t0 = mixReal_ + c * dt - st.anchor;
             const double step = dt * v.pitch * v.rate;
+            double base = (mixReal_ + c * dt - st.anchor) * v.pitch * v.rate;
+            if (v.loop && base >= len) base = std::fmod(base, len);
             float gl = st.gainL, gr = st.gainR, gs = st.send, lp = st.lp, lp2 = st.lp2;
+            sending = sending || ts > 0 || gs > 0;
             for (int k = 0; k < n; ++k) {
                 gl += stepL;
                 gr += stepR;
                 gs += stepS;
-                double pos = t0 * v.pitch * v.rate + k * step;
+                double pos = base + k * step;
                 if (pos < 0) continue;
-                if (v.loop) pos = std::fmod(pos, len);
-                else if (pos >= len) break;
-                size_t i = static_cast<size_t>(pos);
+                if (pos >= len) {
+                    if (!v.loop) break;
+                    const double wrap = len * std::floor(pos / len);
+                    base -= wrap;
+                    pos -= wrap;
+                }
+                size_t i = std::min(static_cast<size_t>(pos), s.size() - 1);
                 float f = static_cast<float>(pos - static_cast<double>(i));
                 float x0 = s[i], x1 = i + 1 < s.size() ? s[i + 1] : (v.loop ? s[0] : 0.0f);
                 // Two gentle poles: the air's roll-off of the highs with distance.
@@ -543,7 +550,9 @@ void AudioSystem::Mix(float* out, int frames, int sampleRate) {
             st.lp = lp;
             st.lp2 = lp2;
         }
-        reverb_.Process(send_.data(), o, n);
+        // The room runs while it is fed and for a few seconds after, until its tail has died.
+        reverbIdle_ = sending ? 0 : reverbIdle_ + n;
+        if (reverbIdle_ < 4 * sampleRate) reverb_.Process(send_.data(), o, n);
     }
     // In place of a hard clamp: big moments are held under full scale without distortion.
     limiter_.Process(out, frames);

@@ -201,6 +201,7 @@ private:
     float duck_ = 1;
     int rate_ = 0;
     std::vector<float> send_;  // the room's input, one block
+    int reverbIdle_ = 1 << 30;  // frames since the room was last fed
     dsp::Limiter limiter_;
     dsp::Reverb reverb_;
 };
