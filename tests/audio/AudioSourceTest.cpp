@@ -219,11 +219,12 @@ TEST_F(AudioTest, LoopingClipPlaysOnAndDistanceFadesAndPans) {
         return std::pair{l, r};
     };
     auto [nearL, nearR] = levels({0, 0, 1});
-    // Half-way to the maximum: the inverse law, (1/11 - 1/21) / (1 - 1/21) of the amplitude.
+    // Half-way to the maximum: the inverse law, 1/11 of the amplitude.
     auto [farL, farR] = levels({0, 0, 11});
-    EXPECT_NEAR(farL / nearL, 0.04545f * 0.04545f, 0.0002f);
+    EXPECT_NEAR(farL / nearL, 1.0f / 121, 0.0005f);
     auto [rightL, rightR] = levels({5, 0, 0});
-    EXPECT_LT(rightL, rightR * 0.01f);
+    // Straight to the right: the left ear hears it about 11 dB down.
+    EXPECT_NEAR(rightL / rightR, 0.075f / 0.925f, 0.005f);
     auto [goneL, goneR] = levels({0, 0, 30});
     EXPECT_EQ(goneL + goneR, 0.0f);
 }

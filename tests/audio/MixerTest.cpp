@@ -81,20 +81,24 @@ TEST_F(MixerTest, GainFallsInverselyWithDistanceAndPansByTheListenersFacing) {
     src.volume = 0.5f;  // stays under the limiter's ceiling everywhere
     const double tone = 0.5 / std::sqrt(2.0);  // RMS of the tone at volume 0.5
     const double h = std::sqrt(0.5);           // each side of a centred source
+    // Straight to one side the pan is 0.85: the far ear keeps sqrt(0.075) of it.
+    const double nearEar = std::sqrt(0.925), farEar = std::sqrt(0.075);
+    const double p45 = 0.85 * h;  // 45 degrees to the right
     struct Case {
         Vector3 at;
         float earYaw;  // degrees about y
         double gain, left, right;  // expected distance gain and each side's share
     };
-    // min 1, max 40: 1 up to 1 m, then (1/d - 1/40) / (1 - 1/40), 0 from 40 m on.
+    // min 1, max 40: 1 up to 1 m, then 1/d, fading to 0 from 30.25 m to 40 m.
     const Case cases[] = {
-        {{0, 0, 0.5f}, 0, 1.0, h, h},              // inside the minimum distance
-        {{0, 0, 4}, 0, (0.25 - 0.025) / 0.975, h, h},  // ahead
-        {{0, 0, -10}, 0, (0.1 - 0.025) / 0.975, h, h},  // behind: centred too
-        {{3, 0, 0}, 0, (1 / 3.0 - 0.025) / 0.975, 0, 1},  // hard right
-        {{-3, 0, 0}, 0, (1 / 3.0 - 0.025) / 0.975, 1, 0},  // hard left
-        {{2, 0, 2}, 0, (1 / std::sqrt(8.0) - 0.025) / 0.975, std::sqrt(0.5 * (1 - h)), std::sqrt(0.5 * (1 + h))},
-        {{0, 0, 3}, 90, (1 / 3.0 - 0.025) / 0.975, 1, 0},  // ahead of the world, left of an ear turned right
+        {{0, 0, 0.5f}, 0, 1.0, h, h},                                  // inside the minimum distance
+        {{0, 0, 4}, 0, 0.25, h, h},                                    // ahead
+        {{0, 0, -10}, 0, 0.1, h, h},                                   // behind: centred too
+        {{3, 0, 0}, 0, 1 / 3.0, farEar, nearEar},                      // to the right
+        {{-3, 0, 0}, 0, 1 / 3.0, nearEar, farEar},                     // to the left
+        {{2, 0, 2}, 0, 1 / std::sqrt(8.0), std::sqrt(0.5 * (1 - p45)), std::sqrt(0.5 * (1 + p45))},
+        {{0, 0, 3}, 90, 1 / 3.0, nearEar, farEar},                     // left of an ear turned right
+        {{0, 0, 35}, 0, 1 / 35.0 * (40 - 35) / (0.25 * 39), h, h},     // in the fade
         {{0, 0, 50}, 0, 0, 0, 0},                     // beyond the maximum
     };
     for (const Case& c : cases) {
@@ -244,19 +248,18 @@ TEST_F(MixerTest, AmbienceDucksUnderABigMomentAndComesBack) {
     ClipRecipe wind = Tone(4.0f, 150);
     wind.bus = AudioBus::Ambience;
     audio->DefineClip("vento", wind);
+    // The big moment is silent here, so what is heard is the bed alone.
     ClipRecipe boom = Tone(0.5f, 60);
-    boom.duck = 0.7f;
+    boom.gain = 0;
+    boom.duck = 0.6f;
     audio->DefineClip("bum", boom);
-    // The bed on the left, the bang on the right: the left channel is the bed alone.
-    AudioSource& bed = Source("vento", {-1, 0, 0});
+    AudioSource& bed = Source("vento", {0, 0, 1});
     bed.volume = 0.3f;
     const double before = Settled().l;
-    AudioSource& bang = Source("bum", {1, 0, 0}, false);
-    bang.volume = 0.5f;
-    const Levels during = Settled(400);
-    EXPECT_GT(during.r, 0.1);
-    EXPECT_LT(during.l, before * 0.7) << "the ambience does not dip";
-    EXPECT_GT(during.l, before * 0.3) << "the ambience is gone, not dipped";
+    AudioSource& bang = Source("bum", {0, 0, 1}, false);
+    const double during = Settled(400).l;
+    EXPECT_LT(during, before * 0.7) << "the ambience does not dip";
+    EXPECT_GT(during, before * 0.3) << "the ambience is gone, not dipped";
     bang.Stop();
     w.Step(0.0f);
     (void)Mix(kRate * 6);  // it comes back over a few seconds

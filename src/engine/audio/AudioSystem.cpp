@@ -260,9 +260,10 @@ float AudioSystem::DistanceGain(float d, float minDistance, float maxDistance) {
     const float lo = std::max(0.01f, minDistance);
     if (d <= lo) return 1.0f;
     if (maxDistance <= lo || d >= maxDistance) return 0.0f;
-    // The inverse law, lowered by its value at the maximum so it reaches 0 there smoothly.
-    const float floor = lo / maxDistance;
-    return (lo / d - floor) / (1.0f - floor);
+    // The inverse law (6 dB less each time the distance doubles), faded out over the last
+    // quarter of the range so it reaches 0 at the maximum without a step.
+    const float fade = Mathf::Clamp01((maxDistance - d) / (0.25f * (maxDistance - lo)));
+    return lo / d * fade;
 }
 
 float AudioSystem::DistanceCutoff(float d, float minDistance) {
@@ -366,7 +367,9 @@ void AudioSystem::TakePicture() {
                 if (occ > 0) cutoff = cutoff > 0 ? std::min(cutoff, 900.0f) : 900.0f;
             }
             gain *= 1.0f + (att - 1.0f) * blend;
-            if (dist > 1e-4f) pan = Mathf::Clamp(Vector3::Dot(d * (1.0f / dist), earRight), -1.0f, 1.0f) * blend;
+            // Fully to one side the far ear still hears it, about 11 dB down (as round a head).
+            if (dist > 1e-4f)
+                pan = Mathf::Clamp(Vector3::Dot(d * (1.0f / dist), earRight), -1.0f, 1.0f) * blend * kPanWidth;
             send = room * blend;
         }
         if (gain <= 0) continue;

@@ -108,11 +108,13 @@ public:
     // looked at again (a source or the ear that moved far is looked at sooner).
     static constexpr double kSurroundingsRefresh = 0.2;
     static constexpr int kChunk = 256;  // frames the mixer works on at a time
+    static constexpr float kPanWidth = 0.85f;  // pan of a source straight to one side
 
     void SetBusVolume(AudioBus bus, float volume);
     [[nodiscard]] float BusVolume(AudioBus bus) const;
     // What the 3D rules make of a source at `distance` from the ear: the gain (1 up to the
-    // source's minimum distance, falling as min/d, 0 at its maximum) and the low-pass
+    // source's minimum distance, then min/d, fading to 0 over the last quarter of the range
+    // up to its maximum) and the low-pass
     // cut-off in Hz (open up close, closing with distance).
     [[nodiscard]] static float DistanceGain(float distance, float minDistance, float maxDistance);
     [[nodiscard]] static float DistanceCutoff(float distance, float minDistance);
