@@ -313,8 +313,8 @@ TEST(Synthesis, TonesStayBandLimitedNothingAbove16kHz) {
         for (size_t at : {size_t(4000), size_t(24000), size_t(42000)})
             EXPECT_LT(ShareAbove(s, at, 48000, 16000), 1e-4) << "wave " << int(wave) << " at " << at;
     }
-    // And the shipped chainsaw's engine, made at the device's rate (its hiss is noise, which
-    // is broad by nature and left out here).
+    // And the shipped chainsaw's engine, made at the device's rate (its hiss left out: noise
+    // is broad by nature, so it cannot show folding).
     TestWorld w;
     const ClipData* saw = w->GetSystem<AudioSystem>()->Clip("motoserra");
     ASSERT_NE(saw, nullptr);
@@ -323,6 +323,8 @@ TEST(Synthesis, TonesStayBandLimitedNothingAbove16kHz) {
     std::erase_if(engine.layers, [](const SynthLayer& l) { return l.wave == SynthLayer::Wave::Noise; });
     ASSERT_FALSE(engine.layers.empty());
     EXPECT_LT(ShareAbove(AudioSystem::Synthesize(engine, 1), 9000, 48000, 16000), 1e-4);
+    // Its hiss too stays out of the top octave.
+    EXPECT_LT(ShareAbove(*w->GetSystem<AudioSystem>()->Samples(*saw), 9000, 48000, 16000), 2e-4);
 }
 
 TEST(Synthesis, ShippedRecipesAreMadeAtTheDevicesRateWithoutClipping) {

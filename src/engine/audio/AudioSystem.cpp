@@ -183,6 +183,20 @@ std::vector<float> AudioSystem::Synthesize(const ClipRecipe& r, uint32_t seed) {
             out[static_cast<size_t>(at)] += static_cast<float>(y * env * l.gain * r.gain);
         }
     }
+    // A gentle ceiling over the whole clip (two poles at 15 kHz, where the rate allows): the
+    // hiss of the noise layers stops short of the top octave, where it only sounds harsh.
+    if (rate >= 36000) {
+        const double w0 = kTwoPi * dsp::kOscillatorCeilingHz / rate, alpha = std::sin(w0) / (2.0 * 0.7071);
+        const double c = std::cos(w0), a0 = 1.0 + alpha;
+        const double b0 = (1.0 - c) / 2.0 / a0, b1 = (1.0 - c) / a0, a1 = -2.0 * c / a0, a2 = (1.0 - alpha) / a0;
+        double z1 = 0, z2 = 0;
+        for (float& x : out) {
+            const double y = b0 * x + z1;
+            z1 = b1 * x - a1 * y + z2;
+            z2 = b0 * x - a2 * y;
+            x = static_cast<float>(y);
+        }
+    }
     for (float& s : out) s = std::clamp(s, -1.0f, 1.0f);
     return out;
 }
