@@ -1,9 +1,15 @@
-// Navigation on a village-sized mesh: building it, and one frame of a pack chasing the player
-// (every agent sets its destination to the player, then the crowd steps).
+// Navigation on a village-sized mesh: building it, loading the game's village with and without
+// its shipped mesh, and one frame of a pack chasing the player (every agent sets its
+// destination to the player, then the crowd steps).
 #include <benchmark/benchmark.h>
 
-#include <cmath>
+#include <unistd.h>
 
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+#include "engine/Host.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "platform/Navigation.h"
 #include "platform/Reflect.h"
@@ -76,6 +82,43 @@ void BM_BuildVillageMesh(benchmark::State& state) {
     state.counters["build_ms"] = ms;
 }
 BENCHMARK(BM_BuildVillageMesh)->Unit(benchmark::kMillisecond);
+
+// The game's village loading (the load and its first frame), its mesh read from the file
+// shipped beside the scene (arg 1) or, in a copy of the content without it, built (arg 0).
+// No preferences: no user's cache either. mesh_from_file: 1 when the mesh came from a file.
+void BM_LoadVillage(benchmark::State& state) {
+    const bool shipped = state.range(0) != 0;
+    WorldConfig cfg;
+    cfg.contentDir = DefaultContentDir();
+    std::filesystem::path copy;
+    if (!shipped) {
+        copy = std::filesystem::temp_directory_path() / ("aldeia_bench_nav_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(copy);
+        std::filesystem::copy(cfg.contentDir, copy, std::filesystem::copy_options::recursive);
+        for (const auto& e : std::filesystem::directory_iterator(copy / "scenes"))
+            if (e.path().extension() == ".navmesh") std::filesystem::remove(e.path());
+        cfg.contentDir = copy;
+    }
+    double fromFile = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        NavigationSystem::ClearMemoryCache();
+        auto w = std::make_unique<World>(cfg);
+        w->log().keep = false;
+        const int index = w->BuildIndexOf("Aldeia");
+        state.ResumeTiming();
+        w->LoadScene(index);
+        w->Step(1.0f / 60.0f);
+        w->Step(1.0f / 60.0f);
+        state.PauseTiming();
+        fromFile = w->GetSystem<NavigationSystem>()->lastMeshOrigin() == NavigationSystem::MeshOrigin::File ? 1 : 0;
+        w.reset();
+        state.ResumeTiming();
+    }
+    state.counters["mesh_from_file"] = fromFile;
+    if (!copy.empty()) std::filesystem::remove_all(copy);
+}
+BENCHMARK(BM_LoadVillage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ChaseFrame(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));

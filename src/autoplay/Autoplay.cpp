@@ -1,5 +1,6 @@
 #include "autoplay/Autoplay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -85,7 +86,20 @@ std::string Autoplay::Summary() const {
       << " pickups=" << stats_.pickups << " crates=" << stats_.crates << " doors=" << stats_.doors
       << " deaths=" << stats_.deaths << " restarts=" << stats_.restarts << " errors=" << stats_.errors
       << " seconds=" << secs;
+    char hitch[64];
+    std::snprintf(hitch, sizeof hitch, " frame_max_ms=%.1f frame_p999_ms=%.1f", stats_.frameMaxMs, stats_.frameP999Ms);
+    s << hitch;
     return s.str();
+}
+
+void Autoplay::TimeFrame() {
+    const auto now = std::chrono::steady_clock::now();
+    // The loading screen and a scene's first frames are loading, not play.
+    const bool play = timing_ && loadFramesLeft_ == 0 && world_.activeScene().name != "Tela Load";
+    if (play) frameMs_.push_back(std::chrono::duration<float, std::milli>(now - lastFrameAt_).count());
+    if (loadFramesLeft_ > 0) --loadFramesLeft_;
+    lastFrameAt_ = now;
+    timing_ = true;
 }
 
 void Autoplay::Finish(const std::string& why) {
@@ -95,6 +109,16 @@ void Autoplay::Finish(const std::string& why) {
     finished_ = true;
     stats_.scene = world_.activeScene().name;
     stats_.errors = world_.log().CountLevel(LogLevel::Error);
+    if (!frameMs_.empty()) {
+        std::vector<float> sorted = frameMs_;
+        std::sort(sorted.begin(), sorted.end());
+        const size_t n = sorted.size();
+        // The smallest time that at least 99.9 % of the frames stay within.
+        const size_t at = std::min(n - 1, static_cast<size_t>(std::ceil(0.999 * static_cast<double>(n))) - 1);
+        stats_.framesTimed = static_cast<int>(n);
+        stats_.frameMaxMs = sorted.back();
+        stats_.frameP999Ms = sorted[at];
+    }
     Info("errands: herbs=" + std::to_string(stats_.herbs) + " pauses=" + std::to_string(stats_.pauses) +
          " case=" + std::to_string(stats_.caseMoves) + " shotgun=" + std::to_string(stats_.shotgunShots) +
          " grenades=" + std::to_string(stats_.grenades) + " jumps=" + std::to_string(stats_.jumps));
@@ -104,6 +128,7 @@ void Autoplay::Finish(const std::string& why) {
 }
 
 void Autoplay::OnSceneLoaded() {
+    loadFramesLeft_ = 2;
     // The old scene's objects are gone: what was counted by address starts again.
     magazines_.clear();
     grenadeCounts_.clear();
@@ -1087,6 +1112,7 @@ void Autoplay::RunScript() {
 
 void Autoplay::InputStep() {
     if (finished_) return;
+    TimeFrame();
     const double now = world_.time().unscaledTime;
     if (started_ < 0) {
         started_ = now;

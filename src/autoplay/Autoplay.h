@@ -8,6 +8,7 @@
 // take what is inside, fight the first wave (shotgun, a grenade at a group), then walk up to the
 // chainsaw enemy and let him take the first life; restart, and fight on (fetching ammunition when
 // a gun runs dry) until the closing scene or a second death.
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -45,6 +46,11 @@ struct AutoplayStats {
     int handgunLeft = 0;
     int shotgunLeft = 0;
     std::string scene;
+    // Wall-clock time of the frames in play (loads and the loading screen left out): the
+    // longest and the 99.9th percentile, in milliseconds.
+    int framesTimed = 0;
+    double frameMaxMs = 0;
+    double frameP999Ms = 0;
 };
 
 class Autoplay final : public WorldSystem {
@@ -199,6 +205,12 @@ private:
     bool detourSide_ = false;
     bool chainsawBefore_ = false;  // the chainsaw had already cut before this scene
     unsigned moments_ = 0;
+    // Frame times: from one InputStep to the next is one whole frame of the world.
+    std::vector<float> frameMs_;
+    std::chrono::steady_clock::time_point lastFrameAt_{};
+    bool timing_ = false;
+    int loadFramesLeft_ = 0;  // frames still counted as the scene load (the load, every Start)
+    void TimeFrame();
     int caseFrames_ = 0;
     double gameOverAt_ = -1;
 

@@ -1,12 +1,14 @@
 #include "engine/HeapPages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/World.h"
 
@@ -21,7 +23,9 @@
 #endif
 
 namespace {
-// The heap is one per process, so is this: every world of the process shares it.
+// The heap is one per process, so is this: every world of the process shares it. While a
+// pass runs on its own thread only that thread touches the rest of the state; the frame's
+// thread waits for it (Wait) before it reads or runs anything else.
 struct State {
     bool enabled = true;
     bool probed = false;
@@ -29,22 +33,45 @@ struct State {
     bool collapse = true;        // MADV_COLLAPSE taken
     bool collapsedOnce = false;  // an EINVAL after a success is a range's fault, not the kernel's
     bool logged = false;
+    std::string unsaid;          // the one line, written to the log by the frame's thread
     uintptr_t heapTopAtPass = 0;
     HeapPages::Stats stats;
+    std::thread worker;
+    std::atomic<bool> working{false};
+    ~State() {
+        if (worker.joinable()) worker.join();
+    }
 };
 State& S() {
     static State s;
     return s;
 }
 
-// Failures change nothing in the game: one line in the log at most, ever.
+// Failures change nothing in the game: one line in the log at most, ever. Kept until the
+// frame's thread can write it (the log is not the pass thread's to touch).
 void LogOnce(const std::string& text) {
     State& s = S();
     if (s.logged) return;
     s.logged = true;
-    if (World::Current()) Debug::Log(text);
-    else std::fprintf(stderr, "%s\n", text.c_str());
+    s.unsaid = text;
 }
+
+void SayUnsaid() {
+    State& s = S();
+    if (s.unsaid.empty()) return;
+    if (World::Current()) Debug::Log(s.unsaid);
+    else std::fprintf(stderr, "%s\n", s.unsaid.c_str());
+    s.unsaid.clear();
+}
+
+// The frame's thread: the pass under way (if any) is over, its line written.
+void Wait() {
+    State& s = S();
+    if (s.worker.joinable()) s.worker.join();
+    SayUnsaid();
+}
+
+uint64_t RunPass(uintptr_t heapTop, bool besideFrame);
 
 #if defined(HEAP_PAGES_LINUX)
 constexpr size_t kSmallPage = 4096;
@@ -150,12 +177,17 @@ void HeapPages::SetEnabled(bool on) { S().enabled = on; }
 bool HeapPages::enabled() { return S().enabled; }
 bool HeapPages::supported() {
 #if defined(HEAP_PAGES_LINUX)
+    Wait();
     return S().advise || S().collapse;
 #else
     return false;
 #endif
 }
-const HeapPages::Stats& HeapPages::stats() { return S().stats; }
+const HeapPages::Stats& HeapPages::stats() {
+    Wait();
+    return S().stats;
+}
+bool HeapPages::passRunning() { return S().working.load(std::memory_order_acquire); }
 
 #if defined(HEAP_PAGES_LINUX)
 uint64_t HeapPages::AnonHugeBytes() { return ReadKb("/proc/self/smaps_rollup", "AnonHugePages:"); }
@@ -163,21 +195,40 @@ uint64_t HeapPages::ResidentBytes() { return ReadKb("/proc/self/status", "VmRSS:
 
 void HeapPages::AfterGrowth() {
     State& s = S();
+    // One pass at a time; the frame never waits for one.
+    if (s.working.load(std::memory_order_acquire)) return;
+    Wait();
     if (!s.enabled || !(s.advise || s.collapse)) return;
     // sbrk(0) reads malloc's brk without a system call: the whole cost of a frame that grew nothing.
     const uintptr_t top = HeapTop();
-    if (top < g_heapBase + kMinHeap || top < s.heapTopAtPass + kLargePage) return;
-    Pass();
+    if (top < g_heapBase + kMinHeap || top < s.heapTopAtPass + HeapPages::kLargePage) return;
+    // A pass over a crowd's heap takes tens of milliseconds (reading the kernel's maps, and
+    // copying every block it joins): on a thread of its own it costs the frame nothing. The
+    // frame's thread only meets it when it touches a block the instant it is being joined.
+    s.heapTopAtPass = top;
+    s.working.store(true, std::memory_order_release);
+    s.worker = std::thread([top] {
+        RunPass(top, true);
+        S().working.store(false, std::memory_order_release);
+    });
 }
 
 uint64_t HeapPages::Pass() {
+    Wait();
+    const uint64_t gained = RunPass(HeapTop(), false);
+    SayUnsaid();
+    return gained;
+}
+
+namespace {
+uint64_t RunPass(uintptr_t heapTop, bool besideFrame) {
     State& s = S();
     Probe();
     if (!(s.advise || s.collapse)) return 0;
     const auto t0 = std::chrono::steady_clock::now();
-    const uint64_t hugeBefore = AnonHugeBytes();
-    const uint64_t rssBefore = ResidentBytes();
-    s.heapTopAtPass = HeapTop();
+    const uint64_t hugeBefore = HeapPages::AnonHugeBytes();
+    const uint64_t rssBefore = HeapPages::ResidentBytes();
+    s.heapTopAtPass = heapTop;
 
     constexpr size_t kMaxRegions = 1024;
     static Region regions[kMaxRegions];
@@ -201,11 +252,11 @@ uint64_t HeapPages::Pass() {
     // What is in use now moves onto large pages: runs of blocks mostly resident, one call a run.
     const size_t n = ReadRegions(regions, kMaxRegions);
     for (size_t i = 0; i < n && s.collapse; ++i) {
-        const uintptr_t first = (regions[i].start + kLargePage - 1) & ~(kLargePage - 1);
-        const uintptr_t last = regions[i].end & ~(kLargePage - 1);
+        const uintptr_t first = (regions[i].start + HeapPages::kLargePage - 1) & ~(HeapPages::kLargePage - 1);
+        const uintptr_t last = regions[i].end & ~(HeapPages::kLargePage - 1);
         uintptr_t runStart = 0;
-        for (uintptr_t b = first; b + kLargePage <= last; b += kLargePage) {
-            if (ResidentPages(b) >= kMinResidentPages) {
+        for (uintptr_t b = first; b + HeapPages::kLargePage <= last; b += HeapPages::kLargePage) {
+            if (ResidentPages(b) >= HeapPages::kMinResidentPages) {
                 if (!runStart) runStart = b;
                 continue;
             }
@@ -215,20 +266,25 @@ uint64_t HeapPages::Pass() {
         if (runStart) Collapse(runStart, last);
     }
 
-    const uint64_t hugeAfter = AnonHugeBytes();
-    const uint64_t rssAfter = ResidentBytes();
+    const uint64_t hugeAfter = HeapPages::AnonHugeBytes();
+    const uint64_t rssAfter = HeapPages::ResidentBytes();
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const uint64_t gained = hugeAfter > hugeBefore ? hugeAfter - hugeBefore : 0;
     ++s.stats.passes;
+    s.stats.lastBesideFrame = besideFrame;
     s.stats.seconds += secs;
     s.stats.lastSeconds = secs;
     s.stats.collapsedBytes += gained;
     s.stats.rssGrowthBytes += static_cast<int64_t>(rssAfter) - static_cast<int64_t>(rssBefore);
     return gained;
 }
+}  // namespace
 #else
 uint64_t HeapPages::AnonHugeBytes() { return 0; }
 uint64_t HeapPages::ResidentBytes() { return 0; }
 void HeapPages::AfterGrowth() {}
 uint64_t HeapPages::Pass() { return 0; }
+namespace {
+uint64_t RunPass(uintptr_t, bool) { return 0; }
+}  // namespace
 #endif

@@ -3,7 +3,8 @@
 // it. A crowd's frame walks tens of megabytes of objects scattered over the heap: with 4 KB
 // pages every few objects cost a page-table walk (a TLB miss), with 2 MB pages one covers
 // hundreds of them. Where the kernel has no large pages (or no synchronous collapse, before
-// Linux 6.1) this does nothing and says so once in the log. Main thread only, like the frame.
+// Linux 6.1) this does nothing and says so once in the log. Called from the frame's thread
+// only; the passes AfterGrowth starts run on a thread of their own.
 #include <cstddef>
 #include <cstdint>
 
@@ -16,6 +17,7 @@ public:
         uint64_t collapsedBytes = 0;    // moved onto large pages by the passes
         int64_t rssGrowthBytes = 0;     // resident memory after minus before, summed over passes
         int failures = 0;               // ranges the kernel could not collapse (no free large page)
+        bool lastBesideFrame = false;   // the last pass ran on its own thread, not the frame's
     };
 
     // The large page, and the share of its small pages that must be in use before it is made
@@ -27,11 +29,14 @@ public:
     static constexpr size_t kMinHeap = size_t{8} << 20;
 
     // Cheap unless the heap is at least kMinHeap and grew by a large page since the last pass;
-    // then runs one. Called at the end of each frame: a scene load or an instantiation is over.
+    // then starts one on its own thread and returns at once (a pass under way: nothing).
+    // Called at the end of each frame: a scene load or an instantiation is over.
     static void AfterGrowth();
-    // Advises and collapses now: the heap, and every private anonymous mapping with blocks
-    // mostly in use. Returns the number of bytes collapsed.
+    // Advises and collapses now, on this thread: the heap, and every private anonymous mapping
+    // with blocks mostly in use. Returns the number of bytes collapsed.
     static uint64_t Pass();
+    // A pass started by AfterGrowth is still under way. (stats() and supported() wait for it.)
+    [[nodiscard]] static bool passRunning();
     // Off: AfterGrowth does nothing (to measure without it). On by default.
     static void SetEnabled(bool on);
     [[nodiscard]] static bool enabled();

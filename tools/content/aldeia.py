@@ -3,6 +3,7 @@
     python3 tools/content/aldeia.py
 """
 import os
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -82,6 +83,21 @@ def build():
             + placed_items() + (enemies.build() if WITH_ENEMIES else []))
 
 
+def bake_navigation_mesh():
+    """The village's navigation mesh ships beside the scene (the game would otherwise build it at
+    every load): the build's bake step writes it from the scene just written. ALDEIA_BUILD_DIR
+    names the build folder (default build/)."""
+    project = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+    build_dir = os.environ.get("ALDEIA_BUILD_DIR", os.path.join(project, "build"))
+    if not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
+        sys.stderr.write(f"aldeia.py: no configured build in {build_dir}: the shipped navigation mesh is now stale;\n"
+                         f"  cmake --preset release -B build && cmake --build build --target navmesh\n")
+        return False
+    return subprocess.run(["cmake", "--build", build_dir, "--target", "navmesh"]).returncode == 0
+
+
 if __name__ == "__main__":
     write(os.path.join(ROOT, "scenes", "aldeia.scene.json"), build())
     items.write_templates(os.path.join(ROOT, "templates"))
+    if not bake_navigation_mesh():
+        sys.exit(1)

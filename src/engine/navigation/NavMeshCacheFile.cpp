@@ -32,19 +32,45 @@ uint64_t Checksum(const unsigned char* p, size_t n) {
 
 bool NavMeshCacheFile::Read(const std::filesystem::path& file, uint64_t inputHash, std::vector<unsigned char>& bytes,
                             int& polygons) {
+    std::string why;
+    return Read(file, inputHash, bytes, polygons, why) == Outcome::Read;
+}
+
+NavMeshCacheFile::Outcome NavMeshCacheFile::Read(const std::filesystem::path& file, uint64_t inputHash,
+                                                 std::vector<unsigned char>& bytes, int& polygons, std::string& why) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return Outcome::Missing;
     std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
+    if (!in) {
+        why = "cannot be opened";
+        return Outcome::Damaged;
+    }
     Header h{};
-    if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return false;
-    if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.inputHash != inputHash || h.size == 0 ||
-        h.size > kMaxBytes || h.polygons <= 0)
-        return false;
+    if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) {
+        why = "shorter than its header";
+        return Outcome::Damaged;
+    }
+    if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0) {
+        why = "not a navigation mesh file";
+        return Outcome::Damaged;
+    }
+    if (h.inputHash != inputHash) return Outcome::Stale;
+    if (h.size == 0 || h.size > kMaxBytes || h.polygons <= 0) {
+        why = "size " + std::to_string(h.size) + " or polygon count " + std::to_string(h.polygons) + " out of range";
+        return Outcome::Damaged;
+    }
     std::vector<unsigned char> data(h.size);
-    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) return false;
-    if (Checksum(data.data(), data.size()) != h.checksum) return false;
+    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) {
+        why = "cut short";
+        return Outcome::Damaged;
+    }
+    if (Checksum(data.data(), data.size()) != h.checksum) {
+        why = "checksum does not match";
+        return Outcome::Damaged;
+    }
     bytes = std::move(data);
     polygons = h.polygons;
-    return true;
+    return Outcome::Read;
 }
 
 bool NavMeshCacheFile::Write(const std::filesystem::path& file, uint64_t inputHash, const unsigned char* bytes,

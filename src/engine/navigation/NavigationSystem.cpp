@@ -212,15 +212,8 @@ void NavigationSystem::CollectGeometry(std::vector<float>& verts, std::vector<in
     for (const Vector3& p : v) verts.insert(verts.end(), {p.x, p.y, p.z});
 }
 
-void NavigationSystem::Build() {
-    dirty_ = false;
-    for (NavMeshAgent* a : agents_) a->state_->crowdIndex_ = -1;  // the crowd goes with the mesh
-    dt_->FreeMesh();
-    builtLinks_.clear();
-
-    NavBuildInput in;
+void NavigationSystem::CollectInput(NavBuildInput& in, std::vector<Ref<OffMeshLink>>& links) const {
     CollectGeometry(in.verts, in.tris);
-    if (in.tris.empty()) return;
     if (const NavMeshSettings* s = Settings()) {
         in.settings.agentRadius = s->agentRadius;
         in.settings.agentHeight = s->agentHeight;
@@ -235,10 +228,21 @@ void NavigationSystem::Build() {
         li.end = l->endPosition();
         li.radius = l->snapRadius > 0 ? l->snapRadius : 2 * in.settings.agentRadius;
         li.bidirectional = l->bidirectional;
-        li.userId = static_cast<unsigned int>(builtLinks_.size());
-        builtLinks_.emplace_back(l);
+        li.userId = static_cast<unsigned int>(links.size());
+        links.emplace_back(l);
         in.links.push_back(li);
     }
+}
+
+void NavigationSystem::Build() {
+    dirty_ = false;
+    for (NavMeshAgent* a : agents_) a->state_->crowdIndex_ = -1;  // the crowd goes with the mesh
+    dt_->FreeMesh();
+    builtLinks_.clear();
+
+    NavBuildInput in;
+    CollectInput(in, builtLinks_);
+    if (in.tris.empty()) return;
 
     const uint64_t hash = HashBuildInput(in);
     auto& cache = MeshCache();
@@ -251,22 +255,33 @@ void NavigationSystem::Build() {
     // A file is used only when its tile holds together; one that does not is named and the
     // mesh built again, which then replaces the user's copy.
     bool replaceUserFile = false;
-    auto readFile = [&](const std::filesystem::path& file) {
-        if (file.empty() || !NavMeshCacheFile::Read(file, hash, bytes, polygons)) return false;
+    // The user's copy may be stale or damaged by any crash or disk: it is quietly replaced. The
+    // shipped mesh should always match its scene; one that does not is named in one line.
+    auto readFile = [&](const std::filesystem::path& file, bool isShipped) {
+        if (file.empty()) return false;
         std::string why;
-        if (!CheckNavMeshTile(bytes.data(), bytes.size(), why) || !TileHasPolygons(bytes, polygons, why)) {
+        const NavMeshCacheFile::Outcome got = NavMeshCacheFile::Read(file, hash, bytes, polygons, why);
+        if (got == NavMeshCacheFile::Outcome::Read &&
+            (!CheckNavMeshTile(bytes.data(), bytes.size(), why) || !TileHasPolygons(bytes, polygons, why))) {
             Debug::LogWarning("Cache de navegação recusado (" + file.string() + "): " + why);
-            replaceUserFile = true;
+            if (!isShipped) replaceUserFile = true;
             bytes.clear();
             return false;
         }
-        return true;
+        if (isShipped && got == NavMeshCacheFile::Outcome::Stale)
+            Debug::LogWarning("Malha de navegação da cena feita de outra cena (" + file.string() + "): construída de novo");
+        else if (isShipped && got == NavMeshCacheFile::Outcome::Damaged)
+            Debug::LogWarning("Malha de navegação da cena danificada (" + file.string() + "): " + why +
+                              "; construída de novo");
+        else if (got == NavMeshCacheFile::Outcome::Damaged)
+            replaceUserFile = true;
+        return got == NavMeshCacheFile::Outcome::Read;
     };
     if (hit != cache.end()) {
         bytes = hit->bytes;
         polygons = hit->polygons;
         origin_ = MeshOrigin::Memory;
-    } else if (readFile(shipped) || readFile(user)) {
+    } else if (readFile(shipped, true) || readFile(user, false)) {
         origin_ = MeshOrigin::File;
     } else if (!BuildWithRecast(in, bytes, polygons)) {
         return;
@@ -347,6 +362,50 @@ void NavigationSystem::CacheFiles(std::filesystem::path& shipped, std::filesyste
 }
 
 void NavigationSystem::ClearMemoryCache() { MeshCache().clear(); }
+
+bool NavigationSystem::BakeMesh(std::vector<unsigned char>& bytes, uint64_t& inputHash, int& polygons,
+                                std::string& error) const {
+    NavBuildInput in;
+    std::vector<Ref<OffMeshLink>> links;
+    CollectInput(in, links);
+    if (in.tris.empty()) {
+        error = "the scene has no walkable geometry";
+        return false;
+    }
+    NavMeshData out;
+    if (!BuildNavMeshData(in, out, error)) return false;
+    bytes.assign(out.bytes, out.bytes + out.size);
+    polygons = out.polygons;
+    inputHash = HashBuildInput(in);
+    std::string why;
+    if (!CheckNavMeshTile(bytes.data(), bytes.size(), why) || !TileHasPolygons(bytes, polygons, why)) {
+        error = "the built tile does not hold together: " + why;
+        return false;
+    }
+    return true;
+}
+
+bool NavigationSystem::WriteShippedMesh(std::filesystem::path& file, std::string& error) {
+    std::filesystem::path user;
+    CacheFiles(file, user);
+    if (file.empty()) {
+        error = "the active scene is not in the build list";
+        return false;
+    }
+    std::vector<unsigned char> bytes;
+    uint64_t hash = 0;
+    int polygons = 0;
+    if (!BakeMesh(bytes, hash, polygons, error)) return false;
+    // Unchanged bytes are left alone, so a build step that runs again touches nothing.
+    std::vector<unsigned char> had;
+    int hadPolygons = 0;
+    if (NavMeshCacheFile::Read(file, hash, had, hadPolygons) && had == bytes && hadPolygons == polygons) return true;
+    if (!NavMeshCacheFile::Write(file, hash, bytes.data(), bytes.size(), polygons)) {
+        error = "cannot write " + file.string();
+        return false;
+    }
+    return true;
+}
 
 void NavigationSystem::MakeCrowd(int capacity) {
     for (NavMeshAgent* a : agents_) a->state_->crowdIndex_ = -1;

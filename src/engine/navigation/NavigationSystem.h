@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/WorldSystem.h"
@@ -65,6 +66,11 @@ public:
     void CacheFiles(std::filesystem::path& shipped, std::filesystem::path& user) const;
     // Forgets the meshes kept in memory (tests of the file cache).
     static void ClearMemoryCache();
+    // Builds the active scene's mesh afresh with Recast, as the game's load would: the Detour
+    // tile and the fingerprint of its input. False with `error` when nothing comes out.
+    bool BakeMesh(std::vector<unsigned char>& bytes, uint64_t& inputHash, int& polygons, std::string& error) const;
+    // The same, written beside the scene file (`file`), as the content ships it.
+    bool WriteShippedMesh(std::filesystem::path& file, std::string& error);
 
 private:
     struct Detour;  // the mesh, its query, the crowd
@@ -76,6 +82,8 @@ private:
     // Hands a copy of the tile to a new Detour mesh; false (no mesh) when Detour refuses it.
     bool InstallTile(const std::vector<unsigned char>& bytes, int polygons);
     void CollectGeometry(std::vector<float>& verts, std::vector<int>& tris) const;
+    // Everything the build reads; each off-mesh link also goes into `links` by its user id.
+    void CollectInput(NavBuildInput& in, std::vector<Ref<OffMeshLink>>& links) const;
     void MakeCrowd(int capacity);
     bool Place(NavMeshAgent& a, Vector3 position);
     void TakeOffMesh(NavMeshAgent& a);
