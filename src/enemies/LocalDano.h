@@ -49,7 +49,7 @@ private:
     mutable const Animator* animadorE_ = nullptr;
     mutable bool inimigoEMotoserra_ = false;
 
-    float contadorAtigindoTiro = 0.0f;
+    [[maybe_unused]] float contadorAtigindoTiro = 0.0f;
     bool atingindoFaca = false;
     bool miraF = false;
     bool ataqueF = false;

@@ -10,5 +10,5 @@ public:
     void Update() override;
 
 private:
-    bool Scala = false;  // not used
+    [[maybe_unused]] bool Scala = false;  // not used
 };

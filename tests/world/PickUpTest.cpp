@@ -48,7 +48,7 @@ protected:
         store->balasReservaInicial = 0;
         SceneObject& player = w.Create("Player", {}, "Player");
         controller = &w.Add<PlayerController>(player);
-        controller->enabled();  // present for DesativaItens; not stepped further here
+        (void)controller->enabled();  // present for DesativaItens; not stepped further here
         controller->SetEnabled(false);
         vida = &w.Add<VidaJogador>(player);
         vida->SetEnabled(false);
