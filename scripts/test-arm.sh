@@ -49,10 +49,13 @@ exclude='^fuzz_loaders$|^HeapPagesTest\.|^RenderFrameTest\.(MultisamplingSmooths
 select=()
 if [ "$mode" = quick ]; then
   # What differs on ARM: byte and char handling in the loaders, the heap's pages, the physics,
-  # navigation, animation and audio arithmetic, shaders on Mesa. Left out: the long village
-  # plays (reliability, autoplay, enemies, combat, player, content, menus), which exercise the
-  # same code as these at length and take most of an emulated run.
+  # navigation, animation and audio arithmetic, shaders on Mesa. Left out: the village plays
+  # (reliability, autoplay, enemies, combat, player, content, menus), which run the same code
+  # as these at length.
   select=(-L '^(platform|physics|navigation|animation|audio|world|inventory|ui|video|render)$')
+  # The ES screens take over three minutes of emulated software rendering alone; the ES path is
+  # the same code on every processor and the main suite runs it.
+  exclude="$exclude|^EsScreens\."
 fi
 echo "test-arm: running the $mode suite under qemu-aarch64 ($jobs jobs)"
 cd "$build"
