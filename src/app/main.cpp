@@ -26,12 +26,14 @@ namespace {
 void Usage() {
     std::puts(
         "usage: aldeia [--headless] [--frames N] [--scene NAME] [--content DIR] [--prefs FILE] [--save FILE] [--continue] [--seed N] [--no-huge-pages]\n"
-        "              [--screenshot FILE] [--size WxH] [--mute]\n"
+        "              [--screenshot FILE] [--size WxH] [--mute] [--gles] [--gl-debug]\n"
         "  --headless     run without a window or sound device\n"
         "  --frames N     frames to run (headless default 600, windowed until closed; 0: until the game quits)\n"
         "  --screenshot F render the frames at a fixed 1/60 s and write the last one to F as PNG\n"
         "  --size WxH     the window's size (default 1280x720)\n"
         "  --mute         do not open the sound device\n"
+        "  --gles         draw on an OpenGL ES 3.0 context, as a phone does\n"
+        "  --gl-debug     a debug GL context: the driver's errors on stderr, exit 1 if there were any\n"
         "  --press X@N    at frame N click the button at object path X, or press a key (key:P@60)\n"
         "                 or a game controller's button (pad:dpdown@60);\n"
         "                 repeatable, for screenshots of what a press opens\n"
@@ -112,6 +114,10 @@ int main(int argc, char** argv) {
             win.screenshot = value("--screenshot");
         else if (a == "--mute")
             win.noAudio = true;
+        else if (a == "--gles")
+            win.gles = true;
+        else if (a == "--gl-debug")
+            win.glDebug = true;
         else if (a == "--screenshot-at") {
             const std::string v = value("--screenshot-at");
             const size_t eq = v.find('=');

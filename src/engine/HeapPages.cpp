@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/World.h"
 
@@ -74,7 +75,6 @@ void Wait() {
 uint64_t RunPass(uintptr_t heapTop, bool besideFrame);
 
 #if defined(HEAP_PAGES_LINUX)
-constexpr size_t kSmallPage = 4096;
 
 uintptr_t HeapTop() { return reinterpret_cast<uintptr_t>(sbrk(0)); }
 // Where the heap began (close enough: before main, little of it is used yet).
@@ -129,10 +129,12 @@ size_t ReadRegions(Region* out, size_t cap) {
     return n;
 }
 
-// How many of the block's small pages are in memory.
+// How many of the block's small pages are in memory: one byte a small page from mincore.
 size_t ResidentPages(uintptr_t block) {
-    unsigned char vec[HeapPages::kLargePage / kSmallPage];
-    if (mincore(reinterpret_cast<void*>(block), HeapPages::kLargePage, vec) != 0) return 0;
+    const HeapPages::Geometry& g = HeapPages::geometry();
+    thread_local std::vector<unsigned char> vec;  // the pass may run on a thread of its own
+    vec.resize(g.largePage / g.smallPage);
+    if (mincore(reinterpret_cast<void*>(block), g.largePage, vec.data()) != 0) return 0;
     size_t n = 0;
     for (unsigned char v : vec) n += v & 1u;
     return n;
@@ -173,6 +175,35 @@ void Collapse(uintptr_t from, uintptr_t to) {
 #endif
 }  // namespace
 
+HeapPages::Geometry HeapPages::GeometryFor(size_t smallPage, size_t kernelLargePage) {
+    Geometry g;
+    if (smallPage < 1024 || (smallPage & (smallPage - 1)) != 0) smallPage = 4096;
+    g.smallPage = smallPage;
+    // A large page the kernel names is used when it is a whole number of small pages.
+    const bool named = kernelLargePage > smallPage && kernelLargePage % smallPage == 0 &&
+                       (kernelLargePage & (kernelLargePage - 1)) == 0;
+    g.largePage = named ? kernelLargePage : smallPage * (smallPage / 8);
+    g.minResidentPages = g.largePage / g.smallPage / 2;
+    return g;
+}
+
+const HeapPages::Geometry& HeapPages::geometry() {
+    static const Geometry g = [] {
+#if defined(HEAP_PAGES_LINUX)
+        const long page = sysconf(_SC_PAGESIZE);
+        unsigned long long large = 0;
+        if (FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size", "r")) {
+            if (std::fscanf(f, "%llu", &large) != 1) large = 0;
+            std::fclose(f);
+        }
+        return GeometryFor(page > 0 ? static_cast<size_t>(page) : 4096, static_cast<size_t>(large));
+#else
+        return Geometry{};
+#endif
+    }();
+    return g;
+}
+
 void HeapPages::SetEnabled(bool on) { S().enabled = on; }
 bool HeapPages::enabled() { return S().enabled; }
 bool HeapPages::supported() {
@@ -201,7 +232,7 @@ void HeapPages::AfterGrowth() {
     if (!s.enabled || !(s.advise || s.collapse)) return;
     // sbrk(0) reads malloc's brk without a system call: the whole cost of a frame that grew nothing.
     const uintptr_t top = HeapTop();
-    if (top < g_heapBase + kMinHeap || top < s.heapTopAtPass + HeapPages::kLargePage) return;
+    if (top < g_heapBase + kMinHeap || top < s.heapTopAtPass + geometry().largePage) return;
     // A pass over a crowd's heap takes tens of milliseconds (reading the kernel's maps, and
     // copying every block it joins): on a thread of its own it costs the frame nothing. The
     // frame's thread only meets it when it touches a block the instant it is being joined.
@@ -251,12 +282,13 @@ uint64_t RunPass(uintptr_t heapTop, bool besideFrame) {
     }
     // What is in use now moves onto large pages: runs of blocks mostly resident, one call a run.
     const size_t n = ReadRegions(regions, kMaxRegions);
+    const HeapPages::Geometry& g = HeapPages::geometry();
     for (size_t i = 0; i < n && s.collapse; ++i) {
-        const uintptr_t first = (regions[i].start + HeapPages::kLargePage - 1) & ~(HeapPages::kLargePage - 1);
-        const uintptr_t last = regions[i].end & ~(HeapPages::kLargePage - 1);
+        const uintptr_t first = (regions[i].start + g.largePage - 1) & ~(g.largePage - 1);
+        const uintptr_t last = regions[i].end & ~(g.largePage - 1);
         uintptr_t runStart = 0;
-        for (uintptr_t b = first; b + HeapPages::kLargePage <= last; b += HeapPages::kLargePage) {
-            if (ResidentPages(b) >= HeapPages::kMinResidentPages) {
+        for (uintptr_t b = first; b + g.largePage <= last; b += g.largePage) {
+            if (ResidentPages(b) >= g.minResidentPages) {
                 if (!runStart) runStart = b;
                 continue;
             }

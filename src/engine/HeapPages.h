@@ -20,10 +20,20 @@ public:
         bool lastBesideFrame = false;   // the last pass ran on its own thread, not the frame's
     };
 
-    // The large page, and the share of its small pages that must be in use before it is made
-    // one large page (a sparse block would take memory nobody touches).
-    static constexpr size_t kLargePage = size_t{2} << 20;
-    static constexpr size_t kMinResidentPages = 256;  // of 512
+    // The processor's small page and the kernel's large one, and how many of a large page's
+    // small pages must be in use before it is made one large page (half: a sparse block would
+    // take memory nobody touches). 4 KB and 2 MB on x86-64 and most phones; ARM kernels built
+    // for 16 KB pages have 32 MB large pages, for 64 KB pages 512 MB.
+    struct Geometry {
+        size_t smallPage = 4096;
+        size_t largePage = size_t{2} << 20;
+        size_t minResidentPages = 256;
+    };
+    // From a small page and the large page the kernel names (0: it does not say; then the one a
+    // page table of that small page gives: a table fills a small page with 8-byte entries).
+    [[nodiscard]] static Geometry GeometryFor(size_t smallPage, size_t kernelLargePage);
+    // This machine's, read once.
+    [[nodiscard]] static const Geometry& geometry();
     // A heap smaller than this is covered by the processor's small-page TLB (1.5-2 thousand
     // entries of 4 KB) already: large pages would only cost the time of the pass.
     static constexpr size_t kMinHeap = size_t{8} << 20;

@@ -253,7 +253,20 @@ private:
         list_.store(std::shared_ptr<const List>(std::move(list)));
     }
 
-    std::atomic<std::shared_ptr<const List>> list_;
+    // std::atomic<std::shared_ptr> where the standard library has it; LLVM's libc++ (as of 14)
+    // does not, and there the shared_ptr's own atomic functions do the same.
+    struct Slot {
+#if defined(__cpp_lib_atomic_shared_ptr)
+        std::atomic<std::shared_ptr<const List>> p;
+        std::shared_ptr<const List> load() const { return p.load(); }
+        void store(std::shared_ptr<const List> v) { p.store(std::move(v)); }
+#else
+        std::shared_ptr<const List> p;
+        std::shared_ptr<const List> load() const { return std::atomic_load(&p); }
+        void store(std::shared_ptr<const List> v) { std::atomic_store(&p, std::move(v)); }
+#endif
+    };
+    Slot list_;
     // Held by changes only.
     std::mutex change_;
     std::shared_ptr<Block> block_;  // the block the current list views

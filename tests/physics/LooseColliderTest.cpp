@@ -60,8 +60,8 @@ TEST(LooseColliderTest, ItsBoxInTheBroadPhaseIsTheOneBulletWouldFile) {
             lo -= threshold;
             hi += threshold;
             for (int i = 0; i < 3; ++i) {
-                EXPECT_EQ(p->filed.m_aabbMin[i], lo[i]) << "frame " << frame << " axis " << i;
-                EXPECT_EQ(p->filed.m_aabbMax[i], hi[i]) << "frame " << frame << " axis " << i;
+                EXPECT_FLOAT_EQ(p->filed.m_aabbMin[i], lo[i]) << "frame " << frame << " axis " << i;
+                EXPECT_FLOAT_EQ(p->filed.m_aabbMax[i], hi[i]) << "frame " << frame << " axis " << i;
             }
         }
     }

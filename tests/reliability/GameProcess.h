@@ -61,10 +61,15 @@ inline Started Start(const std::vector<std::string>& args,
         if (const char* video = std::getenv("SDL_VIDEODRIVER"); (video && *video) || std::getenv("DISPLAY"))
             ::setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
         const std::string exe = Executable().string();
-        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+        // A build for another processor, run under its emulator (qemu-user cannot start a
+        // program of the emulated processor by itself): the emulator starts the game too.
+        const char* emulator = std::getenv("ALDEIA_TEST_EMULATOR");
+        std::vector<char*> argv;
+        if (emulator && *emulator) argv.push_back(const_cast<char*>(emulator));
+        argv.push_back(const_cast<char*>(exe.c_str()));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        ::execv(exe.c_str(), argv.data());
+        ::execv(argv[0], argv.data());
         ::_exit(127);
     }
     ::close(fds[1]);

@@ -181,6 +181,8 @@ int SdlHost::RunWindowed(const HostOptions& opt, const WindowedOptions& win) {
         WindowOptions wo;
         wo.width = win.width;
         wo.height = win.height;
+        wo.es = win.gles;
+        wo.debug = win.glDebug;
         window = std::make_unique<SdlWindow>(wo);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "aldeia: %s\n", e.what());
@@ -188,6 +190,18 @@ int SdlHost::RunWindowed(const HostOptions& opt, const WindowedOptions& win) {
     }
     window->SetSwapInterval(shot ? 0 : 1);
     EndWatch watch;
+    if (win.gles || win.glDebug) std::fprintf(stderr, "aldeia: %s\n", window->glVersion().c_str());
+    if (win.glDebug && !window->debugOutput()) std::fprintf(stderr, "aldeia: the GL driver gives no debug output\n");
+    // The driver's errors, once the frames are over, whichever way they ended.
+    struct GlErrorReport {
+        const SdlWindow& w;
+        bool on;
+        ~GlErrorReport() {
+            if (!on) return;
+            for (const std::string& m : w.glErrorMessages()) std::fprintf(stderr, "aldeia: GL error: %s\n", m.c_str());
+            std::fprintf(stderr, "aldeia: GL errors: %d\n", w.glErrors());
+        }
+    } glReport{*window, win.glDebug && window->debugOutput()};
 
     try {
         WorldConfig cfg;
@@ -300,6 +314,7 @@ int SdlHost::RunWindowed(const HostOptions& opt, const WindowedOptions& win) {
                 if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000.0));
             }
         }
+        if (win.glDebug && window->glErrors() > 0) return 1;
         return world.log().CountLevel(LogLevel::Error) > 0 ? 1 : 0;
     } catch (const SceneDataError& e) {
         std::fprintf(stderr, "error: %s\n", e.what());

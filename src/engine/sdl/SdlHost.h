@@ -21,6 +21,8 @@ struct WindowedOptions {
     int height = 720;
     std::string screenshot;  // non-empty: render `frames` frames at a fixed 1/60 s, write this PNG, quit
     bool noAudio = false;
+    bool gles = false;     // an OpenGL ES 3.0 context, as the phone has, on the desktop too
+    bool glDebug = false;  // a debug context: the driver's GL errors on stderr, and exit 1 if any
     std::vector<ScriptedPress> presses;
     // Set: renders at a fixed 1/60 s, and after each frame writes the PNG it names (empty:
     // none this frame); the run quits when it answers "quit".

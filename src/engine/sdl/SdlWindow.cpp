@@ -1,5 +1,6 @@
 #include "engine/sdl/SdlWindow.h"
 
+#include <cstring>
 #include <stdexcept>
 
 #include <SDL.h>
@@ -17,6 +18,8 @@ SDL_GLContext TryContext(SDL_Window* w, bool es) {
 
 SdlWindow::SdlWindow(const WindowOptions& o) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(std::string("no video: ") + SDL_GetError());
+    // Attributes outlive a window in SDL: each one here is set, so an earlier window's are gone.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, o.debug ? SDL_GL_CONTEXT_DEBUG_FLAG : 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -50,9 +53,37 @@ SdlWindow::SdlWindow(const WindowOptions& o) {
     SDL_GL_MakeCurrent(window_, context_);
     const auto* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     version_ = v ? v : "";
+    if (o.debug) {
+        // Core in OpenGL 4.3 and ES 3.2; the extension (functions with KHR on ES) below them.
+        if (epoxy_gl_version() >= (es_ ? 32 : 43) || (!es_ && epoxy_has_gl_extension("GL_KHR_debug"))) {
+            glEnable(GL_DEBUG_OUTPUT);
+            glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+            glDebugMessageCallback(&SdlWindow::DebugMessage, this);
+            debugOutput_ = true;
+        } else if (es_ && epoxy_has_gl_extension("GL_KHR_debug")) {
+            glEnable(GL_DEBUG_OUTPUT_KHR);
+            glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS_KHR);
+            glDebugMessageCallbackKHR(&SdlWindow::DebugMessage, this);
+            debugOutput_ = true;
+        }
+    }
+}
+
+void SdlWindow::DebugMessage(unsigned source, unsigned type, unsigned id, unsigned severity, int length,
+                             const char* message, const void* self) {
+    if (type != GL_DEBUG_TYPE_ERROR) return;  // performance notes and the like are not faults
+    auto* w = static_cast<SdlWindow*>(const_cast<void*>(self));
+    ++w->glErrors_;
+    if (w->glErrorMessages_.size() < 20)
+        w->glErrorMessages_.emplace_back(message, length >= 0 ? static_cast<size_t>(length) : std::strlen(message));
 }
 
 SdlWindow::~SdlWindow() {
+    if (context_ && debugOutput_) {
+        SDL_GL_MakeCurrent(window_, context_);
+        if (es_ && epoxy_gl_version() < 32) glDebugMessageCallbackKHR(nullptr, nullptr);
+        else glDebugMessageCallback(nullptr, nullptr);
+    }
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -2,6 +2,7 @@
 // The game's window and its GL context: OpenGL 3.3 core on the desktop (OpenGL ES 3.0 where
 // that is all there is, as on Android), high-DPI aware, resizable, landscape 16:9 by default.
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
@@ -10,6 +11,7 @@ struct WindowOptions {
     int height = 720;
     bool hidden = false;  // tests draw into a window nobody sees
     bool es = false;      // OpenGL ES 3.0 only, as on a phone (tests of the Android shaders)
+    bool debug = false;   // a debug context whose KHR_debug messages are kept (see glErrors)
     std::string title = "Aldeia";
 };
 
@@ -33,6 +35,11 @@ public:
     [[nodiscard]] SDL_Window* handle() const { return window_; }
     [[nodiscard]] bool es() const { return es_; }
     [[nodiscard]] const std::string& glVersion() const { return version_; }
+    // With `debug`: whether the driver gives KHR_debug output, the errors it reported so far
+    // (wrong enums, calls the context's API lacks, ...) and the first of their messages.
+    [[nodiscard]] bool debugOutput() const { return debugOutput_; }
+    [[nodiscard]] int glErrors() const { return glErrors_; }
+    [[nodiscard]] const std::vector<std::string>& glErrorMessages() const { return glErrorMessages_; }
     // The video driver SDL chose ("x11", "wayland", "offscreen", ...).
     [[nodiscard]] std::string driver() const;
 
@@ -41,4 +48,10 @@ private:
     void* context_ = nullptr;
     bool es_ = false;
     std::string version_;
+    bool debugOutput_ = false;
+    int glErrors_ = 0;
+    std::vector<std::string> glErrorMessages_;
+
+    static void DebugMessage(unsigned source, unsigned type, unsigned id, unsigned severity, int length,
+                             const char* message, const void* self);
 };

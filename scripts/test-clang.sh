@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the whole tree and its tests with clang against LLVM's libc++, warnings as errors,
+# and runs every test. GoogleTest is built in the build tree from Debian's source package (its
+# prebuilt libraries are for libstdc++); the benchmarks are left out (likewise prebuilt).
+#   JOBS=N   parallel jobs for the build and the tests (default: every core)
+#   BUILD_DIR=DIR  (default: build-clang)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BUILD_DIR:-$root/build-clang}"
+jobs="${JOBS:-$(nproc)}"
+"$root/scripts/setup.sh"
+
+PACKAGES=(clang libc++-dev libc++abi-dev googletest)
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "test-clang: installing ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+start=$SECONDS
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DALDEIA_LIBCXX=ON -DALDEIA_BENCH=OFF -DCMAKE_CXX_FLAGS=-Werror >/dev/null
+cmake --build "$build" --parallel "$jobs"
+echo "test-clang: built in $((SECONDS - start)) s"
+cd "$build"
+# The fuzz run builds its own clang tree and is run by the main suite.
+SDL_AUDIODRIVER=dummy ctest --output-on-failure --parallel "$jobs" --timeout 600 -E '^fuzz_loaders$'
+echo "test-clang: done in $((SECONDS - start)) s"
