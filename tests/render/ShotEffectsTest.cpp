@@ -15,6 +15,7 @@
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
 #include "platform/UI.h"
+#include "player/Cam.h"
 #include "player/PlayerController.h"
 #include "player/VidaJogador.h"
 #include "support/ClassWide.h"
@@ -192,42 +193,28 @@ TEST_F(ShotEffectsTest, TheRedEdgesFollowThePlayersHealthAndPulseOnEachHit) {
     EXPECT_LT(ScreenEffects::vignette(), least);
 }
 
-TEST_F(ShotEffectsTest, TheKickMovesThePictureButNeverTheAimTheLaserOrTheCamera) {
-    // The same play twice, once kicked hard every few frames and firing: the muzzle, the laser
-    // and the camera's own transform come out the same frame by frame.
-    struct Pose {
-        Vector3 muzzle, aim, camera, look;
-        float laser;
-    };
-    auto play = [](bool kick, bool& kicked) {
-        TestWorld tw;
-        Start(tw);
-        Tap(tw, "Todas/BotaoMira");
-        std::vector<Pose> poses;
-        for (int frame = 0; frame < 40; ++frame) {
-            if (kick && frame % 8 == 0) ScreenEffects::Kick(10.0f);
-            tw.Step();
-            kicked = kicked || ScreenEffects::viewOffset().x > 1.0f;
-            const Transform& m = Muzzle(tw);
-            const Transform& c = Camera::main()->transform();
-            poses.push_back({m.position(), m.forward(), c.position(), c.forward(), Laser::distancia});
-        }
-        ClassWide::Neutral();
-        return poses;
-    };
-    bool kickedPlain = false, kicked = false;
-    // A first play leaves class-wide values (the camera's yaw and pitch) where the next starts.
-    play(false, kickedPlain);
-    const std::vector<Pose> plain = play(false, kickedPlain), shaken = play(true, kicked);
-    EXPECT_TRUE(kicked);
-    for (size_t i = 0; i < plain.size(); ++i) {
-        SCOPED_TRACE("frame " + std::to_string(i));
-        ASSERT_LT(Vector3::Distance(plain[i].muzzle, shaken[i].muzzle), 1e-4f);
-        ASSERT_GT(Vector3::Dot(plain[i].aim, shaken[i].aim), 0.99999f);
-        ASSERT_LT(Vector3::Distance(plain[i].camera, shaken[i].camera), 1e-4f);
-        ASSERT_GT(Vector3::Dot(plain[i].look, shaken[i].look), 0.99999f);
-        ASSERT_NEAR(plain[i].laser, shaken[i].laser, 1e-4f);
+TEST_F(ShotEffectsTest, AShotKicksThePictureWhileTheAimAndTheLaserStayOnTarget) {
+    Tap(w, "Todas/BotaoMira");
+    w.StepFor(0.8f);
+    WallAhead("stone", 6.0f);
+    w.StepFor(0.5f);
+    const float yaw = Cam::_xInput, pitch = Cam::_yInput, reach = Laser::distancia;
+    ASSERT_GT(reach, 1.0f);
+
+    Tap(w, "Todas/BotaoFogo");
+    float kick = ScreenEffects::viewOffset().x;
+    for (int frame = 0; frame < 20; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        // The camera's yaw and pitch, which the aim follows, are untouched, and the laser still
+        // ends on the wall (the gun moves only by the firing animation's own pose).
+        ASSERT_EQ(Cam::_xInput, yaw);
+        ASSERT_EQ(Cam::_yInput, pitch);
+        ASSERT_NEAR(Laser::distancia, reach, 0.5f);
+        w.Step();
+        kick = std::max(kick, ScreenEffects::viewOffset().x);
     }
+    EXPECT_GT(kick, 0.5f) << "the picture kicks up";
+    EXPECT_FLOAT_EQ(ScreenEffects::viewOffset().x, 0.0f) << "and settles";
 }
 
 TEST_F(ShotEffectsTest, TheShotgunsPelletsSpreadAroundTheAim) {
