@@ -591,7 +591,7 @@ void SceneRenderer::DrawCamera(World& world, Camera& cam, int width, int height)
         const Vector3 off = ScreenEffects::viewOffset();
         if (off.sqrMagnitude() > 1e-10f) {
             // In view space the camera looks down -z: a positive pitch turns the picture up.
-            const Quaternion q = Quaternion::Euler(off.x, off.y, off.z);
+            const Quaternion q = Quaternion::Euler(-off.x, off.y, off.z);
             view = Matrix4::TRS(Vector3::zero(), q, Vector3::one()) * view;
         }
     }
