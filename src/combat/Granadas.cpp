@@ -1,5 +1,6 @@
 #include "combat/Granadas.h"
 
+#include "combat/GranadasEfeitos.h"
 #include "combat/TrocaArmas.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
@@ -60,6 +61,7 @@ void Granadas::AtivaEfeito() {
     efeitoGN->SetActive(true);
     audioSource->SetEnabled(true);
     if (auto* modelo = GetComponentInParent<MeshRenderer>()) modelo->SetEnabled(false);
+    GranadasEfeitos::NoChao(granada1 ? 1 : granada2 ? 2 : 3, transform().position());
 }
 
 void Granadas::Destroy() {

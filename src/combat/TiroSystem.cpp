@@ -3,6 +3,7 @@
 #include "combat/Laser.h"
 #include "combat/MunicaoGN.h"
 #include "combat/SistemaMunicao.h"
+#include "combat/TiroSystemEfeitos.h"
 #include "combat/TrocaArmas.h"
 #include "enemies/AldrokMotoserra.h"
 #include "enemies/Aldroks.h"
@@ -67,6 +68,7 @@ void TiroSystem::Atirar(SistemaMunicao& s, bool handgun) {
         const std::vector<RaycastHit> hits =
             handgun ? Physics::RaycastAll(origem, direcao, range + kAlcanceExtraRaio, Physics::DefaultRaycastLayers)
                     : Physics::SphereCastAll(origem, raioAmpliado, direcao, range, Physics::DefaultRaycastLayers);
+        TiroEfeitos::Disparo(origem, direcao, handgun, hits, handgun ? range + kAlcanceExtraRaio : range);
         for (const RaycastHit& hit : hits) {
             SceneObject& alvo = hit.collider->gameObject();
             Debug::Log(alvo.name());

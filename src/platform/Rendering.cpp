@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/render/RenderRegistry.h"
+#include "platform/Camera.h"
 #include "platform/Reflect.h"
 #include "platform/World.h"
 
@@ -257,6 +258,13 @@ KindLook LookOf(ParticleKind k) {
         case ParticleKind::Flash: return {0.35f, 60.0f};
         case ParticleKind::Blood: return {0.6f, 80.0f};
         case ParticleKind::Smoke: return {2.2f, 14.0f};
+        case ParticleKind::Sparks: return {0.35f, 120.0f};
+        case ParticleKind::Dust: return {0.9f, 60.0f};
+        case ParticleKind::MuzzleFlash: return {0.07f, 200.0f};
+        case ParticleKind::Debris: return {1.3f, 60.0f};
+        case ParticleKind::BloodStain: return {14.0f, 6.0f};
+        case ParticleKind::BulletHole: return {10.0f, 1.0f};
+        case ParticleKind::Scorch: return {10.0f, 1.0f};
     }
     return {1.0f, 20.0f};
 }
@@ -380,6 +388,203 @@ void QualitySettings::SetAntiAliasing(int samples) {
     if (auto* r = CurrentRegistry()) r->quality.antiAliasing = std::clamp(samples, 0, 8);
 }
 
+// ---------------------------------------------------------------- one-shot effects
+
+namespace {
+// How many particles a one-shot burst of the kind puts out.
+float BurstCount(ParticleKind k) {
+    switch (k) {
+        case ParticleKind::Sparks: return 14;
+        case ParticleKind::Dust: return 8;
+        case ParticleKind::MuzzleFlash: return 6;
+        case ParticleKind::Debris: return 24;
+        case ParticleKind::BloodStain: return 4;
+        case ParticleKind::Blood: return 16;
+        case ParticleKind::Explosion: return 60;
+        case ParticleKind::Flash: return 10;
+        case ParticleKind::BulletHole:
+        case ParticleKind::Scorch: return 1;
+        case ParticleKind::Fire:
+        case ParticleKind::Smoke: return 12;
+    }
+    return 8;
+}
+
+Quaternion UpAlong(Vector3 normal) {
+    Vector3 n = normal.sqrMagnitude() > 1e-8f ? normal.normalized() : Vector3::up();
+    Vector3 side = std::fabs(n.y) < 0.95f ? Vector3::up() : Vector3::right();
+    Vector3 forward = Vector3::Cross(side, n).normalized();
+    return Quaternion::LookRotation(forward, n);
+}
+}  // namespace
+
+ParticleEffect* Effects::Spawn(ParticleKind kind, Vector3 position, Vector3 normal, float size, Color tint,
+                               float seconds) {
+    World* w = World::Current();
+    if (!w) return nullptr;
+    SceneObject& o = w->CreateObject("Fx");
+    o.transform().SetPositionAndRotation(position, UpAlong(normal));
+    auto& e = o.AddComponent<ParticleEffect>();
+    e.kind = kind;
+    e.size = size;
+    e.tint = tint;
+    // The whole burst at once: a very short emission at the matching rate.
+    constexpr float kEmission = 0.02f;
+    e.duration = seconds > 0 ? seconds : kEmission;
+    e.rate = seconds > 0 ? 0.0f : BurstCount(kind) / kEmission;
+    e.Play();
+    w->Destroy(o, e.duration + e.particleLifetime() + 0.1f);
+    return &e;
+}
+
+Light* Effects::Glow(Vector3 position, Color color, float intensity, float range, float seconds) {
+    World* w = World::Current();
+    if (!w) return nullptr;
+    SceneObject& o = w->CreateObject("Fx Luz");
+    o.transform().SetPosition(position);
+    auto& l = o.AddComponent<Light>();
+    l.lightType = LightType::Point;
+    l.color = color;
+    l.intensity = intensity;
+    l.range = range;
+    w->Destroy(o, seconds);
+    return &l;
+}
+
+// ---------------------------------------------------------------- screen feedback
+
+namespace {
+struct ScreenNow {
+    RenderRegistry::Screen* s;
+    double t;
+};
+ScreenNow ScreenState() {
+    World* w = World::Current();
+    RenderRegistry* reg = w ? w->GetSystem<RenderRegistry>() : nullptr;
+    return {reg ? &reg->screen : nullptr, w ? w->time().time : 0.0};
+}
+}  // namespace
+
+void ScreenEffects::SetHealth(float ratio) {
+    if (auto n = ScreenState(); n.s) n.s->health = std::clamp(ratio, 0.0f, 1.0f);
+}
+
+void ScreenEffects::Hurt() {
+    if (auto n = ScreenState(); n.s) n.s->hurtAt = n.t;
+}
+
+float ScreenEffects::VignetteFor(float ratio, float sinceHurt, float t) {
+    // Nothing while the bar is green; from its yellow band it deepens to its full at the
+    // death line, throbbing once in the red band.
+    const float low = std::clamp((0.63f - ratio) / (0.63f - 0.25f), 0.0f, 1.0f);
+    float v = 0.55f * low;
+    if (ratio <= 0.4f) v *= 0.8f + 0.2f * (0.5f + 0.5f * std::sin(2 * Mathf::PI * t * (1.0f + low)));
+    if (sinceHurt >= 0 && sinceHurt < 0.6f) {
+        const float k = 1 - sinceHurt / 0.6f;
+        v += 0.6f * k * k;
+    }
+    return std::clamp(v, 0.0f, 1.0f);
+}
+
+float ScreenEffects::vignette() {
+    auto n = ScreenState();
+    if (!n.s) return 0;
+    return VignetteFor(n.s->health, static_cast<float>(n.t - n.s->hurtAt), static_cast<float>(n.t));
+}
+
+void ScreenEffects::WhiteOut(float strength, float seconds) {
+    auto n = ScreenState();
+    if (!n.s || strength <= 0) return;
+    // A second flash never lessens the white already there.
+    if (strength >= whiteout()) {
+        n.s->white = std::min(strength, 1.0f);
+        n.s->whiteSeconds = std::max(seconds, 0.05f);
+        n.s->whiteAt = n.t;
+    }
+}
+
+float ScreenEffects::whiteout() {
+    auto n = ScreenState();
+    if (!n.s) return 0;
+    const float k = static_cast<float>(n.t - n.s->whiteAt) / n.s->whiteSeconds;
+    if (k < 0 || k >= 1) return 0;
+    // Holds the first third, then clears.
+    return n.s->white * (k < 0.3f ? 1.0f : 1.0f - (k - 0.3f) / 0.7f);
+}
+
+void ScreenEffects::Kick(float degrees) {
+    if (auto n = ScreenState(); n.s) {
+        n.s->kick = degrees;
+        n.s->kickAt = n.t;
+    }
+}
+
+void ScreenEffects::Shake(float strength, float seconds) {
+    auto n = ScreenState();
+    if (!n.s || strength <= 0) return;
+    const float left = static_cast<float>(n.t - n.s->shakeAt) / n.s->shakeSeconds;
+    const float now = left >= 0 && left < 1 ? n.s->shake * (1 - left) * (1 - left) : 0.0f;
+    if (strength < now) return;
+    n.s->shake = strength;
+    n.s->shakeSeconds = std::max(seconds, 0.05f);
+    n.s->shakeAt = n.t;
+}
+
+Vector3 ScreenEffects::viewOffset() {
+    auto n = ScreenState();
+    if (!n.s) return Vector3::zero();
+    Vector3 out = Vector3::zero();
+    const float tk = static_cast<float>(n.t - n.s->kickAt);
+    // Up in 40 ms, back down over the next 160 ms.
+    if (tk >= 0 && tk < 0.2f) out.x += n.s->kick * (tk < 0.04f ? tk / 0.04f : std::exp(-(tk - 0.04f) / 0.05f));
+    const float ts = static_cast<float>(n.t - n.s->shakeAt);
+    const float k = ts / n.s->shakeSeconds;
+    if (k >= 0 && k < 1) {
+        const float a = n.s->shake * (1 - k) * (1 - k);
+        out += Vector3{a * std::sin(ts * 53.0f), a * std::sin(ts * 41.0f + 1.3f), 0.5f * a * std::sin(ts * 29.0f + 2.1f)};
+    }
+    return out;
+}
+
+void CameraShake::Reflect(Reflector& r) {
+    r.Field("strength", strength);
+    r.Field("inner", inner);
+    r.Field("radius", radius);
+    r.Field("duration", duration);
+}
+
+float CameraShake::StrengthAt(float distance) const {
+    if (radius <= inner) return distance <= inner ? strength : 0.0f;
+    return strength * std::clamp((radius - distance) / (radius - inner), 0.0f, 1.0f);
+}
+
+void CameraShake::OnEnable() {
+    const Camera* cam = Camera::main();
+    if (!cam) return;
+    ScreenEffects::Shake(StrengthAt(Vector3::Distance(cam->transform().position(), transform().position())), duration);
+}
+
+void ScreenFlash::Reflect(Reflector& r) {
+    r.Field("strength", strength);
+    r.Field("inner", inner);
+    r.Field("radius", radius);
+    r.Field("duration", duration);
+}
+
+void ScreenFlash::OnEnable() {
+    const Camera* cam = Camera::main();
+    if (!cam) return;
+    const Vector3 to = transform().position() - cam->transform().position();
+    const float d = to.magnitude();
+    float s = radius <= inner ? (d <= inner ? strength : 0.0f)
+                              : strength * std::clamp((radius - d) / (radius - inner), 0.0f, 1.0f);
+    // Seen from behind it still dazzles, less.
+    if (d > 0.5f && Vector3::Dot(cam->transform().forward(), to / d) < 0.2f) s *= 0.5f;
+    ScreenEffects::WhiteOut(s, duration);
+}
+
+REGISTER_COMPONENT(CameraShake);
+REGISTER_COMPONENT(ScreenFlash);
 REGISTER_COMPONENT(MeshRenderer);
 REGISTER_COMPONENT(SkinnedMeshRenderer);
 REGISTER_COMPONENT(LineRenderer);

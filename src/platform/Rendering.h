@@ -195,9 +195,15 @@ public:
 
 // ---------------------------------------------------------------- particles
 
-enum class ParticleKind { Fire = 0, Explosion = 1, Flash = 2, Blood = 3, Smoke = 4 };
+// Sparks, Dust, MuzzleFlash and Debris burst out around the object's up axis (a surface's
+// normal, a muzzle's forward); BloodStain, BulletHole and Scorch are decals lying flat across
+// that axis and fading near the end of their lifetime.
+enum class ParticleKind {
+    Fire = 0, Explosion = 1, Flash = 2, Blood = 3, Smoke = 4,
+    Sparks = 5, Dust = 6, MuzzleFlash = 7, Debris = 8, BloodStain = 9, BulletHole = 10, Scorch = 11
+};
 
-// Billboard particles of one kind around the object. Emission runs for `duration` seconds of
+// Billboard particles (decals: flat marks) of one kind around the object. Emission runs for `duration` seconds of
 // scaled time (forever when looping); particles then live out their lifetime. Plays on
 // enable when `playOnAwake`.
 class ParticleEffect final : public Component {
@@ -237,6 +243,69 @@ private:
     bool playing_ = false;
     double startTime_ = 0;
     double stopTime_ = -1;  // scaled time at which Stop was called (-1: not stopped)
+};
+
+// One-shot feedback made in code at a point (a shot's flash, where it lands). The objects hold
+// nothing but the effect, no collider, so they never change what a shot or a step meets, and
+// they remove themselves once played. They use no random numbers of the game's own.
+namespace Effects {
+// A burst (or a decal) of `kind` at `position`, its up axis along `normal`; `size` scales it.
+// With `seconds` above 0 it emits at the kind's own rate for that long instead (a fire).
+ParticleEffect* Spawn(ParticleKind kind, Vector3 position, Vector3 normal = Vector3::up(), float size = 1.0f,
+                      Color tint = Color::white(), float seconds = 0.0f);
+// A point light that shines for `seconds` of scaled time, then goes.
+Light* Glow(Vector3 position, Color color, float intensity, float range, float seconds);
+}  // namespace Effects
+
+// Screen-wide feedback of the running world, drawn over the 3D frame and under the HUD, and
+// the main camera's kick and shake. These move the picture only: no transform changes, so the
+// aim, the shots and the laser are where they would be without them.
+class ScreenEffects final {
+public:
+    // The player's health as a fraction of the full bar (the vignette stays while it is low).
+    static void SetHealth(float ratio);
+    // A hit: the red edges pulse.
+    static void Hurt();
+    // Strength of the red edges now, 0..1.
+    [[nodiscard]] static float vignette();
+    // Strength of the red edges for a health ratio, `sinceHurt` scaled seconds after a hit, at
+    // scaled time `t` (the low-health throb).
+    [[nodiscard]] static float VignetteFor(float ratio, float sinceHurt, float t);
+    // Whites the screen out by `strength` (0..1), fading over `seconds`.
+    static void WhiteOut(float strength, float seconds = 2.5f);
+    [[nodiscard]] static float whiteout();
+    // A shot's kick: the view pitches up by `degrees` and settles back within a fifth of a second.
+    static void Kick(float degrees);
+    // A shake of `strength` degrees that dies out over `seconds`.
+    static void Shake(float strength, float seconds = 0.6f);
+    // The view's extra rotation now, degrees about the camera's own axes (x pitch up, y yaw, z roll).
+    [[nodiscard]] static Vector3 viewOffset();
+};
+
+// Shakes the main camera when enabled: `strength` degrees within `inner` units, fading to
+// nothing at `radius` (a blast felt from afar).
+class CameraShake final : public Component {
+public:
+    float strength = 3.0f;
+    float inner = 3.0f;
+    float radius = 30.0f;
+    float duration = 0.8f;
+    void Reflect(Reflector& r) override;
+    void OnEnable() override;
+    // The strength felt `distance` units away.
+    [[nodiscard]] float StrengthAt(float distance) const;
+};
+
+// Whites the screen out when enabled: fully within `inner` units of the main camera, fading to
+// nothing at `radius`, and by half when the camera looks away from it.
+class ScreenFlash final : public Component {
+public:
+    float strength = 1.0f;
+    float inner = 6.0f;
+    float radius = 25.0f;
+    float duration = 2.5f;
+    void Reflect(Reflector& r) override;
+    void OnEnable() override;
 };
 
 // ---------------------------------------------------------------- scene look

@@ -101,6 +101,7 @@ void VidaJogador::Update() {
     ervaVerdeText->text = std::to_string(ervaVerde);
 
     barraDeVida->fillAmount = vidaAtual / vidaMaxima;
+    ScreenEffects::SetHealth(vidaAtual / vidaMaxima);  // the red edges at low health
     EfeitoBrilho();
     AtualizarCorDaBarraDeVida();
 }
@@ -156,6 +157,7 @@ void VidaJogador::DiminuirVida(float quantidade) {
     // Death is decided by the next frame, so hits after death still count and still hurt.
     vidaAtual -= quantidade;
     animator->SetBool("Dano", true);
+    ScreenEffects::Hurt();
     TocarSomDanoTolvo();
     StartRoutine(DesativaAnimacao());
 }

@@ -103,7 +103,7 @@ def breakable(name, barrel):
 
 def grenade(kind):
     """A thrown grenade: a body, its model, and the effect volume enemies recognise by tag."""
-    effect = {1: (1, 12.0), 2: (0, 10.0), 3: (2, 14.0)}[kind]
+    effect = {1: (1, 12.0, 1.6), 2: (0, 10.0, 1.2), 3: (2, 14.0, 1.5)}[kind]
     return obj(f"Granada{kind}", comps=[
         comp("Rigidbody", mass=0.4, useGravity=True),
         comp("SphereCollider", radius=0.08),
@@ -117,10 +117,35 @@ def grenade(kind):
     ], scale=(0.16, 0.16, 0.16), children=[
         obj("Efeito", active=False, tag=f"Granada{kind}", layer=TRIGGER_LAYER, scale=(1, 1, 1),
             comps=[comp("SphereCollider", radius=4.0 / 0.16, isTrigger=True)]),
-        obj("Visual", active=False, comps=[comp("ParticleEffect", kind=effect[0], size=2.0 / 0.16),
+        # Particle sizes and light ranges are in world units: the grenade's own scale does not
+        # reach them (only the effect volume's collider grows with it).
+        obj("Visual", active=False, comps=[comp("ParticleEffect", kind=effect[0], size=effect[2]),
                                             comp("Light", lightType=1, color=[1, 0.7, 0.4, 1], intensity=4,
-                                                 range=10 / 0.16)]),
+                                                 range=12)] + grenade_feel(kind),
+            children=grenade_blast(kind)),
     ])
+
+
+def grenade_feel(kind):
+    """What the player feels of a blast: the explosive shakes the camera (less the further away),
+    the flash whites the screen out."""
+    if kind == 1:
+        return [comp("CameraShake", strength=3.5, inner=4.0, radius=30.0, duration=0.9)]
+    if kind == 3:
+        return [comp("ScreenFlash", strength=1.0, inner=6.0, radius=22.0, duration=2.5)]
+    return []
+
+
+def grenade_blast(kind):
+    """The explosive's smoke and flying debris and its first white flash, played as the blast's
+    visual switches on (bursts: the whole burst in a fiftieth of a second)."""
+    if kind != 1:
+        return []
+    return [
+        obj("Fumaca", comps=[comp("ParticleEffect", kind=4, duration=1.2, rate=30, size=2.0)]),
+        obj("Destrocos", comps=[comp("ParticleEffect", kind=8, duration=0.02, rate=1500, size=1.0)]),
+        obj("Clarao", comps=[comp("ParticleEffect", kind=2, duration=0.02, rate=400, size=1.2)]),
+    ]
 
 
 TEMPLATES = {

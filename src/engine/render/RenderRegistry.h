@@ -17,6 +17,19 @@ public:
     };
     Quality quality;
 
+    // The screen-wide feedback (ScreenEffects), in scaled seconds of this world's clock.
+    struct Screen {
+        float health = 1;
+        double hurtAt = -1e9;
+        float white = 0, whiteSeconds = 1;
+        double whiteAt = -1e9;
+        float kick = 0;
+        double kickAt = -1e9;
+        float shake = 0, shakeSeconds = 1;
+        double shakeAt = -1e9;
+    };
+    Screen screen;
+
     [[nodiscard]] const std::vector<Renderer*>& renderers() const { return renderers_; }
     [[nodiscard]] const std::vector<Light*>& lights() const { return lights_; }
     [[nodiscard]] const std::vector<ParticleEffect*>& particles() const { return particles_; }

@@ -541,6 +541,73 @@ void SceneRenderer::Render(World& world, int width, int height) {
     ResolveTarget(width, height);
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
+    if (reg) DrawScreenEffects(width, height);
+}
+
+void SceneRenderer::EnsureQuadIndices(size_t quads) {
+    if (quads <= fxIndexQuads_) return;
+    std::vector<uint32_t> idx;
+    size_t want = std::max<size_t>(quads, 1024);
+    idx.reserve(want * 6);
+    for (uint32_t q = 0; q < want; ++q) idx.insert(idx.end(), {q * 4, q * 4 + 1, q * 4 + 2, q * 4, q * 4 + 2, q * 4 + 3});
+    glBindVertexArray(fxVao_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, fxIbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+    fxIndexQuads_ = want;
+}
+
+void SceneRenderer::DrawScreenEffects(int width, int height) {
+    const float vignette = ScreenEffects::vignette(), white = ScreenEffects::whiteout();
+    if (vignette <= 0.001f && white <= 0.001f) return;
+    fxVerts_.clear();
+    auto put = [&](float x, float y, Color c) { fxVerts_.push_back({{x, y, 0}, {0.5f, 0.5f}, {c.r, c.g, c.b, c.a}}); };
+    if (vignette > 0.001f) {
+        // Rings of quads between ellipses in clip space: clear inside, red toward the corners.
+        const float aspect = static_cast<float>(width) / static_cast<float>(std::max(1, height));
+        const float rings[3] = {0.55f, 1.0f, 1.6f};
+        const float alpha[3] = {0.0f, 0.6f * vignette, 0.95f * vignette};
+        constexpr int kSegments = 24;
+        for (int ring = 0; ring < 2; ++ring)
+            for (int i = 0; i < kSegments; ++i) {
+                const float a0 = 2 * Mathf::PI * static_cast<float>(i) / kSegments;
+                const float a1 = 2 * Mathf::PI * static_cast<float>(i + 1) / kSegments;
+                // Wider than tall on a wide screen, so the clear middle is round on screen.
+                auto at = [&](float r, float a, float al) {
+                    put(r * std::cos(a), r * std::sin(a) * std::min(aspect, 2.0f) / 1.3f, {0.45f, 0.0f, 0.0f, al});
+                };
+                at(rings[ring], a0, alpha[ring]), at(rings[ring + 1], a0, alpha[ring + 1]);
+                at(rings[ring + 1], a1, alpha[ring + 1]), at(rings[ring], a1, alpha[ring]);
+            }
+    }
+    if (white > 0.001f) {
+        const Color c{1, 1, 0.97f, std::min(1.0f, white)};
+        put(-1, -1, c), put(-1, 1, c), put(1, 1, c), put(1, -1, c);
+    }
+    const size_t quads = fxVerts_.size() / 4;
+    EnsureQuadIndices(quads);
+    fx_.Use();
+    Matrix4 identity;
+    glUniformMatrix4fv(fx_.Uniform("uViewProj"), 1, GL_FALSE, identity.m);
+    glUniform1i(fx_.Uniform("uTex"), 0);
+    glUniform3f(fx_.Uniform("uFog"), 0, 1, 0);  // no fog on the screen itself
+    glUniform1f(fx_.Uniform("uAdditive"), 0.0f);
+    glBindVertexArray(fxVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, fxVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(fxVerts_.size() * sizeof(FxVertex)), fxVerts_.data(), GL_STREAM_DRAW);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, textures_.white());
+    const auto count = static_cast<GLsizei>(quads * 6);
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+    stats_.triangles += count / 3;
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
 }
 
 void SceneRenderer::SetupLights(World& world, Vector3 camPos) {
@@ -620,7 +687,16 @@ void SceneRenderer::DrawCamera(World& world, Camera& cam, int width, int height)
     const int vh = std::max(1, static_cast<int>(cam.viewport.height * static_cast<float>(height)));
     const Transform& ct = cam.transform();
     const Vector3 camPos = ct.position();
-    const Matrix4 view = cam.viewMatrix();
+    Matrix4 view = cam.viewMatrix();
+    // The shot's kick and a blast's shake turn the main camera's picture only (ScreenEffects).
+    if (&cam == Camera::main()) {
+        const Vector3 off = ScreenEffects::viewOffset();
+        if (off.sqrMagnitude() > 1e-10f) {
+            // In view space the camera looks down -z: a positive pitch turns the picture up.
+            const Quaternion q = Quaternion::Euler(-off.x, off.y, off.z);
+            view = Matrix4::TRS(Vector3::zero(), q, Vector3::one()) * view;
+        }
+    }
     const Matrix4 proj = Matrix4::Perspective(cam.fieldOfView, static_cast<float>(vw) / static_cast<float>(vh),
                                               cam.nearClipPlane, cam.farClipPlane);
     const Matrix4 viewProj = proj * view;
@@ -1062,7 +1138,7 @@ void SceneRenderer::DrawEffects(World& world, Vector3 camPos, Vector3 camRight, 
         parts.clear();
         Vector3 origin = e->transform().position();
         if (look.fog && Vector3::Distance(origin, camPos) > look.fogEnd + 5) continue;
-        ParticleSimulator::Collect(*e, origin, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(e) >> 4), parts);
+        ParticleSimulator::Collect(*e, origin, e->transform().up(), static_cast<uint32_t>(reinterpret_cast<uintptr_t>(e) >> 4), parts);
         bool add = ParticleSimulator::Additive(e->kind);
         for (const Particle& p : parts)
             sprites.push_back({p, Vector3::Distance(p.position, camPos), add, static_cast<uint32_t>(sprites.size())});
@@ -1078,22 +1154,20 @@ void SceneRenderer::DrawEffects(World& world, Vector3 camPos, Vector3 camRight, 
         if (sprites[i].additive && firstAdditive == sprites.size()) firstAdditive = i;
         const Particle& p = sprites[i].p;
         Vector3 r = camRight * (p.size * 0.5f), u = camUp * (p.size * 0.5f);
+        if (p.flat) {
+            // A mark on the surface: a square across its normal, turned by its spin.
+            const Vector3 side = std::fabs(p.normal.y) < 0.95f ? Vector3::up() : Vector3::right();
+            const Vector3 a = Vector3::Cross(side, p.normal).normalized(), b = Vector3::Cross(p.normal, a);
+            const float c = std::cos(p.spin) * p.size * 0.5f, sn = std::sin(p.spin) * p.size * 0.5f;
+            r = a * c + b * sn;
+            u = b * c - a * sn;
+        }
         quad(p.position - r - u, p.position - r + u, p.position + r + u, p.position + r - u, p.color, p.color);
     }
     if (fxVerts_.empty()) return;
 
     // Indices for every quad, made once for the most quads seen.
-    const size_t quads = fxVerts_.size() / 4;
-    if (quads > fxIndexQuads_) {
-        std::vector<uint32_t> idx;
-        size_t want = std::max<size_t>(quads, 1024);
-        idx.reserve(want * 6);
-        for (uint32_t q = 0; q < want; ++q) idx.insert(idx.end(), {q * 4, q * 4 + 1, q * 4 + 2, q * 4, q * 4 + 2, q * 4 + 3});
-        glBindVertexArray(fxVao_);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, fxIbo_);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
-        fxIndexQuads_ = want;
-    }
+    EnsureQuadIndices(fxVerts_.size() / 4);
     fx_.Use();
     glUniformMatrix4fv(fx_.Uniform("uViewProj"), 1, GL_FALSE, viewProj.m);
     glUniform1i(fx_.Uniform("uTex"), 0);

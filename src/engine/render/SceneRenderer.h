@@ -103,6 +103,10 @@ private:
     static const SkinnedMeshRenderer* SkinnedOf(const MeshRenderer& r);
     void DrawItems(std::vector<DrawItem>& items, size_t begin, size_t end);
     void DrawEffects(World& world, Vector3 camPos, Vector3 camRight, Vector3 camUp, const Matrix4& viewProj, int mask, float pixel);
+    // The red edges of a hurt player and a flash's white-out, over the whole frame.
+    void DrawScreenEffects(int width, int height);
+    // Index list for at least `quads` four-vertex quads in the effects' buffer.
+    void EnsureQuadIndices(size_t quads);
     const GpuMesh* MeshFor(const MeshRenderer& r);
     const GpuMesh* Upload(std::shared_ptr<const MeshData> data);
     void PrepareTarget(int width, int height, int samples);
