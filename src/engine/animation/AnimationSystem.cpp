@@ -1,5 +1,9 @@
 #include "engine/animation/AnimationSystem.h"
 
+#include "engine/animation/RigBuilder.h"
+#include "engine/render/FigureMesh.h"
+#include "platform/Rig.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -138,4 +142,14 @@ void AnimationSystem::Advance(Animator& a, float dt) {
     }
     events.clear();
     if (fired_.empty()) fired_.swap(events);  // keep the buffer for the next animator
+}
+
+void AnimationSystem::OnSceneLoaded() {
+    for (Rig* r : world_.FindObjectsOfType<Rig>(true)) {
+        if (r->kind != "humanoid") continue;
+        FigureLook look = RigBuilder::LookOf(*r, r->gameObject().path());
+        look.height = r->height;
+        look.bulk = std::max(0.3f, r->bulk);
+        FigureMeshes::Prepare(look);
+    }
 }

@@ -32,6 +32,9 @@ public:
 
     void PostUpdate() override;
     void OnObjectDestroyed(SceneObject& obj) override;
+    // The figures of the scene's rigs, also those on objects not yet shown (the chainsaw
+    // enemy's arrival), are made on threads of their own before they are first built.
+    void OnSceneLoaded() override;
 
     // Advances one animator by `dt` seconds of scaled time and fires its events (what the
     // frame does for each listed animator).

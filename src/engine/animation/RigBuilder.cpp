@@ -115,6 +115,7 @@ void Figure(SceneObject& root, const Rig& r, float bulk) {
     FigureLook look = RigBuilder::LookOf(r, root.path());
     look.height = r.height;
     look.bulk = bulk;
+    if (r.look == "villager") FigureMeshes::PrepareVillagers(look.height, look.bulk);
     const auto fm = FigureMeshes::Get(look);
     std::vector<Ref<Transform>> bones;
     for (const std::string& j : RigBuilder::Joints("humanoid")) bones.emplace_back(FindBelow(root.transform(), j));

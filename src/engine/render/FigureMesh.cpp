@@ -1,5 +1,7 @@
 #include "engine/render/FigureMesh.h"
 
+#include <future>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -584,19 +586,64 @@ FigureMesh FigureMeshes::Make(const FigureLook& shape, float cell) {
     return fm;
 }
 
+namespace {
+// Meshes by shape, made once: a mesh asked for before it is ready is waited for, one prepared
+// ahead is made on a thread of its own (a wave's villagers then find theirs made).
+std::mutex g_figureMutex;
+std::map<std::string, std::shared_future<std::shared_ptr<const FigureMesh>>>& FigureCache() {
+    static std::map<std::string, std::shared_future<std::shared_ptr<const FigureMesh>>> cache;
+    return cache;
+}
+
+std::shared_ptr<const FigureMesh> MakeFigure(const FigureLook& look) {
+    FigureMesh fm = FigureMeshes::Make(look, FigureMeshes::kNearCell);
+    fm.far = FigureMeshes::Make(look, FigureMeshes::kFarCell).mesh;
+    return std::make_shared<const FigureMesh>(std::move(fm));
+}
+}  // namespace
+
 std::shared_ptr<const FigureMesh> FigureMeshes::Get(const FigureLook& look) {
-    static std::mutex mu;
-    static std::map<std::string, std::shared_ptr<const FigureMesh>> cache;
     const std::string key = look.ShapeKey();
+    std::shared_future<std::shared_ptr<const FigureMesh>> made;
+    std::promise<std::shared_ptr<const FigureMesh>> mine;
+    bool makeHere = false;
     {
-        std::lock_guard<std::mutex> lock(mu);
-        if (auto it = cache.find(key); it != cache.end()) return it->second;
+        std::lock_guard<std::mutex> lock(g_figureMutex);
+        auto& cache = FigureCache();
+        if (auto it = cache.find(key); it != cache.end()) {
+            made = it->second;
+        } else {
+            made = mine.get_future().share();
+            cache.emplace(key, made);
+            makeHere = true;
+        }
     }
-    FigureMesh fm = Make(look, kNearCell);
-    fm.far = Make(look, kFarCell).mesh;
-    auto made = std::make_shared<const FigureMesh>(std::move(fm));
-    std::lock_guard<std::mutex> lock(mu);
-    return cache.emplace(key, std::move(made)).first->second;
+    if (makeHere) mine.set_value(MakeFigure(look));
+    return made.get();
+}
+
+void FigureMeshes::Prepare(const FigureLook& look) {
+    const std::string key = look.ShapeKey();
+    std::lock_guard<std::mutex> lock(g_figureMutex);
+    auto& cache = FigureCache();
+    if (cache.count(key)) return;
+    cache.emplace(key, std::async(std::launch::async, MakeFigure, look).share());
+}
+
+void FigureMeshes::PrepareVillagers(float height, float bulk) {
+    // A seed of each kind: the kind is a hash of the seed, so the first few seeds hold them all.
+    std::array<bool, kVillagerKinds> seen{};
+    int found = 0;
+    for (uint32_t seed = 1; found < kVillagerKinds && seed < 4096; ++seed) {
+        const int kind = VillagerKind(seed);
+        if (seen[static_cast<size_t>(kind)]) continue;
+        seen[static_cast<size_t>(kind)] = true;
+        ++found;
+        FigureLook look = Villager(seed);
+        look.height = height;
+        look.bulk = bulk;
+        Prepare(look);
+    }
 }
 
 int FigureMeshes::VillagerKind(uint32_t seed) { return static_cast<int>(Mix(seed ^ 0x51ed270bU) % kVillagerKinds); }

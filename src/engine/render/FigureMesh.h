@@ -51,8 +51,13 @@ struct FigureMesh {
 
 class FigureMeshes final {
 public:
-    // The mesh of a look, made once and shared (thread-safe).
+    // The mesh of a look, made once and shared (thread-safe); one being made ahead is waited for.
     [[nodiscard]] static std::shared_ptr<const FigureMesh> Get(const FigureLook& look);
+    // Starts making a look's mesh on a thread of its own, unless it is made or being made.
+    static void Prepare(const FigureLook& look);
+    // Every villager kind's mesh at this height and bulk, made ahead: the first villager built
+    // asks for them, so the ones a wave brings later are ready (a mesh takes about 100 ms).
+    static void PrepareVillagers(float height, float bulk);
     // Makes a mesh without the cache (tests), on a grid of `cell` metres.
     static constexpr float kNearCell = 0.029f, kFarCell = 0.045f;
     [[nodiscard]] static FigureMesh Make(const FigureLook& look, float cell = kNearCell);
