@@ -26,11 +26,12 @@ namespace {
 void Usage() {
     std::puts(
         "usage: aldeia [--headless] [--frames N] [--scene NAME] [--content DIR] [--prefs FILE] [--save FILE] [--continue] [--seed N] [--no-huge-pages]\n"
-        "              [--screenshot FILE] [--size WxH] [--mute]\n"
+        "              [--screenshot FILE] [--size WxH] [--dpi N] [--mute]\n"
         "  --headless     run without a window or sound device\n"
         "  --frames N     frames to run (headless default 600, windowed until closed; 0: until the game quits)\n"
         "  --screenshot F render the frames at a fixed 1/60 s and write the last one to F as PNG\n"
         "  --size WxH     the window's size (default 1280x720)\n"
+        "  --dpi N        the screen's pixels per inch, for the HUD's sizes (default: as the display says)\n"
         "  --mute         do not open the sound device\n"
         "  --press X@N    at frame N click the button at object path X, or press a key (key:P@60)\n"
         "                 or a game controller's button (pad:dpdown@60);\n"
@@ -139,6 +140,15 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "error: --size wants WxH, got %s\n", v.c_str());
                 return 2;
             }
+        } else if (a == "--dpi") {
+            const std::string v = value("--dpi");
+            char* end = nullptr;
+            const double d = std::strtod(v.c_str(), &end);
+            if (v.empty() || !end || *end || !std::isfinite(d) || d < 20 || d > 2000) {
+                std::fprintf(stderr, "error: --dpi wants pixels per inch from 20 to 2000, got %s\n", v.c_str());
+                return 2;
+            }
+            win.dpi = static_cast<float>(d);
         } else if (a == "--scene")
             opt.scene = value("--scene");
         else if (a == "--content")

@@ -21,6 +21,7 @@ struct WindowedOptions {
     int height = 720;
     std::string screenshot;  // non-empty: render `frames` frames at a fixed 1/60 s, write this PNG, quit
     bool noAudio = false;
+    float dpi = 0;  // pixels per inch of the screen; 0: as the display reports it
     std::vector<ScriptedPress> presses;
     // Set: renders at a fixed 1/60 s, and after each frame writes the PNG it names (empty:
     // none this frame); the run quits when it answers "quit".
