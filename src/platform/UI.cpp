@@ -81,6 +81,7 @@ void Canvas::Reflect(Reflector& r) {
     r.Field("referenceResolution", referenceResolution);
     r.Field("matchWidthOrHeight", matchWidthOrHeight);
     r.Field("minPixelMm", minPixelMm);
+    r.Field("minShownHeight", minShownHeight);
 }
 
 // The UI system keeps the canvases that can draw, so it never scans the scene for them.
@@ -100,7 +101,10 @@ float Canvas::scaleFactor() const {
     float m = Mathf::Clamp01(matchWidthOrHeight);
     const float fit = std::exp2(lw + (lh - lw) * m);
     const float mmPerPx = millimetresPerPixel();
-    return minPixelMm > 0 && mmPerPx > 0 ? std::max(fit, minPixelMm / mmPerPx) : fit;
+    if (minPixelMm <= 0 || mmPerPx <= 0) return fit;
+    float least = minPixelMm / mmPerPx;
+    if (minShownHeight > 0) least = std::min(least, static_cast<float>(in.screenHeight()) / minShownHeight);
+    return std::max(fit, least);
 }
 
 float Canvas::millimetresPerPixel() const {

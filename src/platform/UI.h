@@ -150,6 +150,9 @@ public:
     // density is known (0: none). It keeps touch controls a finger's size on a small, dense
     // screen, where fitting the reference resolution alone would shrink them.
     float minPixelMm = 0.0f;
+    // The least height, in reference pixels, the screen keeps showing whatever minPixelMm asks
+    // (0: no least height): a layout made for it never runs off a small screen.
+    float minShownHeight = 0.0f;
 
     void Reflect(Reflector& r) override;
     void OnEnable() override;

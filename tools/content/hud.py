@@ -54,7 +54,7 @@ def action_buttons():
 
 # The weapon row, right to left, under the menu and case buttons: a slot's size and the step between
 # slots (100 reference pixels and more are 9 mm on a phone).
-SLOT_W, SLOT_H, SLOT_STEP, SLOT_FONT = 104, 104, 108, 14
+SLOT_W, SLOT_H, SLOT_STEP, SLOT_FONT = 104, 104, 108, 15
 # The row's and the counters' places on the screen (top right corners, reference pixels): the
 # counters sit left of the row, the magazine count beside the chosen weapon's icon and name.
 ROW_POS = (-16, -126)
@@ -215,7 +215,7 @@ def menu_call(method):
 def pause_settings():
     """The camera sensitivity and the outfit, which the in-game menu changes; leaving the pause
     screen saves them."""
-    fig = (250, -90)  # the preview figure's centre
+    fig = (200, -110)  # the preview figure's centre
 
     def part(name, pos, size, color, active=False, sprite=None):
         fields = {"raycastTarget": False}
@@ -223,8 +223,9 @@ def pause_settings():
             fields["sprite"] = sprite
         return image(name, "center", (fig[0] + pos[0], fig[1] + pos[1]), size, color, active=active, **fields)
 
-    outfit_buttons = [button(f"Roupa{k + 1}", str(k + 1), "center", (130 + k * 60, 70), (52, 52),
-                             [menu_call(f"Outfit{k + 1}")], font=22) for k in range(5)]
+    # A row of finger-sized buttons (100 reference pixels: 9 mm on a phone), within the half of a 4:3 screen.
+    outfit_buttons = [button(f"Roupa{k + 1}", str(k + 1), "center", (200 + (k - 2) * 104, 70), (100, 100),
+                             [menu_call(f"Outfit{k + 1}")], font=26) for k in range(5)]
     preview = [part("FundoFigura", (0, 10), (150, 230), (0.85, 0.8, 0.7, 0.35), active=True)] + [
         part(f"Corpo{k + 1}", (0, 0), (70, 120), OUTFIT_COLORS[k], active=(k == 0)) for k in range(5)] + [
         part("Cabeca1", (0, 85), (46, 46), (0.78, 0.62, 0.5, 1), active=True, sprite="disc"),
@@ -236,8 +237,8 @@ def pause_settings():
         obj("Barra", comps=[rect("center", (-290, 70), (360, 40)), comp(
             "Scrollbar", color=[0.16, 0.1, 0.09, 0.95], handleColor=[0.75, 0.2, 0.12, 1], size=0.12,
             onValueChanged=[menu_call("SetSensi")])]),
-        text("Valor", "0.2", "center", (-60, 70), (80, 40), font=26),
-        text("RotuloRoupa", "Roupa", "center", (250, 130), (300, 40), font=26),
+        text("Valor", "0.2", "center", (-290, 20), (80, 40), font=26),
+        text("RotuloRoupa", "Roupa", "center", (200, 150), (300, 40), font=26),
     ] + outfit_buttons + preview
 
 
@@ -301,7 +302,7 @@ def first_minute():
     """The first minute's hints and the objective line. The hint panel sits top left of centre, clear
     of the joystick, the health bar and the look area (the right half), so a tap meant for a control
     never lands on it; the objective line takes no touches at all."""
-    hint = obj("Dica", active=False, comps=[rect("top", (-230, -240), (420, 90)),
+    hint = obj("Dica", active=False, comps=[rect("top", (-230, -236), (420, 100)),
                                             comp("Button", color=[0.05, 0.04, 0.03, 0.72],
                                                  pressedColor=[0.2, 0.18, 0.15, 0.8])], children=[
         text("Texto", "", "top", (0, -4), (404, 62), font=21, color=(0.95, 0.9, 0.78, 1)),
@@ -381,8 +382,9 @@ def build():
                 audioSource=ref(f"{N.PLAYER}/Sons/Armas", "AudioSource")))
     hud = obj("HUD", comps=[
         # Fitted to the screen's height; and where the screen's density is known, no reference pixel is
-        # under 0.09 mm, so a 100-pixel control is a 9 mm target on any phone.
-        comp("Canvas", sortingOrder=0, matchWidthOrHeight=1, minPixelMm=0.09),
+        # under 0.09 mm, so a 100-pixel control is a 9 mm target, as far as the 690 pixels of height the
+        # layout needs still fit on the screen (a 6-inch 20:9 phone is that tall; a smaller one gets less).
+        comp("Canvas", sortingOrder=0, matchWidthOrHeight=1, minPixelMm=0.09, minShownHeight=690),
         comp("GerenciadorUI", balasNoPenteText=ref(f"{N.ALL_UI}/Contadores/Pente", "Text"),
              balasReservaText=ref(f"{N.ALL_UI}/Contadores/Reserva", "Text"),
              balasReservaText2=ref(f"{N.ALL_UI}/Contadores/Escopeta/Reserva2", "Text"),
