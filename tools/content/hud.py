@@ -27,13 +27,14 @@ def action_buttons():
         control("BotaoCorrer", "Correr", "correr", "bottom_right", (-215, 30), (110, 110), [hub("M_Correr")]),
         # Through the hub, so the firing system's reload runs (and ends its animation); the
         # button's own BotaoRecarga listens to the click itself.
-        control("BotaoRecarga", "Recarga", "recarga", "bottom_right", (-70, 330), (100, 100), [hub("M_Recarga")],
+        control("BotaoRecarga", "Recarregar", "recarga", "bottom_right", (-65, 330), (110, 110), [hub("M_Recarga")],
                 active=False, font=15),
         control("BotaoChute", "Chutar", "chute", "bottom_right", (-195, 280), (110, 110), [hub("M_Chute")],
                 active=False),
         control("BotaoInteragir", "Interagir", "mao", "right", (-350, 0), (110, 110), [hub("M_Interagir")],
                 active=False, font=15),
-        control("BotaoPorta", "Porta", "porta", "bottom_right", (-480, 160), (110, 110), [], active=False),
+        control("BotaoPorta", "Chutar porta", "porta", "bottom_right", (-480, 160), (130, 110), [], shape="rounded",
+                active=False, font=15),
         control("BotaoQuickTurn", "Virar", "virar", "bottom_right", (-340, 30), (104, 104), [hub("M_Rotaciona")],
                 active=False),
         # Held to climb: the ladder climbs from the press to the lift.
@@ -308,7 +309,7 @@ def first_minute():
         text("Texto", "", "top", (0, -4), (404, 62), font=21, color=(0.95, 0.9, 0.78, 1)),
         text("Fechar", "toque para fechar", "bottom", (0, 3), (404, 22), font=15, color=(0.7, 0.66, 0.58, 1)),
     ])
-    line = text("Objetivo", "", "top", (0, -70), (460, 44), font=28, color=(0.95, 0.82, 0.55, 1), bold=True,
+    line = text("Objetivo", "", "top", (0, -64), (460, 60), font=28, color=(0.95, 0.82, 0.55, 1), bold=True,
                 active=False)
     hints = obj("Dicas", comps=[rect("stretch", size=(0, 0)), comp(
         "Dicas", painel=ref(f"{N.ALL_UI}/Dica"), texto=ref(f"{N.ALL_UI}/Dica/Texto", "Text"),
