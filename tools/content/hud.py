@@ -187,8 +187,8 @@ def pickup_dialog():
                children=[
                    text("Descricao", "", "center", (0, 160), (700, 60), font=30),
                    obj("Previas", comps=[rect("stretch", size=(0, 0))], children=previews()),
-                   button("Sim", "Sim", "center", (-110, -150), (180, 100), [], font=26),
-                   button("Nao", "Não", "center", (110, -150), (180, 100), [], font=26),
+                   control("Sim", "Sim", "", "center", (-110, -150), (180, 100), [], shape="rounded", font=26),
+                   control("Nao", "Não", "", "center", (110, -150), (180, 100), [], shape="rounded", font=26),
                ])
 
 
@@ -198,8 +198,8 @@ def game_over():
                children=[
                    text("Titulo", "VOCÊ MORREU", "center", (0, 80), (800, 120), font=72, bold=True,
                         color=(0.8, 0.1, 0.05, 1)),
-                   button("Reiniciar", "Tentar de novo", "center", (0, -120), (280, 100),
-                          [call("HUD/GameOver", "TelaGameOver", "Reiniciar")], active=False),
+                   control("Reiniciar", "Tentar de novo", "", "center", (0, -120), (280, 100),
+                          [call("HUD/GameOver", "TelaGameOver", "Reiniciar")], shape="rounded", font=24, active=False),
                ])
 
 
@@ -225,8 +225,8 @@ def pause_settings():
         return image(name, "center", (fig[0] + pos[0], fig[1] + pos[1]), size, color, active=active, **fields)
 
     # A row of finger-sized buttons (100 reference pixels: 9 mm on a phone), within the half of a 4:3 screen.
-    outfit_buttons = [button(f"Roupa{k + 1}", str(k + 1), "center", (200 + (k - 2) * 104, 70), (100, 100),
-                             [menu_call(f"Outfit{k + 1}")], font=26) for k in range(5)]
+    outfit_buttons = [control(f"Roupa{k + 1}", str(k + 1), "", "center", (200 + (k - 2) * 104, 70), (100, 100),
+                             [menu_call(f"Outfit{k + 1}")], shape="rounded", font=26) for k in range(5)]
     preview = [part("FundoFigura", (0, 10), (150, 230), (0.85, 0.8, 0.7, 0.35), active=True)] + [
         part(f"Corpo{k + 1}", (0, 0), (70, 120), OUTFIT_COLORS[k], active=(k == 0)) for k in range(5)] + [
         part("Cabeca1", (0, 85), (46, 46), (0.78, 0.62, 0.5, 1), active=True, sprite="disc"),
@@ -245,7 +245,7 @@ def pause_settings():
 
 def pause_quit():
     """Leaving the game from the pause screen: the menu keeps the moment before it quits."""
-    return button("Sair", "Sair", "top_right", (-20, -20), (140, 100), [menu_call("Sair")])
+    return control("Sair", "Sair", "", "top_right", (-20, -20), (140, 100), [menu_call("Sair")], shape="rounded", font=24)
 
 
 def in_game_menu():
@@ -272,14 +272,16 @@ def menus():
                 text("Titulo", "PAUSA", "center", (0, 250), (400, 90), font=60, bold=True),
                 text("Dica", "O jogo espera por você", "center", (0, 195), (500, 36), font=22,
                      color=(0.8, 0.8, 0.8, 1)),
-                button("Voltar", "Voltar ao jogo", "center", (0, -240), (320, 100), [menu_call("SaveSettings")]),
+                # Bottom left, clear of the outfit preview on the right.
+                control("Voltar", "Voltar ao jogo", "", "center", (-250, -240), (320, 100), [menu_call("SaveSettings")],
+                        shape="rounded", font=24),
                 text("Fps", "FPS: ", "top_left", (20, -20), (200, 40), font=22, align=0),
                 text("Memoria", "", "top_left", (20, -70), (420, 100), font=18, align=0),
             ] + pause_settings() + [pause_quit()]),
         obj("TelaMaleta", active=False, comps=[rect("stretch", size=(0, 0))], children=[
             # The case itself, far below the village, seen through its own camera.
             {"instance": "maleta", "name": "Maleta"},
-            button("Fechar", "Fechar", "top_right", (-20, -20), (140, 100), []),
+            control("Fechar", "Fechar", "", "top_right", (-20, -20), (140, 100), [], shape="rounded", font=24),
         ]),
         case_contents(),
     ]

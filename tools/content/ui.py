@@ -69,7 +69,9 @@ def control(name, label, icon, anchor, pos, size, on_click=(), shape="disc", col
              pressedColor=[1, 1, 1, 1])
     w, h = size
     children = None
-    if label:
+    if label and not icon:
+        children = [text("Texto", label, "stretch", size=(0, 0), font=font, color=LABEL)]
+    elif label:
         # Under the icon, inside the plate (a round one is narrower near its foot).
         lw = w * (0.86 if shape == "disc" else 0.94)
         children = [text("Texto", label, "bottom", (0, h * (0.1 if shape == "disc" else 0.05)), (lw, font + 8),
