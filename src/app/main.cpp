@@ -26,11 +26,12 @@ namespace {
 void Usage() {
     std::puts(
         "usage: aldeia [--headless] [--frames N] [--scene NAME] [--content DIR] [--prefs FILE] [--save FILE] [--continue] [--seed N] [--no-huge-pages]\n"
-        "              [--screenshot FILE] [--size WxH] [--mute] [--gles] [--gl-debug]\n"
+        "              [--screenshot FILE] [--size WxH] [--dpi N] [--mute] [--gles] [--gl-debug]\n"
         "  --headless     run without a window or sound device\n"
         "  --frames N     frames to run (headless default 600, windowed until closed; 0: until the game quits)\n"
         "  --screenshot F render the frames at a fixed 1/60 s and write the last one to F as PNG\n"
         "  --size WxH     the window's size (default 1280x720)\n"
+        "  --dpi N        the screen's pixels per inch, for the HUD's sizes (default: as the display says)\n"
         "  --mute         do not open the sound device\n"
         "  --gles         draw on an OpenGL ES 3.0 context, as a phone does\n"
         "  --gl-debug     a debug GL context: the driver's errors on stderr, exit 1 if there were any\n"
@@ -145,6 +146,15 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "error: --size wants WxH, got %s\n", v.c_str());
                 return 2;
             }
+        } else if (a == "--dpi") {
+            const std::string v = value("--dpi");
+            char* end = nullptr;
+            const double d = std::strtod(v.c_str(), &end);
+            if (v.empty() || !end || *end || !std::isfinite(d) || d < 20 || d > 2000) {
+                std::fprintf(stderr, "error: --dpi wants pixels per inch from 20 to 2000, got %s\n", v.c_str());
+                return 2;
+            }
+            win.dpi = static_cast<float>(d);
         } else if (a == "--scene")
             opt.scene = value("--scene");
         else if (a == "--content")

@@ -114,6 +114,8 @@ public:
     // Sets a touch for the coming frame (phase, position and movement as the device reports).
     void SetTouch(const Touch& t);
     void SetScreenSize(int w, int h) { width_ = w, height_ = h; }
+    // Pixels per inch of the screen, as the display reports it (or a setting says); 0: unknown.
+    void SetScreenDpi(float dpi) { dpi_ = dpi > 0 ? dpi : 0; }
     // Game controllers: the host reports them here, behaviours read them through Input::GetPad*.
     [[nodiscard]] GamepadState& pad() { return pad_; }
     [[nodiscard]] const GamepadState& pad() const { return pad_; }
@@ -129,6 +131,7 @@ public:
     [[nodiscard]] const std::vector<Touch>& touches() const { return touches_; }
     [[nodiscard]] int screenWidth() const { return width_; }
     [[nodiscard]] int screenHeight() const { return height_; }
+    [[nodiscard]] float screenDpi() const { return dpi_; }
 
 private:
     static size_t idx(Key k) { return static_cast<size_t>(k); }
@@ -138,6 +141,7 @@ private:
     std::vector<Touch> touches_;
     GamepadState pad_;
     int width_ = 1280, height_ = 720;
+    float dpi_ = 0;
 };
 
 namespace Input {

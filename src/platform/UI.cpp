@@ -80,6 +80,8 @@ void Canvas::Reflect(Reflector& r) {
     r.Field("sortingOrder", sortingOrder);
     r.Field("referenceResolution", referenceResolution);
     r.Field("matchWidthOrHeight", matchWidthOrHeight);
+    r.Field("minPixelMm", minPixelMm);
+    r.Field("minShownHeight", minShownHeight);
 }
 
 // The UI system keeps the canvases that can draw, so it never scans the scene for them.
@@ -97,7 +99,17 @@ float Canvas::scaleFactor() const {
     float lw = std::log2(static_cast<float>(in.screenWidth()) / referenceResolution.x);
     float lh = std::log2(static_cast<float>(in.screenHeight()) / referenceResolution.y);
     float m = Mathf::Clamp01(matchWidthOrHeight);
-    return std::exp2(lw + (lh - lw) * m);
+    const float fit = std::exp2(lw + (lh - lw) * m);
+    const float mmPerPx = millimetresPerPixel();
+    if (minPixelMm <= 0 || mmPerPx <= 0) return fit;
+    float least = minPixelMm / mmPerPx;
+    if (minShownHeight > 0) least = std::min(least, static_cast<float>(in.screenHeight()) / minShownHeight);
+    return std::max(fit, least);
+}
+
+float Canvas::millimetresPerPixel() const {
+    const float dpi = world().input().screenDpi();
+    return dpi > 0 ? 25.4f / dpi : 0.0f;
 }
 
 Rect Canvas::screenRect() const {
@@ -161,6 +173,7 @@ Canvas* Graphic::canvas() const { return GetComponentInParent<Canvas>(); }
 void Image::Reflect(Reflector& r) {
     Graphic::Reflect(r);
     r.Field("sprite", sprite);
+    r.Field("icon", icon);
     r.Field("imageType", imageType);
     r.Field("fillMethod", fillMethod);
     r.Field("fillOrigin", fillOrigin);
@@ -181,6 +194,7 @@ void Button::Reflect(Reflector& r) {
     Graphic::Reflect(r);
     r.Field("interactable", interactable);
     r.Field("sprite", sprite);
+    r.Field("icon", icon);
     r.Field("pressedColor", pressedColor);
     r.Field("disabledColor", disabledColor);
     r.Field("onClick", onClick.persistent);

@@ -146,6 +146,13 @@ public:
     Vector2 referenceResolution{1280, 720};
     // 0: scale by width, 1: by height, between: a blend of the two (in log space).
     float matchWidthOrHeight = 0.5f;
+    // The least size of one reference pixel on the glass, in millimetres, where the screen's
+    // density is known (0: none). It keeps touch controls a finger's size on a small, dense
+    // screen, where fitting the reference resolution alone would shrink them.
+    float minPixelMm = 0.0f;
+    // The least height, in reference pixels, the screen keeps showing whatever minPixelMm asks
+    // (0: no least height): a layout made for it never runs off a small screen.
+    float minShownHeight = 0.0f;
 
     void Reflect(Reflector& r) override;
     void OnEnable() override;
@@ -153,6 +160,8 @@ public:
 
     // Screen pixels per reference pixel.
     [[nodiscard]] float scaleFactor() const;
+    // Millimetres on the glass per screen pixel; 0 when the density is not known.
+    [[nodiscard]] float millimetresPerPixel() const;
     // The whole screen, in pixels.
     [[nodiscard]] Rect screenRect() const;
 };
@@ -251,6 +260,7 @@ enum class ImageType { Simple = 0, Filled = 1 };
 class Image final : public Graphic {
 public:
     std::string sprite;  // texture name; empty: a plain coloured rectangle
+    std::string icon;    // set: the painter's picture of that name in the colour, in place of a plate
     ImageType imageType = ImageType::Simple;  // "type" names the component in scene data
     FillMethod fillMethod = FillMethod::Horizontal;
     int fillOrigin = 0;  // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 bottom, clockwise
@@ -281,7 +291,8 @@ public:
 class Button final : public Graphic {
 public:
     bool interactable = true;
-    std::string sprite;
+    std::string sprite;  // "disc": a round button; "rounded": a rectangle with round corners
+    std::string icon;    // a picture the painter draws on it ("mira", "faca", "pausa", ...); empty: none
     Color pressedColor{0.78f, 0.78f, 0.78f, 1};
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
     UIEvent<> onClick;

@@ -159,7 +159,8 @@ TEST(EsScreens, EveryScreenOnEs3MatchesTheDesktopWithNoGlError) {
     for (size_t i = 0; i < es.screens.size(); ++i) {
         const std::string& name = es.screens[i].name;
         const Difference d = Compare(desktop.screens[i].pixels, es.screens[i].pixels);
-        EXPECT_GT(Drawn(es.screens[i].pixels), 0.02) << name << ": next to nothing drawn";
+        // A blank frame lights nothing; the dimmest screen (game over: a dark plate, words) ~2%.
+        EXPECT_GT(Drawn(es.screens[i].pixels), 0.01) << name << ": next to nothing drawn";
         EXPECT_LT(d.mean, 1.0) << name;
         EXPECT_LT(d.farShare, 0.002) << name;
         std::printf("%s: mean difference %.4f, pixels far apart %.4f%%\n", name.c_str(), d.mean, d.farShare * 100);

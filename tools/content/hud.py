@@ -2,7 +2,7 @@
 dialog, the game-over screen and the menu screens. Every control calls the operation a player's
 press calls."""
 from scene import obj, comp, ref
-from ui import rect, call, panel, text, image, button
+from ui import rect, call, panel, text, image, button, control
 import names as N
 
 INPUT = "Sistemas/Input"
@@ -14,44 +14,59 @@ def hub(method, arg=None):
 
 
 def action_buttons():
-    """Right thumb: aim, fire over aim, knife, run, reload, kick, interact, quick turn."""
+    """Right thumb: aim, fire over aim, knife, run, reload, kick, interact, quick turn. Round plates of
+    at least 100 reference pixels (9 mm on a phone), laid out so none meets another."""
+    fire = (0.55, 0.1, 0.08, 0.55)
     return [
-        button("BotaoMira", "Mirar", "bottom_right", (-40, 40), (150, 150), [hub("M_Mira")]),
-        button("BotaoFogo", "Atirar", "bottom_right", (-40, 200), (150, 110), [hub("M_Mira")],
-               color=(0.9, 0.3, 0.25, 0.7), active=False),
-        button("BotaoFaca", "Faca", "bottom_right", (-200, 200), (110, 90), [hub("M_MiraF", True)]),
-        button("BotaoFacaAtaque", "Golpe", "bottom_right", (-40, 200), (150, 110), [hub("M_AtqueF")],
-               color=(0.9, 0.6, 0.25, 0.7), active=False),
-        button("BotaoCorrer", "Correr", "bottom_right", (-200, 40), (110, 110), [hub("M_Correr")]),
+        control("BotaoMira", "Mirar", "mira", "bottom_right", (-40, 30), (160, 160), [hub("M_Mira")], font=18),
+        control("BotaoFogo", "Atirar", "fogo", "bottom_right", (-60, 200), (120, 120), [hub("M_Mira")],
+                color=fire, active=False),
+        control("BotaoFaca", "Faca", "faca", "bottom_right", (-215, 160), (104, 104), [hub("M_MiraF", True)]),
+        control("BotaoFacaAtaque", "Golpe", "golpe", "bottom_right", (-60, 200), (120, 120), [hub("M_AtqueF")],
+                color=(0.5, 0.3, 0.08, 0.55), active=False),
+        control("BotaoCorrer", "Correr", "correr", "bottom_right", (-215, 30), (110, 110), [hub("M_Correr")]),
         # Through the hub, so the firing system's reload runs (and ends its animation); the
         # button's own BotaoRecarga listens to the click itself.
-        button("BotaoRecarga", "Recarregar", "bottom_right", (-40, 315), (150, 60), [hub("M_Recarga")],
-               active=False),
-        button("BotaoChute", "Chutar", "right", (-30, 60), (120, 90), [hub("M_Chute")], active=False),
-        button("BotaoInteragir", "Interagir", "right", (-200, 40), (140, 80), [hub("M_Interagir")], active=False),
-        button("BotaoPorta", "Chutar porta", "right", (-360, 130), (140, 80), [], active=False),
-        button("BotaoQuickTurn", "Virar", "bottom_right", (-330, 40), (100, 90), [hub("M_Rotaciona")], active=False),
+        control("BotaoRecarga", "Recarregar", "recarga", "bottom_right", (-65, 330), (110, 110), [hub("M_Recarga")],
+                active=False, font=15),
+        control("BotaoChute", "Chutar", "chute", "bottom_right", (-195, 280), (110, 110), [hub("M_Chute")],
+                active=False),
+        control("BotaoInteragir", "Interagir", "mao", "right", (-350, 0), (110, 110), [hub("M_Interagir")],
+                active=False, font=15),
+        control("BotaoPorta", "Chutar porta", "porta", "bottom_right", (-480, 160), (130, 110), [], shape="rounded",
+                active=False, font=15),
+        control("BotaoQuickTurn", "Virar", "virar", "bottom_right", (-340, 30), (104, 104), [hub("M_Rotaciona")],
+                active=False),
         # Held to climb: the ladder climbs from the press to the lift.
-        button("BotaoEscada", "Subir", "right", (-360, 40), (110, 80), [], active=False, comps=[
+        control("BotaoEscada", "Subir", "subir", "bottom_right", (-350, 150), (110, 110), [], active=False, comps=[
             comp("EventTrigger", pointerDown=[call(N.PLAYER, "Escada", "Button", True)],
                  pointerUp=[call(N.PLAYER, "Escada", "Button", False)])]),
-        obj("EfeitoCorrer", active=False, comps=[rect("bottom_right", (-195, 35), (120, 120)),
-                                                  comp("Image", color=[1, 1, 0.5, 0.3], raycastTarget=False)]),
-        obj("EfeitoMira", active=False, comps=[rect("bottom_right", (-35, 35), (160, 160)),
-                                                comp("Image", color=[1, 0.4, 0.3, 0.3], raycastTarget=False)]),
-        obj("EfeitoMiraF", active=False, comps=[rect("bottom_right", (-195, 195), (120, 100)),
-                                                 comp("Image", color=[1, 0.7, 0.3, 0.3], raycastTarget=False)]),
+        obj("EfeitoCorrer", active=False, comps=[rect("bottom_right", (-210, 25), (120, 120)),
+                                                  comp("Image", color=[1, 1, 0.5, 0.3], sprite="glow",
+                                                       raycastTarget=False)]),
+        obj("EfeitoMira", active=False, comps=[rect("bottom_right", (-34, 24), (172, 172)),
+                                                comp("Image", color=[1, 0.4, 0.3, 0.35], sprite="glow",
+                                                     raycastTarget=False)]),
+        obj("EfeitoMiraF", active=False, comps=[rect("bottom_right", (-209, 154), (116, 116)),
+                                                 comp("Image", color=[1, 0.7, 0.3, 0.35], sprite="glow",
+                                                      raycastTarget=False)]),
     ]
 
 
-# The weapon row, right to left: a slot's width and the step between slots, wide enough for the
-# longest label ("Incendiária") at the row's font size.
-SLOT_W, SLOT_STEP, SLOT_FONT = 106, 110, 20
-# The row's and the counters' places on the screen (top right corners, reference pixels).
-ROW_POS, COUNTERS_POS = (-20, -90), (-20, -180)
-# The magazine count's caption, left of the count: where it sits in the counters block.
-CAPTION_POS, CAPTION_SIZE = (-125, -4), (130, 30)
-SELECTED = (1, 0.82, 0.25, 0.95)  # the frame round the selected weapon's button
+# The weapon row, right to left, under the menu and case buttons: a slot's size and the step between
+# slots (100 reference pixels and more are 9 mm on a phone).
+SLOT_W, SLOT_H, SLOT_STEP, SLOT_FONT = 104, 104, 108, 15
+# The row's and the counters' places on the screen (top right corners, reference pixels): the
+# counters sit left of the row, the magazine count beside the chosen weapon's icon and name.
+ROW_POS = (-16, -126)
+COUNTERS_POS = (ROW_POS[0] - 4 * SLOT_STEP - SLOT_W - 12, ROW_POS[1])
+COUNTERS_SIZE = (210, SLOT_H)
+# The magazine count's caption and the chosen weapon's icon, left of the count.
+CAPTION_POS, CAPTION_SIZE = (-70, -8), (96, 30)
+ICON_POS, ICON_SIZE = (-170, -6), (36, 36)
+SELECTED = (1, 0.82, 0.25, 0.95)  # the plate round the selected weapon's button
+WEAPON_ICONS = {"BotaoPistola": "pistola", "BotaoEscopeta": "escopeta", "BotaoGranada1": "granada1",
+                "BotaoGranada2": "granada2", "BotaoGranada3": "granada3"}
 
 
 def weapons():
@@ -61,33 +76,40 @@ def weapons():
         return -slot * SLOT_STEP
 
     def weapon(name, label, slot, active=None, children=()):
-        b = button(name, label, "top_right", (x(slot), 0), (SLOT_W, 70), [], active=active, font=SLOT_FONT)
+        b = control(name, label, WEAPON_ICONS[name], "top_right", (x(slot), 0), (SLOT_W, SLOT_H), [],
+                    shape="rounded", active=active, font=SLOT_FONT)
         b["children"] = (b.get("children") or []) + list(children)
         return b
 
     def mark(name, slot):
-        return image(name, "top_right", (x(slot), -72), (SLOT_W, 6), (1, 0.9, 0.3, 1), active=False)
+        return image(name, "top_right", (x(slot) - 22, -SLOT_H - 3), (SLOT_W - 44, 5), (1, 0.9, 0.3, 1),
+                     active=False, sprite="rounded", raycastTarget=False)
 
-    def selected(name, slot, slots, caption, active=False):
-        """A frame drawn behind the selected weapon's button(s), and beside the magazine count the
-        name of what that count counts."""
+    def selected(name, slot, slots, caption, icon, active=False):
+        """A gold plate behind the selected weapon's button(s), and beside the magazine count the
+        icon and name of what that count counts."""
         pad = 5
         width = (slots - 1) * SLOT_STEP + SLOT_W + 2 * pad
-        # The caption is placed in the counters block, counted from this frame's corner.
-        cx = COUNTERS_POS[0] - (ROW_POS[0] + x(slot) + pad) + CAPTION_POS[0]
-        cy = COUNTERS_POS[1] - (ROW_POS[1] + pad) + CAPTION_POS[1]
-        return obj(name, active=active, comps=[rect("top_right", (x(slot) + pad, pad), (width, 70 + 2 * pad)),
-                                              comp("Image", color=list(SELECTED), raycastTarget=False)],
-                   children=[text("Nome", caption, "top_right", (cx, cy), CAPTION_SIZE, font=20, align=5,
-                                  color=SELECTED)])
+
+        def there(pos):  # a place in the counters block, counted from this plate's corner
+            return (COUNTERS_POS[0] - (ROW_POS[0] + x(slot) + pad) + pos[0],
+                    COUNTERS_POS[1] - (ROW_POS[1] + pad) + pos[1])
+        return obj(name, active=active, comps=[rect("top_right", (x(slot) + pad, pad), (width, SLOT_H + 2 * pad)),
+                                              comp("Image", color=list(SELECTED), sprite="glow",
+                                                   raycastTarget=False)],
+                   children=[text("Nome", caption, "top_right", there(CAPTION_POS), CAPTION_SIZE, font=18, align=5,
+                                  color=SELECTED),
+                             image("Icone", "top_right", there(ICON_POS), ICON_SIZE, SELECTED, icon=icon,
+                                   raycastTarget=False)])
 
     # The shotgun's button shows its reserve in a corner: the second place of that count.
-    shells = text("Reserva3", "0", "bottom_right", (-4, 3), (44, 22), font=16, align=8, bold=True,
-                  color=(0.05, 0.05, 0.05, 1))
-    return obj("Armas", comps=[rect("top_right", ROW_POS, (4 * SLOT_STEP + SLOT_W, 80))], children=[
+    shells = text("Reserva3", "0", "top_right", (-5, -4), (40, 20), font=15, align=2, bold=True,
+                  color=(1, 0.85, 0.4, 1))
+    return obj("Armas", comps=[rect("top_right", ROW_POS, (4 * SLOT_STEP + SLOT_W, SLOT_H))], children=[
         # First, so they are drawn behind the buttons. The village starts with the handgun chosen.
-        selected("FundoPistola", 0, 1, "Pistola", active=True), selected("FundoEscopeta", 1, 1, "Escopeta"),
-        selected("FundoGranada", 2, 3, "Granadas"),
+        selected("FundoPistola", 0, 1, "Pistola", "pistola", active=True),
+        selected("FundoEscopeta", 1, 1, "Escopeta", "escopeta"),
+        selected("FundoGranada", 2, 3, "Granadas", "granada"),
         weapon("BotaoPistola", "Pistola", 0),
         weapon("BotaoEscopeta", "Escopeta", 1, active=False, children=[shells]),
         weapon("BotaoGranada1", "Explosiva", 2, active=False),
@@ -101,36 +123,48 @@ def weapons():
 
 
 def counters():
-    """The selected weapon's count (captioned by the selection's frame), then each firearm's
-    reserve behind its ammunition's icon and name."""
+    """The selected weapon's magazine count (beside that weapon's icon and name, which its plate
+    carries), then each firearm's reserve behind its ammunition's icon and name."""
     def reserve(prefix, icon, name, y):
-        return [image(f"Icone{prefix}", "top_right", (-150, y), (34, 34), (1, 1, 1, 1), raycastTarget=False,
+        return [image(f"Icone{prefix}", "top_right", (-126, y), (24, 24), (1, 1, 1, 1), raycastTarget=False,
                       sprite=icon),
-                text(f"Nome{prefix}", name, "top_right", (-60, y), (90, 34), font=18, align=5,
+                text(f"Nome{prefix}", name, "top_right", (-46, y), (78, 24), font=15, align=5,
                      color=(0.85, 0.85, 0.85, 1))]
 
-    return obj("Contadores", comps=[rect("top_right", COUNTERS_POS, (300, 150))], children=[
-        text("Pente", "10", "top_right", (0, 0), (120, 60), font=48, bold=True, align=5),
-        text("Reserva", "30", "top_right", (0, -64), (60, 34), font=24, align=5),
-        *reserve("Pistola", "icone_balas_pistola", "Pistola", -64),
-        obj("Escopeta", active=False, comps=[rect("top_right", (0, -102), (300, 34))], children=[
-            text("Reserva2", "0", "top_right", (0, 0), (60, 34), font=24, align=5),
+    return obj("Contadores", comps=[rect("top_right", COUNTERS_POS, COUNTERS_SIZE),
+                                    comp("Image", color=[0.04, 0.04, 0.05, 0.45], sprite="rounded",
+                                         raycastTarget=False)], children=[
+        text("Pente", "10", "top_right", (-6, 0), (64, 50), font=40, bold=True, align=5),
+        text("Reserva", "30", "top_right", (-6, -52), (40, 24), font=18, align=5),
+        *reserve("Pistola", "icone_balas_pistola", "Pistola", -52),
+        obj("Escopeta", active=False, comps=[rect("top_right", (0, -78), (COUNTERS_SIZE[0], 24))], children=[
+            text("Reserva2", "0", "top_right", (-6, 0), (40, 24), font=18, align=5),
             *reserve("Escopeta", "icone_balas_doze", "Escopeta", 0),
         ]),
-        text("SemMunicao", "Sem munição", "top_right", (0, -140), (200, 30), font=20,
+        text("SemMunicao", "Sem munição", "top_right", (0, -COUNTERS_SIZE[1] - 2), (200, 26), font=18,
              color=(1, 0.4, 0.3, 1), active=False),
     ])
 
 
 def health():
-    return obj("Vida", comps=[rect("top_left", (20, -20), (360, 60))], children=[
-        image("BackVidaAv", "top_left", (-6, 6), (332, 42), (1, 0.2, 0.1, 0), raycastTarget=False),
-        image("FundoBarra", "top_left", (0, 0), (320, 30), (0.1, 0.1, 0.1, 0.7), raycastTarget=False),
-        image("BarraVida", "top_left", (0, 0), (320, 30), (0.16, 0.6, 0, 1), imageType=1, fillMethod=0,
+    """The bar (rounded, a sheen on its top half, marks at its quarters, a glow the rules light
+    when hurt), the heart before it, and the herbs button below with its count beside."""
+    w, h = 300, 30
+    ticks = [image(f"Faixa{k}", "top_left", (w * k // 4 - 1, -4), (2, h - 8), (0, 0, 0, 0.35), raycastTarget=False)
+             for k in (1, 2, 3)]
+    return obj("Vida", comps=[rect("top_left", (56, -22), (w, 60))], children=[
+        image("BackVidaAv", "top_left", (-10, 10), (w + 20, h + 20), (1, 0.2, 0.1, 0), sprite="glow",
               raycastTarget=False),
-        button("BotaoErva", "Erva", "top_left", (0, -40), (90, 60), [call(N.PLAYER, "VidaJogador", "UsarVida")],
-               color=(0.3, 0.7, 0.3, 0.7), active=False),
-        text("ErvaReserva", "0", "top_left", (100, -50), (60, 40), font=24, active=False),
+        image("FundoBarra", "top_left", (0, 0), (w, h), (0.1, 0.1, 0.1, 0.7), sprite="rounded", raycastTarget=False),
+        image("BarraVida", "top_left", (0, 0), (w, h), (0.16, 0.6, 0, 1), imageType=1, fillMethod=0,
+              sprite="rounded", raycastTarget=False),
+        image("Brilho", "top_left", (4, -3), (w - 8, h // 2 - 3), (1, 1, 1, 0.14), sprite="rounded",
+              raycastTarget=False),
+        *ticks,
+        image("Coracao", "top_left", (-44, 2), (34, 34), (0.9, 0.2, 0.15, 0.95), icon="coracao", raycastTarget=False),
+        control("BotaoErva", "Erva", "erva", "top_left", (-40, -44), (104, 104),
+                [call(N.PLAYER, "VidaJogador", "UsarVida")], color=(0.1, 0.35, 0.12, 0.6), active=False),
+        text("ErvaReserva", "0", "top_left", (70, -76), (60, 40), font=26, bold=True, align=3, active=False),
     ])
 
 
@@ -153,8 +187,8 @@ def pickup_dialog():
                children=[
                    text("Descricao", "", "center", (0, 160), (700, 60), font=30),
                    obj("Previas", comps=[rect("stretch", size=(0, 0))], children=previews()),
-                   button("Sim", "Sim", "center", (-110, -140), (180, 80), []),
-                   button("Nao", "Não", "center", (110, -140), (180, 80), []),
+                   control("Sim", "Sim", "", "center", (-110, -150), (180, 100), [], shape="rounded", font=26),
+                   control("Nao", "Não", "", "center", (110, -150), (180, 100), [], shape="rounded", font=26),
                ])
 
 
@@ -164,8 +198,8 @@ def game_over():
                children=[
                    text("Titulo", "VOCÊ MORREU", "center", (0, 80), (800, 120), font=72, bold=True,
                         color=(0.8, 0.1, 0.05, 1)),
-                   button("Reiniciar", "Tentar de novo", "center", (0, -120), (280, 90),
-                          [call("HUD/GameOver", "TelaGameOver", "Reiniciar")], active=False),
+                   control("Reiniciar", "Tentar de novo", "", "center", (0, -120), (280, 100),
+                          [call("HUD/GameOver", "TelaGameOver", "Reiniciar")], shape="rounded", font=24, active=False),
                ])
 
 
@@ -182,7 +216,7 @@ def menu_call(method):
 def pause_settings():
     """The camera sensitivity and the outfit, which the in-game menu changes; leaving the pause
     screen saves them."""
-    fig = (250, -90)  # the preview figure's centre
+    fig = (200, -110)  # the preview figure's centre
 
     def part(name, pos, size, color, active=False, sprite=None):
         fields = {"raycastTarget": False}
@@ -190,8 +224,9 @@ def pause_settings():
             fields["sprite"] = sprite
         return image(name, "center", (fig[0] + pos[0], fig[1] + pos[1]), size, color, active=active, **fields)
 
-    outfit_buttons = [button(f"Roupa{k + 1}", str(k + 1), "center", (130 + k * 60, 70), (52, 52),
-                             [menu_call(f"Outfit{k + 1}")], font=22) for k in range(5)]
+    # A row of finger-sized buttons (100 reference pixels: 9 mm on a phone), within the half of a 4:3 screen.
+    outfit_buttons = [control(f"Roupa{k + 1}", str(k + 1), "", "center", (200 + (k - 2) * 104, 70), (100, 100),
+                             [menu_call(f"Outfit{k + 1}")], shape="rounded", font=26) for k in range(5)]
     preview = [part("FundoFigura", (0, 10), (150, 230), (0.85, 0.8, 0.7, 0.35), active=True)] + [
         part(f"Corpo{k + 1}", (0, 0), (70, 120), OUTFIT_COLORS[k], active=(k == 0)) for k in range(5)] + [
         part("Cabeca1", (0, 85), (46, 46), (0.78, 0.62, 0.5, 1), active=True, sprite="disc"),
@@ -203,14 +238,14 @@ def pause_settings():
         obj("Barra", comps=[rect("center", (-290, 70), (360, 40)), comp(
             "Scrollbar", color=[0.16, 0.1, 0.09, 0.95], handleColor=[0.75, 0.2, 0.12, 1], size=0.12,
             onValueChanged=[menu_call("SetSensi")])]),
-        text("Valor", "0.2", "center", (-60, 70), (80, 40), font=26),
-        text("RotuloRoupa", "Roupa", "center", (250, 130), (300, 40), font=26),
+        text("Valor", "0.2", "center", (-290, 20), (80, 40), font=26),
+        text("RotuloRoupa", "Roupa", "center", (200, 150), (300, 40), font=26),
     ] + outfit_buttons + preview
 
 
 def pause_quit():
     """Leaving the game from the pause screen: the menu keeps the moment before it quits."""
-    return button("Sair", "Sair", "top_right", (-20, -20), (140, 70), [menu_call("Sair")])
+    return control("Sair", "Sair", "", "top_right", (-20, -20), (140, 100), [menu_call("Sair")], shape="rounded", font=24)
 
 
 def in_game_menu():
@@ -237,14 +272,16 @@ def menus():
                 text("Titulo", "PAUSA", "center", (0, 250), (400, 90), font=60, bold=True),
                 text("Dica", "O jogo espera por você", "center", (0, 195), (500, 36), font=22,
                      color=(0.8, 0.8, 0.8, 1)),
-                button("Voltar", "Voltar ao jogo", "center", (0, -250), (320, 80), [menu_call("SaveSettings")]),
+                # Bottom left, clear of the outfit preview on the right.
+                control("Voltar", "Voltar ao jogo", "", "center", (-250, -240), (320, 100), [menu_call("SaveSettings")],
+                        shape="rounded", font=24),
                 text("Fps", "FPS: ", "top_left", (20, -20), (200, 40), font=22, align=0),
                 text("Memoria", "", "top_left", (20, -70), (420, 100), font=18, align=0),
             ] + pause_settings() + [pause_quit()]),
         obj("TelaMaleta", active=False, comps=[rect("stretch", size=(0, 0))], children=[
             # The case itself, far below the village, seen through its own camera.
             {"instance": "maleta", "name": "Maleta"},
-            button("Fechar", "Fechar", "top_right", (-20, -20), (140, 70), []),
+            control("Fechar", "Fechar", "", "top_right", (-20, -20), (140, 100), [], shape="rounded", font=24),
         ]),
         case_contents(),
     ]
@@ -268,13 +305,13 @@ def first_minute():
     """The first minute's hints and the objective line. The hint panel sits top left of centre, clear
     of the joystick, the health bar and the look area (the right half), so a tap meant for a control
     never lands on it; the objective line takes no touches at all."""
-    hint = obj("Dica", active=False, comps=[rect("top", (-230, -100), (420, 90)),
+    hint = obj("Dica", active=False, comps=[rect("top", (-230, -236), (420, 100)),
                                             comp("Button", color=[0.05, 0.04, 0.03, 0.72],
                                                  pressedColor=[0.2, 0.18, 0.15, 0.8])], children=[
         text("Texto", "", "top", (0, -4), (404, 62), font=21, color=(0.95, 0.9, 0.78, 1)),
         text("Fechar", "toque para fechar", "bottom", (0, 3), (404, 22), font=15, color=(0.7, 0.66, 0.58, 1)),
     ])
-    line = text("Objetivo", "", "center", (0, 140), (600, 44), font=28, color=(0.95, 0.82, 0.55, 1), bold=True,
+    line = text("Objetivo", "", "top", (0, -64), (460, 60), font=28, color=(0.95, 0.82, 0.55, 1), bold=True,
                 active=False)
     hints = obj("Dicas", comps=[rect("stretch", size=(0, 0)), comp(
         "Dicas", painel=ref(f"{N.ALL_UI}/Dica"), texto=ref(f"{N.ALL_UI}/Dica/Texto", "Text"),
@@ -325,9 +362,14 @@ def build():
         obj("Joystick", comps=[rect("bottom_left", (60, 50), (260, 260)), comp("VirtualJoystick",
                                                                                   color=[1, 1, 1, 0.25])]),
         health(), weapons(), counters(),
-        text("Mortos", "IniM: 0", "top", (0, -20), (240, 40), font=24),
-        button("BotaoMenu", "Menu", "top_right", (-20, -20), (100, 60), []),
-        button("BotaoMaleta", "Maleta", "top_right", (-130, -20), (100, 60), []),
+        # The kill count on a plate of its own, its skull before it.
+        image("PlacaMortos", "top", (0, -16), (200, 46), (0.04, 0.04, 0.05, 0.45), sprite="rounded",
+              raycastTarget=False),
+        image("IconeMortos", "top", (-74, -22), (34, 34), (0.92, 0.88, 0.8, 0.95), icon="caveira",
+              raycastTarget=False),
+        text("Mortos", "IniM: 0", "top", (16, -19), (150, 40), font=24),
+        control("BotaoMenu", "Menu", "pausa", "top_right", (-16, -16), (100, 100), [], shape="rounded"),
+        control("BotaoMaleta", "Maleta", "maleta", "top_right", (-124, -16), (100, 100), [], shape="rounded"),
     ] + action_buttons() + first_minute())
     # The reload button carries its own behaviour, wired to the stores and the player.
     for child in todas["children"]:
@@ -342,7 +384,10 @@ def build():
                 somRecargaHandgun="recarga_pistola", somRecargaShotgun="recarga_escopeta",
                 audioSource=ref(f"{N.PLAYER}/Sons/Armas", "AudioSource")))
     hud = obj("HUD", comps=[
-        comp("Canvas", sortingOrder=0),
+        # Fitted to the screen's height; and where the screen's density is known, no reference pixel is
+        # under 0.09 mm, so a 100-pixel control is a 9 mm target, as far as the 690 pixels of height the
+        # layout needs still fit on the screen (a 6-inch 20:9 phone is that tall; a smaller one gets less).
+        comp("Canvas", sortingOrder=0, matchWidthOrHeight=1, minPixelMm=0.09, minShownHeight=690),
         comp("GerenciadorUI", balasNoPenteText=ref(f"{N.ALL_UI}/Contadores/Pente", "Text"),
              balasReservaText=ref(f"{N.ALL_UI}/Contadores/Reserva", "Text"),
              balasReservaText2=ref(f"{N.ALL_UI}/Contadores/Escopeta/Reserva2", "Text"),

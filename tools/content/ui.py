@@ -55,3 +55,25 @@ def button(name, label, anchor, pos, size, on_click=(), color=(0.85, 0.85, 0.85,
         b["interactable"] = False
     children = [text("Texto", label, "stretch", size=(0, 0), font=font, color=(0.05, 0.05, 0.05, 1))] if label else None
     return obj(name, active=active, comps=[rect(anchor, pos, size), b] + (comps or []), children=children)
+
+
+# The HUD's controls: a dark see-through plate, light rim, our own icon, a small light label.
+PLATE = (0.07, 0.07, 0.09, 0.5)
+LABEL = (0.95, 0.93, 0.88, 1)
+
+
+def control(name, label, icon, anchor, pos, size, on_click=(), shape="disc", color=PLATE, active=None, font=16,
+            comps=None):
+    """A round (or rounded) touch control with an icon and, below it, a short label."""
+    b = comp("Button", color=list(color), onClick=list(on_click), sprite=shape, icon=icon,
+             pressedColor=[1, 1, 1, 1])
+    w, h = size
+    children = None
+    if label and not icon:
+        children = [text("Texto", label, "stretch", size=(0, 0), font=font, color=LABEL)]
+    elif label:
+        # Under the icon, inside the plate (a round one is narrower near its foot).
+        lw = w * (0.86 if shape == "disc" else 0.94)
+        children = [text("Texto", label, "bottom", (0, h * (0.1 if shape == "disc" else 0.05)), (lw, font + 8),
+                         font=font, color=LABEL)]
+    return obj(name, active=active, comps=[rect(anchor, pos, size), b] + (comps or []), children=children)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include "engine/ui/UISystem.h"
 #include "engine/video/VideoSystem.h"
@@ -228,11 +229,321 @@ void UiPainter::TextIn(const std::string& written, Rect box, float px, TextAncho
     }
 }
 
+// ------------------------------------------------------------------ vector shapes
+
+void UiPainter::Convex(const Vector2* given, size_t count, Color c, float feather) {
+    if (count < 3 || c.a <= 0) return;
+    // Corners that coincide (a rounded rectangle with no straight side) would have no edge to
+    // take a normal from: keep one of each.
+    std::vector<Vector2>& pts = shapePoints_;
+    pts.clear();
+    for (size_t i = 0; i < count; ++i) {
+        const Vector2 q = given[i];
+        const Vector2 last = pts.empty() ? given[count - 1] : pts.back();
+        if (std::fabs(q.x - last.x) > 1e-3f || std::fabs(q.y - last.y) > 1e-3f) pts.push_back(q);
+    }
+    const size_t n = pts.size();
+    if (n < 3) return;
+    const Vector2* p = pts.data();
+    const float u = (white_.u0 + white_.u1) * 0.5f, v = (white_.v0 + white_.v1) * 0.5f;
+    float area = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const Vector2 a = p[i], b = p[(i + 1) % n];
+        area += a.x * b.y - b.x * a.y;
+    }
+    const float side = area >= 0 ? 1.0f : -1.0f;  // outward normals for either winding
+    // Each corner moves half the feather in (the solid part) and half out (where it fades), so
+    // the shape keeps its size and gets an even soft edge.
+    std::vector<Vector2> in(n), out(n);
+    auto normal = [&](size_t i) {
+        const Vector2 a = p[i], b = p[(i + 1) % n];
+        Vector2 d{b.x - a.x, b.y - a.y};
+        const float len = std::sqrt(d.x * d.x + d.y * d.y);
+        if (len < 1e-6f) return Vector2{0, 0};
+        return Vector2{d.y / len * side, -d.x / len * side};
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const Vector2 n0 = normal((i + n - 1) % n), n1 = normal(i);
+        Vector2 m{n0.x + n1.x, n0.y + n1.y};
+        const float ml = std::sqrt(m.x * m.x + m.y * m.y);
+        Vector2 off{0, 0};
+        if (ml > 1e-6f) {
+            m = {m.x / ml, m.y / ml};
+            const float cosHalf = std::max(0.25f, m.x * n1.x + m.y * n1.y);
+            off = {m.x / cosHalf * feather * 0.5f, m.y / cosHalf * feather * 0.5f};
+        }
+        in[i] = {p[i].x - off.x, p[i].y - off.y};
+        out[i] = {p[i].x + off.x, p[i].y + off.y};
+    }
+    auto vert = [&](Vector2 q, float a) { return Vertex{q.x, q.y, u, v, c.r, c.g, c.b, c.a * a}; };
+    for (size_t i = 1; i + 1 < n; ++i) {
+        const Vertex t[3] = {vert(in[0], 1), vert(in[i], 1), vert(in[i + 1], 1)};
+        Push(atlas_, t, 3);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const size_t j = (i + 1) % n;
+        const Vertex q[6] = {vert(in[i], 1), vert(out[i], 0), vert(out[j], 0),
+                             vert(in[i], 1), vert(out[j], 0), vert(in[j], 1)};
+        Push(atlas_, q, 6);
+    }
+}
+
+namespace {
+int Segments(float radius, float turn) {
+    return std::clamp(static_cast<int>(std::ceil(std::sqrt(std::max(radius, 1.0f)) * 6.0f * turn)), 6, 160);
+}
+}  // namespace
+
+void UiPainter::Round(Vector2 o, float radius, Color c) {
+    if (radius <= 0) return;
+    const int n = Segments(radius, 1.0f);
+    std::vector<Vector2> pts(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const float a = 2 * Mathf::PI * static_cast<float>(i) / static_cast<float>(n);
+        pts[static_cast<size_t>(i)] = {o.x + std::cos(a) * radius, o.y + std::sin(a) * radius};
+    }
+    Convex(pts.data(), pts.size(), c);
+}
+
+// A band along a circle from angle a0 to a1 (radians, counter-clockwise), soft on both rims.
+void UiPainter::Arc(Vector2 o, float radius, float width, float a0, float a1, Color c) {
+    if (width <= 0 || c.a <= 0) return;
+    const float u = (white_.u0 + white_.u1) * 0.5f, v = (white_.v0 + white_.v1) * 0.5f;
+    const int n = Segments(radius, std::fabs(a1 - a0) / (2 * Mathf::PI));
+    const float r[4] = {radius - width * 0.5f - 0.5f, radius - width * 0.5f + 0.5f, radius + width * 0.5f - 0.5f,
+                        radius + width * 0.5f + 0.5f};
+    const float alpha[4] = {0, 1, 1, 0};
+    for (int i = 0; i < n; ++i) {
+        const float t0 = a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(n);
+        const float t1 = a0 + (a1 - a0) * static_cast<float>(i + 1) / static_cast<float>(n);
+        for (int k = 0; k < 3; ++k) {
+            auto at = [&](float t, int ring) {
+                const float rr = std::max(0.0f, r[ring]);
+                return Vertex{o.x + std::cos(t) * rr, o.y + std::sin(t) * rr, u, v, c.r, c.g, c.b, c.a * alpha[ring]};
+            };
+            const Vertex q[6] = {at(t0, k), at(t0, k + 1), at(t1, k + 1), at(t0, k), at(t1, k + 1), at(t1, k)};
+            Push(atlas_, q, 6);
+        }
+    }
+}
+
+void UiPainter::Line(Vector2 a, Vector2 b, float width, Color c, bool caps) {
+    Vector2 d{b.x - a.x, b.y - a.y};
+    const float len = std::sqrt(d.x * d.x + d.y * d.y);
+    if (len < 1e-4f) return;
+    const Vector2 s{-d.y / len * width * 0.5f, d.x / len * width * 0.5f};
+    Poly({{a.x + s.x, a.y + s.y}, {b.x + s.x, b.y + s.y}, {b.x - s.x, b.y - s.y}, {a.x - s.x, a.y - s.y}}, c);
+    if (caps) Round(a, width * 0.5f, c), Round(b, width * 0.5f, c);
+}
+
+void UiPainter::RoundRect(Rect r, float radius, Color c, float feather) {
+    if (r.width <= 0 || r.height <= 0) return;
+    radius = std::clamp(radius, 0.0f, std::min(r.width, r.height) * 0.5f);
+    const int n = std::max(2, Segments(radius, 0.25f));
+    std::vector<Vector2> pts;
+    pts.reserve(static_cast<size_t>(4 * (n + 1)));
+    const Vector2 corners[4] = {{r.x + r.width - radius, r.y + r.height - radius}, {r.x + radius, r.y + r.height - radius},
+                                {r.x + radius, r.y + radius}, {r.x + r.width - radius, r.y + radius}};
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i <= n; ++i) {
+            const float a = Mathf::PI * 0.5f * (static_cast<float>(k) + static_cast<float>(i) / static_cast<float>(n));
+            pts.push_back({corners[k].x + std::cos(a) * radius, corners[k].y + std::sin(a) * radius});
+        }
+    Convex(pts.data(), pts.size(), c, feather);
+}
+
+// Our own pictures, drawn in a box `size` wide round `o`: coordinates below are in [-1, 1],
+// y up, so each icon is a handful of lines and shapes.
+void UiPainter::Icon(const std::string& name, Vector2 o, float size, Color c) {
+    const float h = size * 0.5f;
+    float turn = 0;  // radians the whole picture is turned by
+    auto P = [&](float x, float y) {
+        const float cs = std::cos(turn), sn = std::sin(turn);
+        return Vector2{o.x + (x * cs - y * sn) * h, o.y + (x * sn + y * cs) * h};
+    };
+    auto L = [&](float x0, float y0, float x1, float y1, float w) { Line(P(x0, y0), P(x1, y1), w * h, c); };
+    auto D = [&](float x, float y, float r, Color k) { Round(P(x, y), r * h, k); };
+    auto A = [&](float x, float y, float r, float w, float d0, float d1) {
+        Arc(P(x, y), r * h, w * h, (d0 * Mathf::PI / 180) + turn, (d1 * Mathf::PI / 180) + turn, c);
+    };
+    auto B = [&](float x0, float y0, float x1, float y1, float rad, Color k) {  // an upright box
+        RoundRect({o.x + std::min(x0, x1) * h, o.y + std::min(y0, y1) * h, std::fabs(x1 - x0) * h, std::fabs(y1 - y0) * h},
+                  rad * h, k);
+    };
+    auto T = [&](float ax, float ay, float bx, float by, float cx, float cy) { Poly({P(ax, ay), P(bx, by), P(cx, cy)}, c); };
+    const Color dark{0.06f, 0.06f, 0.07f, c.a};
+    auto grenade = [&](Color mark) {
+        D(0, -0.2f, 0.58f, c);
+        B(-0.2f, 0.3f, 0.2f, 0.58f, 0.05f, c);
+        L(0.15f, 0.55f, 0.55f, 0.2f, 0.12f);
+        A(-0.4f, 0.62f, 0.17f, 0.08f, 0, 360);
+        if (mark.a > 0) D(0, -0.2f, 0.26f, mark);
+    };
+    if (name == "mira") {
+        A(0, 0, 0.6f, 0.11f, 0, 360);
+        L(0, 0.28f, 0, 0.95f, 0.11f), L(0, -0.28f, 0, -0.95f, 0.11f);
+        L(0.28f, 0, 0.95f, 0, 0.11f), L(-0.28f, 0, -0.95f, 0, 0.11f);
+        D(0, 0, 0.09f, c);
+    } else if (name == "fogo") {  // a bullet with its flash
+        B(-0.22f, -0.75f, 0.22f, 0.15f, 0.04f, c);
+        Poly({P(-0.22f, 0.15f), P(0.22f, 0.15f), P(0.18f, 0.45f), P(0.08f, 0.68f), P(0, 0.75f), P(-0.08f, 0.68f),
+              P(-0.18f, 0.45f)}, c);
+        L(-0.3f, -0.55f, 0.3f, -0.55f, 0.08f);
+        L(-0.55f, 0.5f, -0.85f, 0.75f, 0.08f), L(0.55f, 0.5f, 0.85f, 0.75f, 0.08f), L(0, 0.9f, 0, 0.98f, 0.08f);
+    } else if (name == "faca" || name == "golpe") {
+        if (name == "golpe") A(0, 0, 0.85f, 0.08f, 100, 200);
+        turn = -0.75f;
+        Poly({P(-0.13f, -0.05f), P(0.13f, -0.05f), P(0.13f, 0.55f), P(0, 0.95f), P(-0.13f, 0.7f)}, c);
+        L(-0.3f, -0.12f, 0.3f, -0.12f, 0.12f);
+        Poly({P(-0.1f, -0.2f), P(0.1f, -0.2f), P(0.1f, -0.8f), P(-0.1f, -0.8f)}, c);
+    } else if (name == "correr") {
+        D(0.28f, 0.72f, 0.17f, c);
+        const float w = 0.15f;
+        L(0.15f, 0.42f, -0.05f, -0.05f, w * 1.2f);
+        L(0.12f, 0.35f, 0.42f, 0.2f, w), L(0.42f, 0.2f, 0.58f, 0.45f, w);
+        L(0.12f, 0.35f, -0.2f, 0.22f, w), L(-0.2f, 0.22f, -0.38f, -0.02f, w);
+        L(-0.05f, -0.05f, 0.3f, -0.32f, w), L(0.3f, -0.32f, 0.2f, -0.85f, w);
+        L(-0.05f, -0.05f, -0.3f, -0.38f, w), L(-0.3f, -0.38f, -0.68f, -0.32f, w);
+    } else if (name == "recarga") {
+        A(0, 0, 0.6f, 0.13f, 25, 160), A(0, 0, 0.6f, 0.13f, 205, 340);
+        const float k = 0.6f;
+        auto head = [&](float deg) {  // an arrow head at the arc's end, pointing on round the circle
+            const float a = deg * Mathf::PI / 180;
+            const float x = std::cos(a) * k, y = std::sin(a) * k, tx = -std::sin(a), ty = std::cos(a);
+            const float rx = std::cos(a), ry = std::sin(a);
+            T(x + tx * 0.3f, y + ty * 0.3f, x + rx * 0.24f, y + ry * 0.24f, x - rx * 0.24f, y - ry * 0.24f);
+        };
+        head(160), head(340);
+    } else if (name == "chute") {  // a boot, toe forward
+        B(-0.45f, -0.25f, 0.08f, 0.85f, 0.08f, c);
+        B(-0.45f, -0.75f, 0.75f, -0.15f, 0.28f, c);
+        L(-0.45f, -0.82f, 0.6f, -0.82f, 0.1f);
+        L(0.3f, 0.35f, 0.8f, 0.35f, 0.08f), L(0.35f, 0.1f, 0.9f, 0.1f, 0.08f);
+    } else if (name == "mao" || name == "interagir") {
+        B(-0.42f, -0.8f, 0.38f, 0.1f, 0.22f, c);
+        const float xs[4] = {-0.3f, -0.1f, 0.1f, 0.28f}, tops[4] = {0.58f, 0.78f, 0.72f, 0.5f};
+        for (int i = 0; i < 4; ++i) L(xs[i], 0.0f, xs[i], tops[i], 0.17f);
+        L(-0.35f, -0.25f, -0.72f, 0.12f, 0.17f);
+    } else if (name == "porta") {  // a door being kicked in
+        L(-0.5f, -0.9f, -0.5f, 0.9f, 0.1f), L(-0.5f, 0.9f, 0.45f, 0.9f, 0.1f), L(0.45f, 0.9f, 0.45f, -0.9f, 0.1f);
+        Poly({P(-0.38f, -0.9f), P(0.3f, -0.75f), P(0.3f, 0.75f), P(-0.38f, 0.8f)}, c);
+        D(0.15f, -0.05f, 0.07f, dark);
+    } else if (name == "virar") {  // a U-turn
+        A(0, 0.15f, 0.42f, 0.13f, 0, 180);
+        L(-0.42f, 0.15f, -0.42f, -0.7f, 0.13f);
+        L(0.42f, 0.15f, 0.42f, -0.3f, 0.13f);
+        T(0.12f, -0.3f, 0.72f, -0.3f, 0.42f, -0.75f);
+    } else if (name == "subir") {  // a ladder
+        L(-0.4f, -0.9f, -0.4f, 0.9f, 0.11f), L(0.4f, -0.9f, 0.4f, 0.9f, 0.11f);
+        for (float y : {-0.55f, -0.1f, 0.35f, 0.8f}) L(-0.4f, y, 0.4f, y, 0.09f);
+    } else if (name == "granada" || name == "granada1") {
+        grenade({0, 0, 0, 0});
+    } else if (name == "granada2") {  // incendiary: a flame on its body
+        grenade({0, 0, 0, 0});
+        const Color flame{1.0f, 0.45f, 0.1f, c.a};
+        Poly({P(0, 0.12f), P(0.2f, -0.2f), P(0.18f, -0.4f), P(0, -0.52f), P(-0.18f, -0.4f), P(-0.2f, -0.2f)}, flame);
+    } else if (name == "granada3") {  // flash: a burst on its body
+        grenade({0, 0, 0, 0});
+        const Color star{1.0f, 0.9f, 0.3f, c.a};
+        for (int i = 0; i < 4; ++i) {
+            const float a = static_cast<float>(i) * Mathf::PI / 4;
+            Line(P(std::cos(a) * 0.34f, -0.2f + std::sin(a) * 0.34f), P(-std::cos(a) * 0.34f, -0.2f - std::sin(a) * 0.34f),
+                 0.09f * h, star);
+        }
+    } else if (name == "pistola") {
+        B(-0.85f, 0.1f, 0.7f, 0.45f, 0.05f, c);
+        Poly({P(0.15f, 0.12f), P(0.62f, 0.12f), P(0.48f, -0.72f), P(0.05f, -0.72f)}, c);
+        A(-0.02f, 0.02f, 0.16f, 0.07f, 180, 330);
+    } else if (name == "escopeta") {
+        L(-0.95f, 0.25f, 0.2f, 0.25f, 0.12f);
+        B(-0.05f, 0.02f, 0.45f, 0.36f, 0.04f, c);
+        B(-0.6f, 0.0f, -0.2f, 0.16f, 0.04f, c);
+        Poly({P(0.4f, 0.32f), P(0.98f, 0.12f), P(0.98f, -0.3f), P(0.4f, 0.04f)}, c);
+    } else if (name == "erva") {  // three leaves on a stem
+        L(0, -0.9f, 0, 0.1f, 0.08f);
+        auto leaf = [&](float x, float y, float ang, float len) {
+            const float saved = turn;
+            turn = ang;
+            std::vector<Vector2> pts;
+            for (int i = 0; i < 16; ++i) {
+                const float t = static_cast<float>(i) / 16 * 2 * Mathf::PI;
+                const float lx = std::sin(t) * 0.18f * len, ly = (1 - std::cos(t)) * 0.5f * len;
+                const float cs = std::cos(turn), sn = std::sin(turn);
+                pts.push_back({o.x + (x + lx * cs - ly * sn) * h, o.y + (y + lx * sn + ly * cs) * h});
+            }
+            Convex(pts.data(), pts.size(), c);
+            turn = saved;
+        };
+        leaf(0, 0.0f, 0, 0.9f), leaf(0, -0.3f, 0.9f, 0.75f), leaf(0, -0.3f, -0.9f, 0.75f);
+    } else if (name == "maleta") {
+        A(0, 0.32f, 0.28f, 0.1f, 0, 180);
+        B(-0.85f, -0.65f, 0.85f, 0.35f, 0.14f, c);
+        B(-0.5f, 0.0f, -0.32f, 0.16f, 0.03f, dark), B(0.32f, 0.0f, 0.5f, 0.16f, 0.03f, dark);
+    } else if (name == "pausa") {
+        B(-0.42f, -0.6f, -0.12f, 0.6f, 0.08f, c), B(0.12f, -0.6f, 0.42f, 0.6f, 0.08f, c);
+    } else if (name == "caveira") {  // the kill count's mark
+        D(0, 0.15f, 0.62f, c);
+        B(-0.35f, -0.7f, 0.35f, -0.15f, 0.1f, c);
+        D(-0.24f, 0.1f, 0.17f, dark), D(0.24f, 0.1f, 0.17f, dark);
+        L(-0.12f, -0.5f, -0.12f, -0.7f, 0.07f), L(0.12f, -0.5f, 0.12f, -0.7f, 0.07f);
+    } else if (name == "coracao") {  // the health bar's mark
+        D(-0.3f, 0.2f, 0.36f, c), D(0.3f, 0.2f, 0.36f, c);
+        T(-0.64f, 0.08f, 0.64f, 0.08f, 0, -0.78f);
+    }
+}
+
+// A styled control: a round or rounded translucent plate with a light rim, its icon above its
+// label (or centred without one). Pressed: brighter plate, thicker rim.
+void UiPainter::StyledButton(const Button& b, Rect r) {
+    const Color t = b.tint();
+    const bool round = b.sprite == "disc";
+    const float rim = std::max(1.5f, (b.pressed() ? 3.5f : 2.0f) * scale_);
+    const float fade = b.interactable ? 1.0f : 0.5f;
+    const float a = std::clamp(t.a * 1.6f, 0.0f, 1.0f) * fade;  // the picture follows the control's opacity
+    const Color plate = b.pressed() ? Color{std::min(1.0f, t.r * 1.6f), std::min(1.0f, t.g * 1.6f),
+                                            std::min(1.0f, t.b * 1.6f), std::min(1.0f, t.a + 0.15f)}
+                                    : t;
+    const Color edge{1, 1, 1, 0.55f * a};
+    const Vector2 c = r.center();
+    const float side = std::min(r.width, r.height);
+    if (round) {
+        Round(c, side * 0.5f, plate);
+        Arc(c, side * 0.5f - rim * 0.5f, rim, 0, 2 * Mathf::PI, edge);
+    } else {
+        const float rad = side * 0.22f;
+        RoundRect(r, rad, plate);
+        // The rim: an outer rounded plate less an inner one cannot be drawn as one convex piece,
+        // so four bands and the corner arcs.
+        Line({r.x + rad, r.y + rim * 0.5f}, {r.x + r.width - rad, r.y + rim * 0.5f}, rim, edge, false);
+        Line({r.x + rad, r.y + r.height - rim * 0.5f}, {r.x + r.width - rad, r.y + r.height - rim * 0.5f}, rim, edge, false);
+        Line({r.x + rim * 0.5f, r.y + rad}, {r.x + rim * 0.5f, r.y + r.height - rad}, rim, edge, false);
+        Line({r.x + r.width - rim * 0.5f, r.y + rad}, {r.x + r.width - rim * 0.5f, r.y + r.height - rad}, rim, edge, false);
+        const float q = Mathf::PI * 0.5f, ar = rad - rim * 0.5f;
+        Arc({r.x + r.width - rad, r.y + r.height - rad}, ar, rim, 0, q, edge);
+        Arc({r.x + rad, r.y + r.height - rad}, ar, rim, q, 2 * q, edge);
+        Arc({r.x + rad, r.y + rad}, ar, rim, 2 * q, 3 * q, edge);
+        Arc({r.x + r.width - rad, r.y + rad}, ar, rim, 3 * q, 4 * q, edge);
+    }
+    if (b.icon.empty()) return;
+    bool labelled = false;
+    for (const Transform* child : b.transform().children())
+        if (const auto* label = child->gameObject().GetComponent<Text>();
+            label && !label->text.empty() && child->gameObject().activeSelf())
+            labelled = true;
+    const float size = side * (labelled ? 0.46f : 0.6f);
+    const Vector2 at = labelled ? Vector2{c.x, r.y + r.height * 0.6f} : c;
+    Icon(b.icon, at, size, {1, 1, 1, a});
+}
+
 // ------------------------------------------------------------------ widgets
 
 void UiPainter::Widget(Graphic& g) {
     const Rect r = g.screenRect();
     if (auto* b = dynamic_cast<Button*>(&g)) {
+        if (b->sprite == "disc" || b->sprite == "rounded") {
+            StyledButton(*b, r);
+            return;
+        }
         Color t = b->tint();
         Sprite(b->sprite, r, t);
         // A darker rim gives the button an edge; a pressed one shows it thicker.
@@ -241,7 +552,25 @@ void UiPainter::Widget(Graphic& g) {
         return;
     }
     if (auto* img = dynamic_cast<Image*>(&g)) {
-        if (img->imageType == ImageType::Filled) FilledImage(*img, r);
+        if (!img->icon.empty()) {
+            Icon(img->icon, r.center(), std::min(r.width, r.height), img->color);
+            return;
+        }
+        if (img->sprite == "rounded" || img->sprite == "glow") {
+            const float side = std::min(r.width, r.height);
+            Rect part = r;
+            if (img->imageType == ImageType::Filled && img->fillMethod == FillMethod::Horizontal) {
+                part.width = r.width * Mathf::Clamp01(img->fillAmount);
+                if (img->fillOrigin == 1) part.x = r.x + r.width - part.width;
+            } else if (img->imageType == ImageType::Filled && img->fillMethod == FillMethod::Vertical) {
+                part.height = r.height * Mathf::Clamp01(img->fillAmount);
+                if (img->fillOrigin == 1) part.y = r.y + r.height - part.height;
+            }
+            if (part.width <= 0 || part.height <= 0) return;
+            // A glow is a soft plate: its edge fades over a third of its height.
+            const float soft = img->sprite == "glow" ? std::max(1.0f, side * 0.35f) : 1.0f;
+            RoundRect(part, side * 0.5f, img->color, soft);
+        } else if (img->imageType == ImageType::Filled) FilledImage(*img, r);
         else Sprite(img->sprite, r, img->color);
         return;
     }

@@ -2,6 +2,7 @@
 // Draws the widgets of every active canvas (bottom canvas first, then hierarchy order), an open
 // dropdown's list over everything, and a playing cut-scene full screen on top. Shapes and text
 // share one atlas, so a screen of widgets is one draw call plus one per sprite texture.
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,15 @@ private:
     void Disc(Vector2 centre, float radius, Color c, bool ring = false);
     void Triangle(Vector2 a, Vector2 b, Vector2 c, Color col);
     void Sprite(const std::string& name, Rect r, Color c);
+    // Vector shapes with a one-pixel soft edge, so they stay crisp at any size.
+    void Convex(const Vector2* p, size_t n, Color c, float feather = 1.0f);
+    void Poly(std::initializer_list<Vector2> p, Color c) { Convex(p.begin(), p.size(), c); }
+    void Round(Vector2 centre, float radius, Color c);
+    void Arc(Vector2 centre, float radius, float width, float a0, float a1, Color c);
+    void Line(Vector2 a, Vector2 b, float width, Color c, bool caps = true);
+    void RoundRect(Rect r, float radius, Color c, float feather = 1.0f);
+    void Icon(const std::string& name, Vector2 centre, float size, Color c);
+    void StyledButton(const Button& b, Rect r);
     void FilledImage(const Image& img, Rect r);
     void TextIn(const std::string& text, Rect box, float pixelSize, TextAnchor anchor, Color c, bool bold);
     void Push(GLuint tex, const Vertex* v, size_t n);
@@ -67,6 +77,7 @@ private:
     std::vector<GlyphQuad> glyphs_;
     std::vector<std::string_view> lines_;  // the label being laid out, kept between labels
     std::vector<Graphic*> drawList_;        // kept from frame to frame
+    std::vector<Vector2> shapePoints_;      // the shape being drawn
     float scale_ = 1;  // screen pixels per reference pixel of the canvas being drawn
     int drawCalls_ = 0;
 };

@@ -164,6 +164,18 @@ bool SdlHost::ApplyPresses(World& world, const std::vector<ScriptedPress>& press
     return ok;
 }
 
+namespace {
+// Pixels of the drawable per inch: the setting when given, else what the display reports (in
+// window units, so scaled to the drawable on a high-density screen); 0 when nobody knows.
+float ScreenDpi(const SdlWindow& window, float setting, int drawableWidth, int windowWidth) {
+    if (setting > 0) return setting;
+    float ddpi = 0;
+    const int display = SDL_GetWindowDisplayIndex(window.handle());
+    if (display < 0 || SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) != 0 || !(ddpi > 0)) return 0;
+    return windowWidth > 0 ? ddpi * static_cast<float>(drawableWidth) / static_cast<float>(windowWidth) : ddpi;
+}
+}  // namespace
+
 int SdlHost::RunWindowed(const HostOptions& opt, const WindowedOptions& win) {
     const bool shotAtEnd = !win.screenshot.empty();
     const bool shot = shotAtEnd || static_cast<bool>(win.shotNow);
@@ -271,6 +283,7 @@ int SdlHost::RunWindowed(const HostOptions& opt, const WindowedOptions& win) {
             window->WindowSize(ww, wh);
             input.SetSizes(dw, dh, ww, wh);
             world.input().SetScreenSize(dw, dh);
+            world.input().SetScreenDpi(ScreenDpi(*window, win.dpi, dw, ww));
             input.BeginFrame(world.input());
             if (!ApplyPresses(world, win.presses, f)) return 2;
             SDL_Event e;

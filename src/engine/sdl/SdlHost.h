@@ -23,6 +23,7 @@ struct WindowedOptions {
     bool noAudio = false;
     bool gles = false;     // an OpenGL ES 3.0 context, as the phone has, on the desktop too
     bool glDebug = false;  // a debug context: the driver's GL errors on stderr, and exit 1 if any
+    float dpi = 0;  // pixels per inch of the screen; 0: as the display reports it
     std::vector<ScriptedPress> presses;
     // Set: renders at a fixed 1/60 s, and after each frame writes the PNG it names (empty:
     // none this frame); the run quits when it answers "quit".
