@@ -114,6 +114,9 @@ public:
     // Sets a touch for the coming frame (phase, position and movement as the device reports).
     void SetTouch(const Touch& t);
     void SetScreenSize(int w, int h) { width_ = w, height_ = h; }
+    // The game went to the background or its window lost focus before this frame.
+    void LeaveForeground() { left_ = true; }
+    [[nodiscard]] bool leftForeground() const { return left_; }
     // Game controllers: the host reports them here, behaviours read them through Input::GetPad*.
     [[nodiscard]] GamepadState& pad() { return pad_; }
     [[nodiscard]] const GamepadState& pad() const { return pad_; }
@@ -138,6 +141,7 @@ private:
     std::vector<Touch> touches_;
     GamepadState pad_;
     int width_ = 1280, height_ = 720;
+    bool left_ = false;
 };
 
 namespace Input {
@@ -252,6 +256,9 @@ namespace Application {
 void Quit();
 [[nodiscard]] int targetFrameRate();
 void SetTargetFrameRate(int fps);
+// True in the frame after the game went to the background (a phone's home button, a call) or
+// its window lost focus: the moment to pause.
+[[nodiscard]] bool leftForeground();
 }  // namespace Application
 
 // ---------------------------------------------------------------- random
