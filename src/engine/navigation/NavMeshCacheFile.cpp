@@ -1,5 +1,7 @@
 #include "engine/navigation/NavMeshCacheFile.h"
 
+#include "engine/ContentFiles.h"
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -32,15 +34,16 @@ uint64_t Checksum(const unsigned char* p, size_t n) {
 
 bool NavMeshCacheFile::Read(const std::filesystem::path& file, uint64_t inputHash, std::vector<unsigned char>& bytes,
                             int& polygons) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
+    // The shipped cache lies with the content (a phone's packaged assets): read as content.
+    std::string text;
+    if (!ContentFiles::Read(file, text, sizeof(Header) + kMaxBytes)) return false;
     Header h{};
-    if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return false;
+    if (text.size() < sizeof h) return false;
+    std::memcpy(&h, text.data(), sizeof h);
     if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.inputHash != inputHash || h.size == 0 ||
-        h.size > kMaxBytes || h.polygons <= 0)
+        h.size > kMaxBytes || h.polygons <= 0 || text.size() - sizeof h < h.size)
         return false;
-    std::vector<unsigned char> data(h.size);
-    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) return false;
+    std::vector<unsigned char> data(text.begin() + sizeof h, text.begin() + static_cast<std::ptrdiff_t>(sizeof h + h.size));
     if (Checksum(data.data(), data.size()) != h.checksum) return false;
     bytes = std::move(data);
     polygons = h.polygons;
