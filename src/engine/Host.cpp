@@ -5,7 +5,20 @@
 
 #include "engine/audio/AudioSystem.h"
 
+#ifdef __ANDROID__
+#include <SDL_filesystem.h>
+#include <SDL_stdinc.h>
+#endif
+
 std::string DefaultPreferencesPath() {
+#ifdef __ANDROID__
+    // The app's own writable folder; everything the game writes lies beside the preferences.
+    if (char* pref = SDL_GetPrefPath("", "aldeia")) {
+        std::string path = std::string(pref) + "preferences.json";
+        SDL_free(pref);
+        return path;
+    }
+#endif
     std::filesystem::path base;
     if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) base = x;
     else if (const char* h = std::getenv("HOME"); h && *h) base = std::filesystem::path(h) / ".config";
@@ -14,6 +27,9 @@ std::string DefaultPreferencesPath() {
 }
 
 std::filesystem::path DefaultContentDir() {
+#ifdef __ANDROID__
+    return "content";  // the APK's assets/content, read by name through SDL_RWops
+#endif
     if (const char* c = std::getenv("ALDEIA_CONTENT"); c && *c) return c;
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);

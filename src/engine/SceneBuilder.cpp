@@ -1,5 +1,7 @@
 #include "engine/SceneBuilder.h"
 
+#include "engine/ContentFiles.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -13,11 +15,9 @@ using nlohmann::json;
 namespace {
 
 std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) throw SceneDataError(p.string() + ": cannot read file");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    std::string text;
+    if (!ContentFiles::Read(p, text)) throw SceneDataError(p.string() + ": cannot read file");
+    return text;
 }
 
 // The nesting of the JSON text, counted before it is parsed: nlohmann's copies and comparisons
@@ -659,8 +659,7 @@ bool SceneBuilder::IsSafeName(const std::string& name) {
 std::vector<World::BuildEntry> SceneBuilder::ReadBuildList(const std::filesystem::path& contentDir) {
     std::vector<World::BuildEntry> out;
     std::filesystem::path file = contentDir / "build.json";
-    std::error_code ec;
-    if (contentDir.empty() || !std::filesystem::exists(file, ec)) return out;
+    if (contentDir.empty() || !ContentFiles::Exists(file)) return out;
     json doc = ParseJson(ReadFile(file), file.string());
     if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array())
         throw SceneDataError(file.string() + ": expected {\"scenes\": [{\"name\": ..., \"file\": ...}]}");

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "engine/ContentFiles.h"
 #include "engine/HeapPages.h"
 #include "engine/SceneBuilder.h"
 
@@ -813,21 +814,18 @@ void World::AdvanceAsyncLoad() {
     AsyncOperation& op = *impl_->async_;
     if (op.read_ == 0 && op.fileSize_ == 0) {
         std::filesystem::path file = cfg_.contentDir / impl_->buildList_[static_cast<size_t>(op.buildIndex_)].file;
-        std::error_code ec;
-        op.fileSize_ = std::filesystem::file_size(file, ec);
-        if (ec) throw SceneDataError(file.string() + ": cannot read scene file");
+        const long long size = ContentFiles::Size(file);
+        if (size < 0) throw SceneDataError(file.string() + ": cannot read scene file");
+        op.fileSize_ = static_cast<size_t>(size);
         if (op.fileSize_ == 0) op.fileSize_ = 1;
     }
     if (op.read_ < op.fileSize_) {
         // Read in slices so the loading bar moves on big scenes.
         constexpr size_t kSlice = 64 * 1024;
         std::filesystem::path file = cfg_.contentDir / impl_->buildList_[static_cast<size_t>(op.buildIndex_)].file;
-        std::ifstream in(file, std::ios::binary);
-        if (!in) throw SceneDataError(file.string() + ": cannot read scene file");
-        in.seekg(static_cast<std::streamoff>(op.read_));
-        std::string chunk(std::min(kSlice, op.fileSize_ - op.read_), '\0');
-        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        chunk.resize(static_cast<size_t>(in.gcount()));
+        std::string chunk;
+        if (ContentFiles::ReadAt(file, op.read_, std::min(kSlice, op.fileSize_ - op.read_), chunk) < 0)
+            throw SceneDataError(file.string() + ": cannot read scene file");
         op.text_ += chunk;
         op.read_ += chunk.size();
         if (chunk.empty()) op.read_ = op.fileSize_;
@@ -856,11 +854,9 @@ void World::ApplyPendingScene() {
         impl_->pendingLoad_ = -1;
         const auto& e = impl_->buildList_[static_cast<size_t>(index)];
         std::filesystem::path file = cfg_.contentDir / e.file;
-        std::ifstream in(file, std::ios::binary);
-        if (!in) throw SceneDataError(file.string() + ": cannot read scene file");
-        std::stringstream ss;
-        ss << in.rdbuf();
-        ReplaceScene(ss.str(), file.string(), e.name, index);
+        std::string text;
+        if (!ContentFiles::Read(file, text)) throw SceneDataError(file.string() + ": cannot read scene file");
+        ReplaceScene(text, file.string(), e.name, index);
     }
 }
 
@@ -884,11 +880,9 @@ void World::ReplaceScene(const std::string& text, const std::string& fileLabel, 
 }
 
 void World::LoadSceneFileNow(const std::filesystem::path& file, const std::string& sceneName, int buildIndex) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw SceneDataError(file.string() + ": cannot read scene file");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    ReplaceScene(ss.str(), file.string(), sceneName.empty() ? file.stem().string() : sceneName, buildIndex);
+    std::string text;
+    if (!ContentFiles::Read(file, text)) throw SceneDataError(file.string() + ": cannot read scene file");
+    ReplaceScene(text, file.string(), sceneName.empty() ? file.stem().string() : sceneName, buildIndex);
 }
 
 void World::AddObjectsFromText(std::string_view text, const std::string& fileLabel) {

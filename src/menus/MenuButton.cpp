@@ -71,6 +71,9 @@ void MenuButton::Back2() {
 
 // Desktop test keys: P pauses, R resumes.
 void MenuButton::Update() {
+    // Sent away mid-play (a call, the home button, another window): the pause menu waits for the
+    // player's return. An open screen, or the HUD hidden by a cut-scene, is already a stop.
+    if (Application::leftForeground() && !menu && !maleta && todasUI->activeSelf()) Menu();
     if (Input::GetKeyDown(Key::P)) Time::SetTimeScale(0.0f);
     if (Input::GetKeyDown(Key::R)) Time::SetTimeScale(1.0f);
 }

@@ -114,6 +114,7 @@ void InputState::SetTouch(const Touch& t) {
 
 void InputState::EndFrame() {
     pad_.EndFrame();
+    left_ = false;
     for (auto& d : down_) d = false;
     for (auto& u : up_) u = false;
     std::vector<Touch> keep;
@@ -169,6 +170,7 @@ int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(W().buil
 void Application::Quit() { W().RequestQuit(); }
 int Application::targetFrameRate() { return W().time().targetFrameRate; }
 void Application::SetTargetFrameRate(int fps) { W().time().targetFrameRate = fps; }
+bool Application::leftForeground() { return W().input().leftForeground(); }
 
 // ------------------------------------------------------------------ random
 

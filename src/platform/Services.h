@@ -116,6 +116,9 @@ public:
     void SetScreenSize(int w, int h) { width_ = w, height_ = h; }
     // Pixels per inch of the screen, as the display reports it (or a setting says); 0: unknown.
     void SetScreenDpi(float dpi) { dpi_ = dpi > 0 ? dpi : 0; }
+    // The game went to the background or its window lost focus before this frame.
+    void LeaveForeground() { left_ = true; }
+    [[nodiscard]] bool leftForeground() const { return left_; }
     // Game controllers: the host reports them here, behaviours read them through Input::GetPad*.
     [[nodiscard]] GamepadState& pad() { return pad_; }
     [[nodiscard]] const GamepadState& pad() const { return pad_; }
@@ -142,6 +145,7 @@ private:
     GamepadState pad_;
     int width_ = 1280, height_ = 720;
     float dpi_ = 0;
+    bool left_ = false;
 };
 
 namespace Input {
@@ -256,6 +260,9 @@ namespace Application {
 void Quit();
 [[nodiscard]] int targetFrameRate();
 void SetTargetFrameRate(int fps);
+// True in the frame after the game went to the background (a phone's home button, a call) or
+// its window lost focus: the moment to pause.
+[[nodiscard]] bool leftForeground();
 }  // namespace Application
 
 // ---------------------------------------------------------------- random

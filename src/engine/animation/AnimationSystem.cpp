@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/ContentFiles.h"
 #include "engine/SceneBuilder.h"
 #include "engine/animation/ControllerLoader.h"
 #include "engine/animation/RigClips.h"
@@ -14,14 +15,7 @@
 REGISTER_WORLD_SYSTEM(AnimationSystem, 700);
 
 namespace {
-bool ReadFile(const std::filesystem::path& file, std::string& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
+bool ReadFile(const std::filesystem::path& file, std::string& out) { return ContentFiles::Read(file, out); }
 }  // namespace
 
 std::string AnimationSystem::ReadLibrary(const std::string& name) const {

@@ -1,5 +1,6 @@
 #include "engine/audio/AudioSystem.h"
 #include "platform/Physics.h"
+#include "engine/ContentFiles.h"
 #include "platform/World.h"
 
 #include <algorithm>
@@ -247,16 +248,14 @@ const ClipData* AudioSystem::Clip(const std::string& name) {
     // Names come from scene data: only plain file names of the audio folder.
     bool safe = name.find('/') == std::string::npos && name.find('\\') == std::string::npos && name.find("..") == std::string::npos;
     std::filesystem::path file = world_.config().contentDir / "audio" / (name + ".json");
-    std::ifstream in(file, std::ios::binary);
-    if (!safe || !in) {
+    std::string text;
+    if (!safe || !ContentFiles::Read(file, text)) {
         unknown_[name] = true;
         world_.log().Write(LogLevel::Warning, "clip de áudio desconhecido: " + name);
         return nullptr;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     try {
-        return &DefineClip(name, ParseRecipe(ss.str(), file.string()));
+        return &DefineClip(name, ParseRecipe(text, file.string()));
     } catch (const SceneDataError& e) {
         // One line, then silence: a broken sound must not stop the game.
         world_.log().Write(LogLevel::Error, std::string("receita de som recusada (toca em silêncio): ") + e.what());
@@ -266,13 +265,12 @@ const ClipData* AudioSystem::Clip(const std::string& name) {
 
 int AudioSystem::CheckSceneRecipes() {
     const std::filesystem::path& content = world_.config().contentDir;
-    std::error_code ec;
     auto isFile = [&](const char* folder, const std::string& name) {
         // Only plain names of that folder are references.
         if (name.empty() || name.size() > 128 || name.find_first_of("/\\") != std::string::npos ||
             name.find("..") != std::string::npos)
             return false;
-        return std::filesystem::is_regular_file(content / folder / (name + ".json"), ec);
+        return ContentFiles::Exists(content / folder / (name + ".json"));
     };
     std::vector<std::filesystem::path> todo;
     for (const World::BuildEntry& e : world_.buildList()) todo.push_back(content / e.file);
@@ -284,9 +282,9 @@ int AudioSystem::CheckSceneRecipes() {
         todo.pop_back();
         if (walked[file.string()]) continue;
         walked[file.string()] = true;
-        std::ifstream in(file, std::ios::binary);
-        if (!in) continue;  // the scene loader names a missing scene itself
-        const json doc = json::parse(in, nullptr, false);
+        std::string text;
+        if (!ContentFiles::Read(file, text)) continue;  // the scene loader names a missing scene itself
+        const json doc = json::parse(text, nullptr, false);
         if (doc.is_discarded()) continue;
         stack.assign(1, &doc);
         while (!stack.empty()) {

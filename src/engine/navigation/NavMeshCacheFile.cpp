@@ -1,5 +1,7 @@
 #include "engine/navigation/NavMeshCacheFile.h"
 
+#include "engine/ContentFiles.h"
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -38,18 +40,19 @@ bool NavMeshCacheFile::Read(const std::filesystem::path& file, uint64_t inputHas
 
 NavMeshCacheFile::Outcome NavMeshCacheFile::Read(const std::filesystem::path& file, uint64_t inputHash,
                                                  std::vector<unsigned char>& bytes, int& polygons, std::string& why) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return Outcome::Missing;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        why = "cannot be opened";
+    // The shipped mesh lies with the content (a phone's packaged assets): read as content.
+    if (!ContentFiles::Exists(file)) return Outcome::Missing;
+    std::string text;
+    if (!ContentFiles::Read(file, text, sizeof(Header) + kMaxBytes)) {
+        why = "cannot be read";
         return Outcome::Damaged;
     }
     Header h{};
-    if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) {
+    if (text.size() < sizeof h) {
         why = "shorter than its header";
         return Outcome::Damaged;
     }
+    std::memcpy(&h, text.data(), sizeof h);
     if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0) {
         why = "not a navigation mesh file";
         return Outcome::Damaged;
@@ -59,11 +62,11 @@ NavMeshCacheFile::Outcome NavMeshCacheFile::Read(const std::filesystem::path& fi
         why = "size " + std::to_string(h.size) + " or polygon count " + std::to_string(h.polygons) + " out of range";
         return Outcome::Damaged;
     }
-    std::vector<unsigned char> data(h.size);
-    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) {
+    if (text.size() - sizeof h < h.size) {
         why = "cut short";
         return Outcome::Damaged;
     }
+    std::vector<unsigned char> data(text.begin() + sizeof h, text.begin() + static_cast<std::ptrdiff_t>(sizeof h + h.size));
     if (Checksum(data.data(), data.size()) != h.checksum) {
         why = "checksum does not match";
         return Outcome::Damaged;

@@ -176,6 +176,21 @@ float ScreenDpi(const SdlWindow& window, float setting, int drawableWidth, int w
 }
 }  // namespace
 
+void SdlHost::AfterEvents(World& world, const SdlInput& input, SdlAudioDevice* audio, int leavesBefore) {
+    SaveSystem* save = world.GetSystem<SaveSystem>();
+    if (input.quitRequested()) {
+        if (save) save->CheckpointIfPlaying("saída");
+        return;
+    }
+    if (input.leaveCount() != leavesBefore) {
+        if (save) save->CheckpointIfPlaying("segundo plano");
+        world.MakeCurrent();
+        if (!world.prefs().path().empty() && !world.prefs().Save())
+            world.log().Write(LogLevel::Warning, "preferências não gravadas ao sair para segundo plano: " + world.prefs().path());
+    }
+    if (audio) audio->Pause(input.soundHeld());
+}
+
 int SdlHost::RunWindowed(const HostOptions& opt, const WindowedOptions& win) {
     const bool shotAtEnd = !win.screenshot.empty();
     const bool shot = shotAtEnd || static_cast<bool>(win.shotNow);
@@ -295,12 +310,8 @@ int SdlHost::RunWindowed(const HostOptions& opt, const WindowedOptions& win) {
                 }
                 input.Handle(e, world.input());
             }
-            if (SaveSystem* save = world.GetSystem<SaveSystem>()) {
-                if (input.quitRequested()) save->CheckpointIfPlaying("saída");
-                else if (input.leaveCount() != leaves) save->CheckpointIfPlaying("segundo plano");
-            }
+            AfterEvents(world, input, audio.get(), leaves);
             if (input.quitRequested()) break;
-            if (audio) audio->Pause(input.inBackground());
 
             // Screenshots step a fixed 1/60 s so the same command gives the same picture.
             const float dt = shot ? 1.0f / 60.0f : static_cast<float>(static_cast<double>(start - last) / freq);

@@ -7,6 +7,9 @@
 
 #include "engine/Host.h"
 
+class SdlInput;
+class SdlAudioDevice;
+
 // Something to do at the start of a given frame, so a screenshot can show a screen that a
 // press opens (the pause menu, the case).
 struct ScriptedPress {
@@ -48,4 +51,8 @@ public:
     // The id under which scripted pad presses come.
     static constexpr int kScriptedPad = -7;
     static bool ApplyPresses(World& world, const std::vector<ScriptedPress>& presses, int frame);
+    // After a frame's events: leaving the foreground writes a checkpoint and the preferences at
+    // once (a phone may end the game in the background without another frame), and the sound
+    // holds while the game is away. `leavesBefore` is input.leaveCount() before the events.
+    static void AfterEvents(World& world, const SdlInput& input, SdlAudioDevice* audio, int leavesBefore);
 };

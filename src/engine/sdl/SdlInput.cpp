@@ -123,6 +123,21 @@ void SdlInput::LiftPinned(InputState& in) {
     pinned_.clear();
 }
 
+void SdlInput::Leave(InputState& in) {
+    ++leaves_;
+    in.LeaveForeground();
+    // Keys held while the game was left never report their release: let them go.
+    for (Key k : held_) in.ReleaseKey(k);
+    held_.clear();
+    shift_ = false;
+    LiftPinned(in);
+    // Pads are not heard without focus either: what they held lets go.
+    for (const Controller& c : controllers_) {
+        in.pad().Disconnect(c.instanceId);
+        in.pad().Connect(c.instanceId);
+    }
+}
+
 void SdlInput::ControllerAdded(int deviceIndex, InputState& in) {
     SDL_GameController* gc = SDL_GameControllerOpen(deviceIndex);
     if (!gc) {
@@ -188,7 +203,7 @@ void SdlInput::Handle(const SDL_Event& e, InputState& in) {
         case SDL_APP_TERMINATING: quit_ = true; break;
         case SDL_APP_WILLENTERBACKGROUND:
             background_ = true;
-            ++leaves_;
+            Leave(in);
             break;
         case SDL_APP_DIDENTERFOREGROUND: background_ = false; break;
         case SDL_FINGERDOWN:
@@ -244,18 +259,11 @@ void SdlInput::Handle(const SDL_Event& e, InputState& in) {
             break;
         case SDL_CONTROLLERAXISMOTION: ControllerAxis(e.caxis.which, e.caxis.axis, e.caxis.value, in); break;
         case SDL_WINDOWEVENT:
-            // Keys held while the window lost focus never report their release: let them go.
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                ++leaves_;
-                for (Key k : held_) in.ReleaseKey(k);
-                held_.clear();
-                shift_ = false;
-                LiftPinned(in);
-                // Pads are not heard without focus either: what they held lets go.
-                for (const Controller& c : controllers_) {
-                    in.pad().Disconnect(c.instanceId);
-                    in.pad().Connect(c.instanceId);
-                }
+                focused_ = false;
+                Leave(in);
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                focused_ = true;
             }
             break;
         default: break;

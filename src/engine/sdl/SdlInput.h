@@ -38,6 +38,9 @@ public:
     [[nodiscard]] bool inBackground() const { return background_; }
     // Times the game went to the background or lost focus (the moments to keep a save).
     [[nodiscard]] int leaveCount() const { return leaves_; }
+    // Sound holds while the game is in the background or, on a desktop, its window is not the
+    // one in front.
+    [[nodiscard]] bool soundHeld() const { return background_ || !focused_; }
 
     // The key for an SDL scancode (Key::None for keys the game does not use).
     [[nodiscard]] static Key KeyOf(int scancode);
@@ -66,6 +69,9 @@ private:
     [[nodiscard]] Vector2 FromNormalized(float x, float y) const;
     [[nodiscard]] Vector2 FromWindow(int x, int y) const;
     void LiftPinned(InputState& in);
+    // The game left the foreground: what is held lets go (no release will come) and the game
+    // is told, so it pauses.
+    void Leave(InputState& in);
     void ControllerAdded(int deviceIndex, InputState& in);
     void ControllerRemoved(int instanceId, InputState& in);
     void ControllerAxis(int instanceId, int axis, int value, InputState& in);
@@ -83,5 +89,6 @@ private:
     int drawW_ = 1280, drawH_ = 720, winW_ = 1280, winH_ = 720;
     bool quit_ = false;
     bool background_ = false;
+    bool focused_ = true;
     int leaves_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/ContentFiles.h"
 #include "platform/Texts.h"
 
 REGISTER_WORLD_SYSTEM(TextTables, 5);
@@ -43,25 +44,20 @@ bool TextTables::Parse(std::string_view text, Language& into, std::string& error
 void TextTables::Load(const std::filesystem::path& contentDir, LogSink& log) {
     languages_.clear();
     const std::filesystem::path dir = contentDir / "lang";
-    std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec)) {
+    // Content without tables (not even the first language's): everything shows as written.
+    // Asked by name, as a phone's packaged content cannot be listed.
+    if (!ContentFiles::Exists(dir / (std::string(kCodes[0]) + ".json"))) {
         Index();
-        return;  // content without tables: everything shows as written
+        return;
     }
     for (const char* code : kCodes) {
         const std::filesystem::path file = dir / (std::string(code) + ".json");
         std::string error;
         Language lang;
         lang.code = code;
-        if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) > kMaxTableBytes) {
-            error = "não é um arquivo legível";
-        } else {
-            std::ifstream in(file, std::ios::binary);
-            std::stringstream ss;
-            ss << in.rdbuf();
-            if (!in.good() && !in.eof()) error = "erro de leitura";
-            else Parse(ss.str(), lang, error);
-        }
+        std::string text;
+        if (!ContentFiles::Read(file, text, kMaxTableBytes)) error = "não é um arquivo legível";
+        else Parse(text, lang, error);
         if (!error.empty()) {
             log.Write(LogLevel::Warning, "tabela de textos " + file.string() + ": " + error);
             if (languages_.empty()) break;  // without the first language nothing can be matched

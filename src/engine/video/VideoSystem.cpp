@@ -1,4 +1,5 @@
 #include "engine/video/VideoSystem.h"
+#include "engine/ContentFiles.h"
 #include "platform/World.h"
 
 #include <algorithm>
@@ -87,15 +88,13 @@ const VideoClipData* VideoSystem::Clip(const std::string& name) {
     if (unknown_.count(name)) return nullptr;
     bool safe = name.find('/') == std::string::npos && name.find('\\') == std::string::npos && name.find("..") == std::string::npos;
     std::filesystem::path file = world_.config().contentDir / "video" / (name + ".json");
-    std::ifstream in(file, std::ios::binary);
-    if (!safe || !in) {
+    std::string text;
+    if (!safe || !ContentFiles::Read(file, text)) {
         unknown_[name] = true;
         world_.log().Write(LogLevel::Warning, "vídeo desconhecido: " + name);
         return nullptr;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return &DefineClip(name, ParseClip(ss.str(), file.string()));
+    return &DefineClip(name, ParseClip(text, file.string()));
 }
 
 std::vector<VideoPlayer*> VideoSystem::Playing() const {
