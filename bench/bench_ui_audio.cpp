@@ -2,10 +2,12 @@
 // finding the widget under a finger on a HUD of 60 elements.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/ui/UISystem.h"
+#include "platform/Physics.h"
 #include "platform/World.h"
 
 namespace {
@@ -40,6 +42,45 @@ void BM_Mix1024Frames(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 1024);
 }
 BENCHMARK(BM_Mix1024Frames)->Arg(8)->Arg(32);
+
+// The same heard from an ear among them, as in a village house: distance, pan, the distance
+// low-pass, the walls between, the room's reverb and the limiter, with the frame's picture
+// (and its wall rays when due) taken every block as a game frame would.
+void BM_Mix1024Frames3D(benchmark::State& state) {
+    World w(Config());
+    const char* clips[] = {"tiro_pistola", "passo_grama", "aldeao_fala", "vento", "fogo", "motoserra"};
+    AudioSystem& audio = *w.GetSystem<AudioSystem>();
+    w.CreateObject("Ouvido").AddComponent<AudioListener>();
+    // A room of 10 m round the ear: its reverb runs, and the sources outside are behind walls.
+    for (int i = 0; i < 4; ++i) {
+        SceneObject& wall = w.CreateObject("Parede" + std::to_string(i));
+        const float side = i % 2 ? 5.0f : -5.0f;
+        wall.transform().SetPosition(i < 2 ? Vector3{side, 0, 0} : Vector3{0, 0, side});
+        wall.transform().SetLocalScale(i < 2 ? Vector3{0.3f, 3, 10} : Vector3{10, 3, 0.3f});
+        wall.AddComponent<BoxCollider>();
+    }
+    for (int i = 0; i < state.range(0); ++i) {
+        SceneObject& o = w.CreateObject("Fonte" + std::to_string(i));
+        const float a = 0.7f * static_cast<float>(i);
+        const float d = 2.0f + static_cast<float>(i % 8) * 3.0f;
+        o.transform().SetPosition({d * std::cos(a), 0, d * std::sin(a)});
+        auto& s = o.AddComponent<AudioSource>();
+        s.clip = clips[i % 6];
+        s.loop = true;
+        s.spatialBlend = 1.0f;
+        s.Play();
+    }
+    std::vector<float> out(2048);
+    audio.Mix(out.data(), 1024, 48000);
+    w.Step(1.0f / 60);
+    for (auto _ : state) {
+        audio.Render();
+        audio.Mix(out.data(), 1024, 48000);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 1024);
+}
+BENCHMARK(BM_Mix1024Frames3D)->Arg(32);
 
 void BM_RaycastHud60(benchmark::State& state) {
     World w(Config());

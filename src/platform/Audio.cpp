@@ -138,3 +138,13 @@ bool AudioListener::pause() {
     AudioSystem* s = SystemOf(World::Current());
     return s && s->paused();
 }
+
+namespace AudioMixer {
+void SetBusVolume(AudioBus bus, float volume) {
+    if (AudioSystem* s = SystemOf(World::Current())) s->SetBusVolume(bus, volume);
+}
+float BusVolume(AudioBus bus) {
+    AudioSystem* s = SystemOf(World::Current());
+    return s ? s->BusVolume(bus) : 1.0f;
+}
+}  // namespace AudioMixer

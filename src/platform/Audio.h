@@ -86,6 +86,18 @@ private:
     bool registered_ = false;
 };
 
+// Where a clip's sound goes: each bus has its own volume (the Options' sliders). A clip's
+// recipe names its bus ("bus": "voices"); effects when it names none. Ambience is the bed of
+// wind and fire that ducks under the big moments; it follows the effects volume too.
+enum class AudioBus { Effects = 0, Music, Voices, Interface, Ambience };
+inline constexpr int kAudioBusCount = 5;
+
+namespace AudioMixer {
+// The bus's volume, 0..1 (1 until set), applied from the next mixed block on.
+void SetBusVolume(AudioBus bus, float volume);
+[[nodiscard]] float BusVolume(AudioBus bus);
+}  // namespace AudioMixer
+
 // The ear of the scene (on the camera): distance fading is measured from it. The pause is
 // global to the running game.
 class AudioListener final : public Component {

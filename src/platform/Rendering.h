@@ -9,6 +9,7 @@
 //   {"type": "Light", "lightType": 1, "color": [1,0.6,0.3,1], "intensity": 2, "range": 8}
 //   {"type": "ParticleEffect", "kind": 0, "loop": true}
 //   {"type": "RenderSettings", "fogColor": [0.1,0.12,0.16,1], "fogStart": 25, "fogEnd": 60}
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -63,6 +64,11 @@ struct MeshData {
     std::vector<Vector3> normals;
     std::vector<Vector2> uvs;
     std::vector<uint32_t> indices;  // three per triangle
+    // Skinned meshes only, per vertex: up to four joints (indices into the renderer's bones),
+    // their weights (summing to one), and the region whose colour it takes.
+    std::vector<std::array<uint8_t, 4>> boneIndices;
+    std::vector<std::array<float, 4>> boneWeights;
+    std::vector<uint8_t> regions;
 };
 
 // Named meshes made by the game's generators, shared by every renderer that names them.
@@ -127,10 +133,18 @@ private:
     mutable bool boundsValid_ = false;
 };
 
-// The character's body parts; drawn like mesh renderers (posed by moving the parts).
+// A character's body. Without bones it is drawn like a mesh renderer (posed by moving its
+// object); with bones and a mesh that carries skin weights, each vertex follows its joints (on
+// the GPU) and takes its region's colour, tinted by the material's colour.
 class SkinnedMeshRenderer final : public MeshRenderer {
 public:
     void Reflect(Reflector& r) override { MeshRenderer::Reflect(r); }
+    std::vector<Ref<Transform>> bones;
+    std::vector<Matrix4> bindPoses;   // per bone: the mesh's space to the bone's at rest
+    std::vector<Color> regionColors;  // by vertex region; alpha: how much texture shows
+    // A coarser mesh of the same skin, drawn far away and into shadows (none: the mesh).
+    std::shared_ptr<const MeshData> farMesh;
+    [[nodiscard]] bool skinned() const { return !bones.empty(); }
 };
 
 // A strip through `positionCount` points in world space, facing the camera (the laser beam).

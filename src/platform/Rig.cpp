@@ -17,6 +17,17 @@ void Rig::Reflect(Reflector& r) {
     r.Field("hair", hair);
     r.Field("weapon", weapon);
     r.Field("leftHand", leftHand);
+    r.Field("look", look);
+    r.Field("seed", seed);
+    r.Field("outfit", outfit);
+    r.Field("separateHead", separateHead);
+}
+
+void Rig::SetOutfit(int number) {
+    if (look == "outfit" && outfit == number) return;
+    look = "outfit";
+    outfit = number;
+    RigBuilder::Build(gameObject(), *this);
 }
 
 void Rig::Awake() {

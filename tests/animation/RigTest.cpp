@@ -88,7 +88,7 @@ TEST_F(RigTest, ClonesAndDeclaredJointsAreNotBuiltTwice) {
     EXPECT_NE(head->gameObject().GetComponent<Marker>(), nullptr);
     EXPECT_NEAR(head->localPosition().y, 0.08f, 1e-5f);
     const size_t renderers = o->GetComponentsInChildren<MeshRenderer>().size();
-    EXPECT_GT(renderers, 20u);
+    EXPECT_GE(renderers, 6u);  // the skinned body and the trident's five parts
     SceneObject& copy = w->Instantiate(*o, {3, 0, 0}, Quaternion::identity());
     EXPECT_EQ(copy.GetComponentsInChildren<MeshRenderer>().size(), renderers);
 }

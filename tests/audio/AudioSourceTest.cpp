@@ -41,6 +41,12 @@ protected:
         audio->Mix(out.data(), frames, 8000);
         return out;
     }
+    // The master limiter holds the sound back this many frames to see peaks coming.
+    const int L = AudioSystem::LatencyFrames(8000);
+    // Energy once what the limiter still held from before has come out.
+    float EnergyAfterLatency(const std::vector<float>& b) const {
+        return Energy(std::vector<float>(b.begin() + 2 * L, b.end()));
+    }
 
     TestWorld w;
     AudioSystem* audio = nullptr;
@@ -149,42 +155,45 @@ TEST_F(AudioTest, MixerSoundsOnlyWhileSomethingPlays) {
     EXPECT_FLOAT_EQ(block[100], block[101]);
     src->volume = 0.0f;
     w.Step(0.01f);
-    EXPECT_EQ(Energy(MixBlock()), 0.0f);
+    EXPECT_EQ(EnergyAfterLatency(MixBlock()), 0.0f);
     src->volume = 1.0f;
     w.StepFrames(30, 0.01f);  // past the end of the clip
     EXPECT_FALSE(src->isPlaying());
-    EXPECT_EQ(Energy(MixBlock()), 0.0f);
+    EXPECT_EQ(EnergyAfterLatency(MixBlock()), 0.0f);
 }
 
 TEST_F(AudioTest, MixerStartsEachVoiceAtItsFirstSampleHoweverFarAheadItWrites) {
     src->clip = "um";
+    src->volume = 0.5f;  // two tones together stay under the limiter's ceiling
     src->Play();
     w.Step(0.01f);  // 80 samples of it have gone by in game time
     const auto& s = *audio->Samples(*audio->Clip("um"));
-    const float g = std::sqrt(0.5f);  // centred
-    // The device takes half a second at once, ahead of the game's clock.
+    const float g = 0.5f * std::sqrt(0.5f);  // centred
+    // The device takes half a second at once, ahead of the game's clock; what comes out is
+    // L frames behind what is mixed.
     std::vector<float> first = MixBlock(4000);
-    for (int k : {0, 1, 2000, 3999}) EXPECT_NEAR(first[2 * k], s[80 + k] * g, 1e-5f) << k;
+    for (int k : {0, L - 1}) EXPECT_EQ(first[2 * k], 0.0f) << k;
+    for (int k : {L, L + 1, 2000, 3999}) EXPECT_NEAR(first[2 * k], s[80 + k - L] * g, 1e-5f) << k;
     // Then a frame's worth a frame: it goes on from where it stopped, nothing skipped or said twice.
     w.Step(0.01f);
     std::vector<float> next = MixBlock(80);
-    EXPECT_NEAR(next[0], s[4080] * g, 1e-5f);
-    EXPECT_NEAR(next[2 * 79], s[4159] * g, 1e-5f);
+    EXPECT_NEAR(next[0], s[4080 - L] * g, 1e-5f);
+    EXPECT_NEAR(next[2 * 79], s[4159 - L] * g, 1e-5f);
     // A one-shot started now is heard from its start at the mixer's position, not cut.
     src->PlayOneShot("curto");
     w.Step(0.0f);
     std::vector<float> shot = MixBlock(80);
     const auto& c = *audio->Samples(*audio->Clip("curto"));
-    EXPECT_NEAR(shot[0], (s[4160] + c[0]) * g, 1e-5f);
-    EXPECT_NEAR(shot[2 * 40], (s[4200] + c[40]) * g, 1e-5f);
+    EXPECT_NEAR(shot[2 * L], (s[4160] + c[0]) * g, 1e-5f);
+    EXPECT_NEAR(shot[2 * (L + 40)], (s[4200] + c[40]) * g, 1e-5f);
     // Paused, the voices are held where they are and go on from there.
     AudioListener::SetPause(true);
     w.Step(0.5f);
-    EXPECT_EQ(Energy(MixBlock(80)), 0.0f);
+    EXPECT_EQ(EnergyAfterLatency(MixBlock(80)), 0.0f);
     AudioListener::SetPause(false);
     w.Step(0.0f);
     std::vector<float> after = MixBlock(80);
-    EXPECT_NEAR(after[0], (s[4240] + c[80]) * g, 1e-5f);
+    EXPECT_NEAR(after[2 * L], (s[4240] + c[80]) * g, 1e-5f);
 }
 
 TEST_F(AudioTest, LoopingClipPlaysOnAndDistanceFadesAndPans) {
@@ -203,16 +212,19 @@ TEST_F(AudioTest, LoopingClipPlaysOnAndDistanceFadesAndPans) {
     auto levels = [&](Vector3 at) {
         src->transform().SetPosition(at);
         w.Step(0.0f);
+        (void)MixBlock(400);  // gains glide to the new place over one block
         std::vector<float> b = MixBlock(400);
         float l = 0, r = 0;
         for (size_t k = 0; k < b.size(); k += 2) l += b[k] * b[k], r += b[k + 1] * b[k + 1];
         return std::pair{l, r};
     };
     auto [nearL, nearR] = levels({0, 0, 1});
-    auto [farL, farR] = levels({0, 0, 11});  // half-way to the maximum: half the amplitude
-    EXPECT_NEAR(farL / nearL, 0.25f, 0.02f);
+    // Half-way to the maximum: the inverse law, 1/11 of the amplitude.
+    auto [farL, farR] = levels({0, 0, 11});
+    EXPECT_NEAR(farL / nearL, 1.0f / 121, 0.0005f);
     auto [rightL, rightR] = levels({5, 0, 0});
-    EXPECT_LT(rightL, rightR * 0.01f);
+    // Straight to the right: the left ear hears it about 11 dB down.
+    EXPECT_NEAR(rightL / rightR, 0.075f / 0.925f, 0.005f);
     auto [goneL, goneR] = levels({0, 0, 30});
     EXPECT_EQ(goneL + goneR, 0.0f);
 }

@@ -38,6 +38,7 @@ TEST(VillageListener, ASourceFadesWithDistanceFromTheCameraAndPansToItsSide) {
         saw.transform().SetPosition(ear.position() + ear.forward() * ahead + ear.right() * right);
         w.Step(0.0f);
         std::vector<float> b(2 * 2205);
+        audio->Mix(b.data(), 2205, 22050);  // gains glide to the new place over one block
         audio->Mix(b.data(), 2205, 22050);
         double l = 0, r = 0;
         for (size_t k = 0; k < b.size(); k += 2) l += double(b[k]) * b[k], r += double(b[k + 1]) * b[k + 1];

@@ -71,7 +71,7 @@ TEST_F(MenuFocusTest, TheDpadWalksTheMenuAndAPressesWhatHasTheFocus) {
     // The options: its page buttons and the language choice, then the back button at the bottom left.
     std::vector<std::string> order;
     for (Graphic* g : focus->Controls()) order.push_back(g->gameObject().name());
-    EXPECT_EQ(order, (std::vector<std::string>{"Video", "Sensi", "Escolha", "Controles", "_obj_BackButtonUI"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"Video", "Sensi", "Som", "Escolha", "Controles", "_obj_BackButtonUI"}));
 
     // Into the controls page; right on a slider moves it and the setting is stored at once.
     while (Focused() != "Controles") Press(PadButton::DpadDown);

@@ -48,7 +48,9 @@ TEST(SdlAudioDevice, KeepsTheQueueAtTheLatencyWithTheWorldsMix) {
     EXPECT_NEAR(device.queuedFrames(), tenth, 1);
     float peak = 0;
     for (float v : device.lastMix()) peak = std::max(peak, std::fabs(v));
-    EXPECT_FLOAT_EQ(peak, 1.0f);  // six shots at once sum past full scale and are held at it
+    // Six shots at once sum past full scale; the master limiter holds them just under it.
+    EXPECT_LT(peak, 1.0f);
+    EXPECT_GT(peak, 0.9f);
 
     EXPECT_EQ(device.Feed(*audio, 0.1), 0);  // full: nothing more until the device plays some
     EXPECT_GT(device.Feed(*audio, 0.3), tenth);

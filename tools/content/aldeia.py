@@ -34,6 +34,10 @@ def systems():
         obj("SomMenu", comps=[comp("AudioSource", playOnAwake=False, ignoreListenerPause=True)]),
         obj("Vento", comps=[comp("AudioSource", clip="vento", loop=True, volume=0.35)]),
         obj("Musica", comps=[comp("AudioSource", clip="drone_combate", loop=True, volume=0.25)]),
+        # Swells over the drone as living enemies come near the player.
+        obj("Tensao", comps=[comp("AudioSource", clip="tensao", loop=True, volume=0),
+                             comp("TensaoSom", fonte=ref("Sistemas/Tensao", "AudioSource"), jogador=ref(N.PLAYER),
+                                  mascaraInimigos=1 << 9)]),
     ] + (enemies.systems() if WITH_ENEMIES else []))
 
 

@@ -18,50 +18,23 @@ def helper_body():
     return comp("Rigidbody", isKinematic=True, useGravity=False)
 
 
-SKIN, SHOES, HAIR, DARK = (0.8, 0.62, 0.5, 1), (0.16, 0.11, 0.07, 1), (0.12, 0.09, 0.06, 1), (0.1, 0.1, 0.11, 1)
-SHIRT, PANTS = (0.28, 0.3, 0.36, 1), (0.2, 0.2, 0.24, 1)
+# The figure: one skinned body over the rig's joints, its head apart so it can be lost alone.
+# The rig dresses them in the outfit picked in the menu (RoupaJogador) and binds them to the
+# joints; they are declared here so the freeze can hide them.
+FIGURE = {"": "Figura", "Head": "HeadMesh"}
 
 
-def skin(kind, size, pos, color, texture=None):
-    c = comp("SkinnedMeshRenderer", mesh=kind, color=list(color))
-    if texture:
-        c["texture"] = texture
-    return c, size, pos
-
-
-# The figure's looks, declared so the freeze can hide them: the rig places the joints and keeps
-# these parts (shaped as it would make them) in place of its own.
-FIGURE = {
-    "Hips": {"HipsMesh": skin("Cube", (0.32, 0.18, 0.2), (0, 0, 0), PANTS, "cloth")},
-    "Spine": {"SpineMesh": skin("Cube", (0.3, 0.24, 0.18), (0, 0.12, 0), SHIRT, "cloth")},
-    "Chest": {"ChestMesh": skin("Cube", (0.4, 0.26, 0.22), (0, 0.1, 0), SHIRT, "cloth")},
-    "Neck": {"NeckMesh": skin("Cylinder", (0.09, 0.05, 0.09), (0, 0.04, 0), SKIN, "skin")},
-    "Head": {"HeadMesh": skin("Sphere", (0.22, 0.26, 0.24), (0, 0.12, 0.01), (0.8, 0.62, 0.5, 1), "skin"),
-             "Nose": skin("Cube", (0.035, 0.05, 0.04), (0, 0.11, 0.13), SKIN, "skin"),
-             "EyeL": skin("Cube", (0.035, 0.025, 0.02), (-0.05, 0.15, 0.115), DARK),
-             "EyeR": skin("Cube", (0.035, 0.025, 0.02), (0.05, 0.15, 0.115), DARK),
-             "Hair": skin("Sphere", (0.24, 0.14, 0.26), (0, 0.21, -0.01), HAIR, "cloth")},
-}
-for S in "LR":
-    FIGURE.update({
-        f"Arm{S}": {f"Arm{S}Mesh": skin("Capsule", (0.1, 0.16, 0.1), (0, -0.14, 0), SHIRT, "cloth")},
-        f"Forearm{S}": {f"Forearm{S}Mesh": skin("Capsule", (0.085, 0.14, 0.085), (0, -0.13, 0), SHIRT, "cloth")},
-        f"Hand{S}": {f"Hand{S}Mesh": skin("Cube", (0.07, 0.1, 0.05), (0, -0.05, 0), SKIN, "skin")},
-        f"Leg{S}": {f"Leg{S}Mesh": skin("Capsule", (0.15, 0.23, 0.15), (0, -0.21, 0), PANTS, "cloth")},
-        f"Shin{S}": {f"Shin{S}Mesh": skin("Capsule", (0.12, 0.22, 0.12), (0, -0.2, 0), PANTS, "cloth")},
-        f"Foot{S}": {f"Foot{S}Mesh": skin("Cube", (0.11, 0.07, 0.24), (0, -0.02, 0.05), SHOES)},
-    })
+def body_part():
+    return comp("SkinnedMeshRenderer", texture="cloth")
 
 
 def figure():
-    return [obj(joint, children=[obj(name, pos=pos, scale=size, comps=[c]) for name, (c, size, pos) in parts.items()])
-            for joint, parts in FIGURE.items() if joint != "Spine"]
+    return [obj("Figura", comps=[body_part()]), obj("Head", children=[obj("HeadMesh", comps=[body_part()])])]
 
 
 def skins():
     """The SkinnedMeshRenderers of the figure, for the world freeze."""
-    return [ref(f"{P}/{joint}/{name}", "SkinnedMeshRenderer") for joint, parts in FIGURE.items()
-            for name in parts]
+    return [ref("/".join(p for p in (P, joint, name) if p), "SkinnedMeshRenderer") for joint, name in FIGURE.items()]
 
 
 def sound(name, **fields):
@@ -228,14 +201,15 @@ def build(pos=(0, 0, -36), yaw=0.0):
     tolvo = obj(P, pos=pos, rot=(0, yaw, 0), tag="Player", layer=TRIGGER_LAYER, comps=[
         comp("CharacterController", height=1.8, radius=0.35, center=[0, 0.9, 0], stepOffset=0.35),
         comp("Animator", controller="tolvo"),
-        comp("Rig", kind="humanoid", height=1.8, shirt=[0.28, 0.3, 0.36, 1], pants=[0.2, 0.2, 0.24, 1]),
+        comp("Rig", kind="humanoid", height=1.8, look="outfit", separateHead=True),
+        comp("RoupaJogador"),
         comp("AudioSource", playOnAwake=False, volume=0.6),
         weapon_switcher(), player_controller(), health(), firing(),
         comp("PlayerAudio", grassSteps=["passo_grama"], floorSteps=["passo_chao"], currentList=["passo_grama"],
              objSomAmbiente=ref("Sistemas/Vento")),
         comp("Escada", chc=ref(P, "CharacterController"), btnObj=ref(f"{UI}/BotaoEscada")),
     ], children=[
-        obj("Spine", children=[obj(n, pos=pos, scale=size, comps=[c]) for n, (c, size, pos) in FIGURE["Spine"].items()]),
+        obj("Spine"),
     ] + figure() + [
         hand_models(),
         obj("Cinto", pos=(0.2, 0.95, 0.05), children=[

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/render/FigureMesh.h"
 #include "platform/Rendering.h"
 #include "platform/World.h"
 
@@ -90,47 +91,86 @@ void Weapon(Maker& m, Transform& grip, const std::string& kind, const std::strin
     }
 }
 
+uint32_t PathSeed(const std::string& path) {
+    uint32_t h = 2166136261u;  // FNV-1a: the same village path gives the same person every run
+    for (char c : path) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+    return h;
+}
+
+// The child carrying a skinned body part, made when the scene data has none.
+SkinnedMeshRenderer& PartRenderer(World& w, Transform& parent, const std::string& name) {
+    SceneObject* o = nullptr;
+    for (Transform* c : parent.children())
+        if (c->gameObject().name() == name) o = &c->gameObject();
+    if (!o) o = &w.CreateObject(name, &parent);
+    if (auto* smr = o->GetComponent<SkinnedMeshRenderer>()) return *smr;
+    // A plain primitive left there by older scene data would show inside the body.
+    if (auto* mr = o->GetComponent<MeshRenderer>()) mr->SetEnabled(false);
+    auto& smr = o->AddComponent<SkinnedMeshRenderer>();
+    smr.material().texture = "cloth";
+    return smr;
+}
+
+void Figure(SceneObject& root, const Rig& r, float bulk) {
+    FigureLook look = RigBuilder::LookOf(r, root.path());
+    look.height = r.height;
+    look.bulk = bulk;
+    const auto fm = FigureMeshes::Get(look);
+    std::vector<Ref<Transform>> bones;
+    for (const std::string& j : RigBuilder::Joints("humanoid")) bones.emplace_back(FindBelow(root.transform(), j));
+    const auto binds = FigureMeshes::BindPoses(look.height, look.bulk);
+    const auto colours = FigureMeshes::RegionColors(look);
+    auto bind = [&](SkinnedMeshRenderer& smr, std::shared_ptr<const MeshData> mesh, std::shared_ptr<const MeshData> far) {
+        smr.SetMesh(std::move(mesh));
+        smr.farMesh = std::move(far);
+        smr.bones = bones;
+        smr.bindPoses = binds;
+        smr.regionColors = colours;
+        smr.transform().SetLocalPosition(Vector3::zero());
+        smr.transform().SetLocalRotation(Quaternion::identity());
+        smr.transform().SetLocalScale(Vector3::one());
+    };
+    SkinnedMeshRenderer& body = PartRenderer(root.world(), root.transform(), "Figura");
+    if (r.separateHead) {
+        // The head apart (on the Head joint's "HeadMesh"), so it can be hidden on its own.
+        Transform* head = FindBelow(root.transform(), "Head");
+        SkinnedMeshRenderer& h = PartRenderer(root.world(), *head, "HeadMesh");
+        bind(body, fm->body, nullptr);
+        bind(h, fm->head, nullptr);
+        // Bones are found from the root: the head's renderer sits below its joint, so its
+        // object's own place is the joint's; the palette is in world space either way.
+    } else {
+        bind(body, fm->mesh, fm->far);
+    }
+}
+
 void Humanoid(SceneObject& root, const Rig& r) {
     const float b = std::max(0.3f, r.bulk);
     Maker m(root, std::max(0.05f, r.height) / 1.8f);
     Transform& top = root.transform();
 
+    // Joints only: the body is one skinned mesh over them (Figure).
     Transform& hips = m.Joint(top, "Hips", {0, 0.95f, 0});
-    m.Mesh(hips, "HipsMesh", "Cube", {0.32f * b, 0.18f, 0.20f * b}, {0, 0, 0}, r.pants, "cloth");
     Transform& spine = m.Joint(hips, "Spine", {0, 0.10f, 0});
-    m.Mesh(spine, "SpineMesh", "Cube", {0.30f * b, 0.24f, 0.18f * b}, {0, 0.12f, 0}, r.shirt, "cloth");
     Transform& chest = m.Joint(spine, "Chest", {0, 0.24f, 0});
-    m.Mesh(chest, "ChestMesh", "Cube", {0.40f * b, 0.26f, 0.22f * b}, {0, 0.10f, 0}, r.shirt, "cloth");
     Transform& neck = m.Joint(chest, "Neck", {0, 0.23f, 0});
-    m.Mesh(neck, "NeckMesh", "Cylinder", {0.09f, 0.05f, 0.09f}, {0, 0.04f, 0}, r.skin, "skin");
-    Transform& head = m.Joint(neck, "Head", {0, 0.08f, 0});
-    m.Mesh(head, "HeadMesh", "Sphere", {0.22f, 0.26f, 0.24f}, {0, 0.12f, 0.01f}, r.skin, "skin");
-    m.Mesh(head, "Nose", "Cube", {0.035f, 0.05f, 0.04f}, {0, 0.11f, 0.13f}, r.skin, "skin");
-    m.Mesh(head, "EyeL", "Cube", {0.035f, 0.025f, 0.02f}, {-0.05f, 0.15f, 0.115f}, kDark);
-    m.Mesh(head, "EyeR", "Cube", {0.035f, 0.025f, 0.02f}, {0.05f, 0.15f, 0.115f}, kDark);
-    if (r.hair.a > 0.0f) m.Mesh(head, "Hair", "Sphere", {0.24f, 0.14f, 0.26f}, {0, 0.21f, -0.01f}, r.hair, "cloth");
+    m.Joint(neck, "Head", {0, 0.08f, 0});
 
     for (int side = 0; side < 2; ++side) {
         const bool left = side == 0;
         const float x = left ? -1.0f : 1.0f;
-        const std::string S = left ? "L" : "R";
         Transform& arm = m.Joint(chest, (left ? "ArmL" : "ArmR"), {0.23f * b * x, 0.20f, 0});
-        m.Mesh(arm, "Arm" + S + "Mesh", "Capsule", {0.10f * b, 0.16f, 0.10f * b}, {0, -0.14f, 0}, r.shirt, "cloth");
         Transform& fore = m.Joint(arm, (left ? "ForearmL" : "ForearmR"), {0, -0.29f, 0});
-        m.Mesh(fore, "Forearm" + S + "Mesh", "Capsule", {0.085f * b, 0.14f, 0.085f * b}, {0, -0.13f, 0}, r.shirt, "cloth");
         Transform& hand = m.Joint(fore, (left ? "HandL" : "HandR"), {0, -0.27f, 0});
-        m.Mesh(hand, "Hand" + S + "Mesh", "Cube", {0.07f, 0.10f, 0.05f}, {0, -0.05f, 0}, r.skin, "skin");
         // The grip's +z runs out of the fist along the arm, so an arm raised forward aims it.
         Transform& grip = m.Joint(hand, (left ? "GripL" : "GripR"), {0, -0.08f, 0}, {90, 0, 0});
         if (left == r.leftHand) Weapon(m, grip, r.weapon, root.path());
 
         Transform& leg = m.Joint(hips, (left ? "LegL" : "LegR"), {0.10f * b * x, -0.06f, 0});
-        m.Mesh(leg, "Leg" + S + "Mesh", "Capsule", {0.15f * b, 0.23f, 0.15f * b}, {0, -0.21f, 0}, r.pants, "cloth");
         Transform& shin = m.Joint(leg, (left ? "ShinL" : "ShinR"), {0, -0.43f, 0});
-        m.Mesh(shin, "Shin" + S + "Mesh", "Capsule", {0.12f * b, 0.22f, 0.12f * b}, {0, -0.20f, 0}, r.pants, "cloth");
-        Transform& foot = m.Joint(shin, (left ? "FootL" : "FootR"), {0, -0.40f, 0});
-        m.Mesh(foot, "Foot" + S + "Mesh", "Cube", {0.11f * b, 0.07f, 0.24f}, {0, -0.02f, 0.05f}, r.shoes);
+        m.Joint(shin, (left ? "FootL" : "FootR"), {0, -0.40f, 0});
     }
+    Figure(root, r, b);
 }
 
 void Cow(SceneObject& root, const Rig& r) {
@@ -169,6 +209,28 @@ void Cow(SceneObject& root, const Rig& r) {
 }
 
 }  // namespace
+
+FigureLook RigBuilder::LookOf(const Rig& r, const std::string& path) {
+    FigureLook look;
+    if (r.look == "villager") {
+        look = FigureMeshes::Villager(r.seed != 0 ? static_cast<uint32_t>(r.seed) : PathSeed(path));
+    } else if (r.look == "brute") {
+        look = FigureMeshes::Brute();
+    } else if (r.look == "outfit") {
+        look = FigureMeshes::Outfit(r.outfit);
+    } else if (r.look.empty()) {
+        look.skin = r.skin;
+        look.shirt = r.shirt;
+        look.pants = r.pants;
+        look.boots = r.shoes;
+        look.hair = r.hair;
+    } else {
+        throw SceneDataError(path + ": Rig.look: unknown look \"" + r.look + "\" (villager, brute, outfit or none)");
+    }
+    look.height = r.height;
+    look.bulk = std::max(0.3f, r.bulk);
+    return look;
+}
 
 void RigBuilder::Build(SceneObject& root, const Rig& rig) {
     if (rig.kind == "humanoid") Humanoid(root, rig);

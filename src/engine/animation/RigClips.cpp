@@ -87,6 +87,21 @@ json Humanoid() {
             .Rot("Head", {{0, {0, 0, 0}}, {0.5f, {2, 3, 0}}, {1, {0, 0, 0}}});
     }
     {
+        // Standing at ease: the idle with soft elbows and wrists, a knee bent. The joints that
+        // carry hit zones (hips, spine, chest, head, upper arms and legs) move as in Idle, so
+        // where a shot lands stays the same.
+        ClipWriter c(lib, "IdleAtEase", 2.4f, true);
+        c.Rot("Chest", {{0, {0, 0, 0}}, {0.5f, {-2, 0, 0}}, {1, {0, 0, 0}}})
+            .Rot("ArmL", {{0, {0, 0, -4}}, {0.5f, {0, 0, -6}}, {1, {0, 0, -4}}})
+            .Rot("ArmR", {{0, {0, 0, 4}}, {0.5f, {0, 0, 6}}, {1, {0, 0, 4}}})
+            .Rot("Head", {{0, {0, 0, 0}}, {0.5f, {2, 3, 0}}, {1, {0, 0, 0}}})
+            .Rot("ForearmL", {{0, {-16, 0, 0}}, {0.5f, {-20, 0, 0}}, {1, {-16, 0, 0}}})
+            .Rot("ForearmR", {{0, {-18, 0, 0}}, {0.5f, {-22, 0, 0}}, {1, {-18, 0, 0}}})
+            .Rot("HandL", {{0, {0, 0, 6}}, {0.5f, {0, 0, 8}}, {1, {0, 0, 6}}})
+            .Rot("HandR", {{0, {0, 0, -6}}, {0.5f, {0, 0, -8}}, {1, {0, 0, -6}}})
+            .Hold("ShinR", {7, 0, 0}).Hold("FootR", {-4, 0, 0});
+    }
+    {
         ClipWriter c(lib, "Walk", 1.0f, true, 1.4f);
         Legs(c, 25, 45);
         Arms(c, 20, 15);
@@ -291,11 +306,18 @@ json Humanoid() {
             .Rot("Head", {{0, {-15, 20, 0}}, {0.5f, {-15, -20, 0}}, {1, {-15, 20, 0}}});
     }
     {
-        ClipWriter c(lib, "Taunt", 1.0f, true);
-        c.Rot("ArmL", {{0, {-20, 0, -60}}, {0.5f, {-40, 0, -80}}, {1, {-20, 0, -60}}})
-            .Rot("ArmR", {{0, {-20, 0, 60}}, {0.5f, {-40, 0, 80}}, {1, {-20, 0, 60}}})
-            .Rot("Head", {{0, {-20, 0, 0}}, {0.5f, {-25, 0, 0}}, {1, {-20, 0, 0}}})
-            .Hold("Spine", {-5, 0, 0});
+        // On guard, waiting to come on: crouched a little, arms forward and bent, swaying.
+        ClipWriter c(lib, "Taunt", 1.6f, true);
+        c.Rot("ArmL", {{0, {-40, 0, -16}}, {0.5f, {-50, 0, -20}}, {1, {-40, 0, -16}}})
+            .Rot("ArmR", {{0, {-45, 0, 16}}, {0.5f, {-55, 0, 20}}, {1, {-45, 0, 16}}})
+            .Hold("ForearmL", {-45, 0, 0}).Hold("ForearmR", {-50, 0, 0})
+            .Rot("Spine", {{0, {14, 0, 0}}, {0.5f, {16, 0, 0}}, {1, {14, 0, 0}}})
+            .Rot("Chest", {{0, {0, -6, 0}}, {0.5f, {0, 6, 0}}, {1, {0, -6, 0}}})
+            .Rot("Head", {{0, {-14, 0, 0}}, {0.5f, {-10, 0, 0}}, {1, {-14, 0, 0}}})
+            .Pos("Hips", {{0, {0, -0.05f, 0}}, {0.5f, {0, -0.07f, 0}}, {1, {0, -0.05f, 0}}})
+            .Hold("LegL", {-16, 0, -5}).Hold("LegR", {-10, 0, 5})
+            .Hold("ShinL", {24, 0, 0}).Hold("ShinR", {18, 0, 0})
+            .Hold("FootL", {-8, 0, 0}).Hold("FootR", {-8, 0, 0});
     }
     {
         ClipWriter c(lib, "Turn", 0.5f, false);

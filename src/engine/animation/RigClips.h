@@ -3,7 +3,7 @@
 // controller names them in "clipLibraries" like any other library.
 //
 // "humanoid" poses the parts of RigBuilder's humanoid (Hips, Spine, Chest, Neck, Head,
-// ArmL/ArmR, ForearmL/R, HandL/R, LegL/R, ShinL/R, FootL/R). Loops: Idle, Walk (feet strike at
+// ArmL/ArmR, ForearmL/R, HandL/R, LegL/R, ShinL/R, FootL/R). Loops: Idle, IdleAtEase, Walk (feet strike at
 // 0 and 0.5), Run (same), Crouch, Climb, AimPistol, AimShotgun, KnifeAim, Stun, Burn, Taunt,
 // ChainsawHold, ChainsawWalk, Cutting. Once: Shoot, ShootShotgun, Reload, KnifeAttack, Throw,
 // Kick, Jump, JumpDown, Hurt, HurtHead, HurtArmL, HurtArmR, HurtLegL, HurtLegR, Kicked, Die,

@@ -30,6 +30,23 @@ layout(location = 6) in vec4 iM3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iEmission;
 layout(location = 9) in vec4 iUvST;
+#ifdef SKINNED
+// Skinned figures: each vertex blends up to four joints' matrices, read with the figure's
+// region colours from its row of the palette texture (see kPaletteWidth).
+layout(location = 10) in vec4 iExtra;  // x: the palette row
+layout(location = 11) in vec4 aBones;
+layout(location = 12) in vec4 aWeights;
+layout(location = 13) in float aRegion;
+uniform highp sampler2D uPalette;
+out float vDetail;
+mat4 Bone(int row, float b) {
+    int x = int(b) * 3;
+    vec4 r0 = texelFetch(uPalette, ivec2(x, row), 0);
+    vec4 r1 = texelFetch(uPalette, ivec2(x + 1, row), 0);
+    vec4 r2 = texelFetch(uPalette, ivec2(x + 2, row), 0);
+    return mat4(r0.x, r1.x, r2.x, 0.0, r0.y, r1.y, r2.y, 0.0, r0.z, r1.z, r2.z, 0.0, r0.w, r1.w, r2.w, 1.0);
+}
+#endif
 uniform mat4 uViewProj;
 uniform vec3 uAmbient;
 uniform vec3 uSunDir;
@@ -46,7 +63,11 @@ out vec3 vSun;
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec2 vUv;
+#ifdef SKINNED
+out vec4 vColor;  // by region
+#else
 flat out vec4 vColor;  // one per instance: no need to interpolate
+#endif
 flat out vec4 vEmission;
 out vec4 vLightFog;  // light summed here, fog amount
 vec3 PointLight(vec4 pr, vec3 col, vec3 p, vec3 n) {
@@ -56,15 +77,24 @@ vec3 PointLight(vec4 pr, vec3 col, vec3 p, vec3 n) {
     return col * (att * att * clamp(dot(n, d) * inversesqrt(dist2 + 1e-4) * 0.75 + 0.25, 0.0, 1.0));
 }
 void main() {
+#ifdef SKINNED
+    int row = int(iExtra.x);
+    mat4 model = Bone(row, aBones.x) * aWeights.x + Bone(row, aBones.y) * aWeights.y +
+                 Bone(row, aBones.z) * aWeights.z + Bone(row, aBones.w) * aWeights.w;
+    vec4 region = texelFetch(uPalette, ivec2(60 + int(aRegion), row), 0);
+    vColor = vec4(iColor.rgb * region.rgb, iColor.a);
+    vDetail = region.a;
+#else
     mat4 model = mat4(iM0, iM1, iM2, iM3);
+    vColor = iColor;
+#endif
     vec4 wp = model * vec4(aPos, 1.0);
     vWorldPos = wp.xyz;
     // Rotation times scale: the normal goes through the rotation with the scale divided out.
-    vec3 s2 = vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz));
+    vec3 s2 = vec3(dot(model[0].xyz, model[0].xyz), dot(model[1].xyz, model[1].xyz), dot(model[2].xyz, model[2].xyz));
     vec3 n = normalize(mat3(model) * (aNormal / max(s2, vec3(1e-8))));
     vNormal = n;
     vUv = aUv * iUvST.xy + iUvST.zw;
-    vColor = iColor;
     vEmission = iEmission;
     vec3 sun = uSunColor * max(dot(n, -uSunDir), 0.0);
 #ifdef SHADOWS
@@ -97,7 +127,12 @@ in vec3 vSun;
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec2 vUv;
+#ifdef SKINNED
+in vec4 vColor;
+in float vDetail;  // how much of the texture shows on this region
+#else
 flat in vec4 vColor;
+#endif
 flat in vec4 vEmission;
 in vec4 vLightFog;
 layout(location = 0) out vec4 fragColor;
@@ -109,7 +144,11 @@ vec3 PointLight(vec4 pr, vec3 col, vec3 n) {
     return col * (att * att * clamp(dot(n, d) * inversesqrt(dist2 + 1e-4) * 0.75 + 0.25, 0.0, 1.0));
 }
 void main() {
+#ifdef SKINNED
+    vec4 base = vec4(mix(vec3(1.0), texture(uTex, vUv).rgb * 1.25, vDetail), 1.0) * vColor;
+#else
     vec4 base = texture(uTex, vUv) * vColor;
+#endif
     vec3 light = vLightFog.rgb;
 #ifdef SHADOWS
     light += vSun * texture(uShadow, vec3(vShadow.xy, min(vShadow.z, 1.0)));
@@ -177,6 +216,28 @@ layout(location = 5) in vec4 iM2;
 layout(location = 6) in vec4 iM3;
 uniform mat4 uLightViewProj;
 void main() { gl_Position = uLightViewProj * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0)); }
+)";
+
+const char* kDepthSkinnedVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 10) in vec4 iExtra;
+layout(location = 11) in vec4 aBones;
+layout(location = 12) in vec4 aWeights;
+uniform highp sampler2D uPalette;
+uniform mat4 uLightViewProj;
+mat4 Bone(int row, float b) {
+    int x = int(b) * 3;
+    vec4 r0 = texelFetch(uPalette, ivec2(x, row), 0);
+    vec4 r1 = texelFetch(uPalette, ivec2(x + 1, row), 0);
+    vec4 r2 = texelFetch(uPalette, ivec2(x + 2, row), 0);
+    return mat4(r0.x, r1.x, r2.x, 0.0, r0.y, r1.y, r2.y, 0.0, r0.z, r1.z, r2.z, 0.0, r0.w, r1.w, r2.w, 1.0);
+}
+void main() {
+    int row = int(iExtra.x);
+    mat4 skin = Bone(row, aBones.x) * aWeights.x + Bone(row, aBones.y) * aWeights.y +
+                Bone(row, aBones.z) * aWeights.z + Bone(row, aBones.w) * aWeights.w;
+    gl_Position = uLightViewProj * (skin * vec4(aPos, 1.0));
+}
 )";
 
 const char* kDepthFragment = R"(
@@ -258,8 +319,19 @@ SceneRenderer::SceneRenderer() {
         for (int i = 0; i <= kPixelLights; ++i) {
             std::string defs = sh ? "#define SHADOWS 1\n" : "";
             lit_[sh][i].Build("lit", defs + kLitVertex, defs + "#define PIXEL_LIGHTS " + std::to_string(i) + "\n" + kLitFragment);
+            defs += "#define SKINNED 1\n";
+            litSkinned_[sh][i].Build("lit skinned", defs + kLitVertex,
+                                     defs + "#define PIXEL_LIGHTS " + std::to_string(i) + "\n" + kLitFragment);
         }
     depth_.Build("shadow depth", kDepthVertex, kDepthFragment);
+    depthSkinned_.Build("shadow depth skinned", kDepthSkinnedVertex, kDepthFragment);
+    glGenTextures(1, &paletteTex_);
+    glBindTexture(GL_TEXTURE_2D, paletteTex_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
     fx_.Build("effects", kFxVertex, kFxFragment);
     glGenBuffers(1, &instanceVbo_);
 
@@ -308,6 +380,9 @@ SceneRenderer::~SceneRenderer() {
     glDeleteBuffers(1, &fxVbo_);
     glDeleteBuffers(1, &fxIbo_);
     glDeleteTextures(1, &softDisc_);
+    glDeleteTextures(1, &paletteTex_);
+    for (auto& [key, m] : meshes_)
+        if (m.skinVbo) glDeleteBuffers(1, &m.skinVbo);
     if (shadowFbo_) {
         glDeleteFramebuffers(1, &shadowFbo_);
         glDeleteTextures(1, &shadowTex_);
@@ -350,9 +425,32 @@ const SceneRenderer::GpuMesh* SceneRenderer::Upload(std::shared_ptr<const MeshDa
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)),
                  m.indices.data(), GL_STATIC_DRAW);
-    for (GLuint a = 3; a <= 9; ++a) {
+    for (GLuint a = 3; a <= 10; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
+    }
+    if (m.boneWeights.size() == m.positions.size() && m.boneIndices.size() == m.positions.size()) {
+        // Joints, weights and region: 4 bytes, 4 floats, 1 byte (padded to 24 bytes).
+        struct SkinVertex {
+            uint8_t bones[4];
+            float weights[4];
+            uint8_t region[4];
+        };
+        std::vector<SkinVertex> sv(m.positions.size());
+        for (size_t i = 0; i < sv.size(); ++i) {
+            std::copy(m.boneIndices[i].begin(), m.boneIndices[i].end(), sv[i].bones);
+            std::copy(m.boneWeights[i].begin(), m.boneWeights[i].end(), sv[i].weights);
+            sv[i].region[0] = i < m.regions.size() ? m.regions[i] : 0;
+        }
+        glGenBuffers(1, &g.skinVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, g.skinVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sv.size() * sizeof(SkinVertex)), sv.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(11);
+        glVertexAttribPointer(11, 4, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(SkinVertex), reinterpret_cast<void*>(offsetof(SkinVertex, bones)));
+        glEnableVertexAttribArray(12);
+        glVertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, sizeof(SkinVertex), reinterpret_cast<void*>(offsetof(SkinVertex, weights)));
+        glEnableVertexAttribArray(13);
+        glVertexAttribPointer(13, 1, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(SkinVertex), reinterpret_cast<void*>(offsetof(SkinVertex, region)));
     }
     glBindVertexArray(0);
     return &meshes_.emplace(data.get(), std::move(g)).first->second;
@@ -410,6 +508,9 @@ void SceneRenderer::ResolveTarget(int width, int height) {
 void SceneRenderer::Render(World& world, int width, int height) {
     stats_ = {};
     pixelLightsDrawn_ = 0;
+    paletteRows_.clear();
+    palette_.clear();
+    paletteUploaded_ = -1;
     if (width <= 0 || height <= 0) return;
     RenderRegistry* reg = world.GetSystem<RenderRegistry>();
     time_ = static_cast<float>(world.time().time);
@@ -474,7 +575,8 @@ void SceneRenderer::SetupLights(World& world, Vector3 camPos) {
     std::sort(lights_.begin(), lights_.end(), [](const PointSlot& a, const PointSlot& b) { return a.key < b.key; });
     if (lights_.size() > static_cast<size_t>(kMaxPointLights)) lights_.resize(kMaxPointLights);
     lightsInUse_ = static_cast<int>(lights_.size());
-    for (auto& variants : lit_)
+    for (auto* set : {&lit_, &litSkinned_})
+    for (auto& variants : *set)
         for (ShaderProgram& p : variants) {
         p.Use();
         glUniform3f(p.Uniform("uAmbient"), look.ambient.r, look.ambient.g, look.ambient.b);
@@ -483,7 +585,7 @@ void SceneRenderer::SetupLights(World& world, Vector3 camPos) {
     }
 }
 
-int SceneRenderer::UseLightsFor(const Bounds& box) {
+int SceneRenderer::UseLightsFor(const Bounds& box, bool skinned) {
     // The camera's lights that reach the batch: the first ones per pixel, the next per vertex;
     // the slots left over reach nothing.
     float pixel[kPixelLights * 4] = {}, pixelColor[kPixelLights * 3] = {};
@@ -499,7 +601,7 @@ int SceneRenderer::UseLightsFor(const Bounds& box) {
         pr[0] = l.pos.x, pr[1] = l.pos.y, pr[2] = l.pos.z, pr[3] = l.range;
         pc[0] = l.c.r, pc[1] = l.c.g, pc[2] = l.c.b;
     }
-    ShaderProgram& p = lit_[shadowsOn_ ? 1 : 0][np];
+    ShaderProgram& p = (skinned ? litSkinned_ : lit_)[shadowsOn_ ? 1 : 0][np];
     p.Use();
     glUniform4fv(p.Uniform("uPointPosRange"), kPixelLights, pixel);
     glUniform3fv(p.Uniform("uPointColor"), kPixelLights, pixelColor);
@@ -533,13 +635,22 @@ void SceneRenderer::DrawCamera(World& world, Camera& cam, int width, int height)
         if (!(cam.cullingMask & (1 << o.layer())) || !o.activeInHierarchy()) continue;
         auto* mr = dynamic_cast<MeshRenderer*>(r);
         if (!mr) continue;  // lines are drawn with the effects
-        const Matrix4 m = r->transform().localToWorldMatrix();
-        const Bounds wb = Transformed(mr->localBounds(), m);
+        const SkinnedMeshRenderer* skin = SkinnedOf(*mr);
+        Matrix4 m = r->transform().localToWorldMatrix();
+        Bounds wb;
+        int row = -1;
+        if (skin) {
+            row = PaletteRow(*skin, wb);
+            m = Matrix4{};  // the palette places it
+        } else {
+            wb = Transformed(mr->localBounds(), m);
+        }
         if (!Visible(planes, wb) || DistanceToBox(camPos, wb) > reach) {
             ++stats_.culledRenderers;
             continue;
         }
-        const GpuMesh* mesh = MeshFor(*mr);
+        // A figure past a few metres needs no more than its coarse mesh.
+        const GpuMesh* mesh = skin && skin->farMesh && DistanceToBox(camPos, wb) > kFigureNear ? Upload(skin->farMesh) : MeshFor(*mr);
         if (!mesh) continue;
         ++stats_.visibleRenderers;
         const Material& mat = r->material();
@@ -549,6 +660,8 @@ void SceneRenderer::DrawCamera(World& world, Camera& cam, int width, int height)
         d.mode = mat.renderMode;
         d.depth = Vector3::Distance(camPos, wb.center());
         d.box = wb;
+        d.skinned = skin != nullptr;
+        d.inst.extra[0] = static_cast<float>(row);
         std::copy(std::begin(m.m), std::end(m.m), d.inst.model);
         d.inst.color[0] = mat.color.r, d.inst.color[1] = mat.color.g, d.inst.color[2] = mat.color.b;
         d.inst.color[3] = mat.color.a;
@@ -614,12 +727,14 @@ void SceneRenderer::DrawCamera(World& world, Camera& cam, int width, int height)
     }
     glDisable(GL_SCISSOR_TEST);
 
-    for (auto& variants : lit_)
+    for (auto* set : {&lit_, &litSkinned_})
+    for (auto& variants : *set)
         for (ShaderProgram& p : variants) {
             p.Use();
             glUniformMatrix4fv(p.Uniform("uViewProj"), 1, GL_FALSE, viewProj.m);
             glUniform1i(p.Uniform("uTex"), 0);
             glUniform1i(p.Uniform("uShadow"), 1);
+            glUniform1i(p.Uniform("uPalette"), 2);
             glUniformMatrix4fv(p.Uniform("uShadowMatrix"), 1, GL_FALSE, shadowMatrix_.m);
             SetFogUniforms(p, look, camPos);
         }
@@ -642,6 +757,7 @@ void SceneRenderer::DrawCamera(World& world, Camera& cam, int width, int height)
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data(),
                  GL_STREAM_DRAW);
+    UploadPalette();
     DrawItems(items_, 0, items_.size());
 
     glDisable(GL_CULL_FACE);
@@ -663,6 +779,64 @@ void SceneRenderer::BindInstances(const GpuMesh& mesh, size_t first) {
     glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, color)));
     glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, emission)));
     glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, uvST)));
+    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, extra)));
+}
+
+const SkinnedMeshRenderer* SceneRenderer::SkinnedOf(const MeshRenderer& r) {
+    const auto* s = dynamic_cast<const SkinnedMeshRenderer*>(&r);
+    if (!s || !s->skinned()) return nullptr;
+    auto mesh = s->customMesh();
+    if (!mesh || mesh->boneWeights.size() != mesh->positions.size()) return nullptr;
+    return s;
+}
+
+int SceneRenderer::PaletteRow(const SkinnedMeshRenderer& r, Bounds& box) {
+    bool first = true;
+    Bounds b{r.transform().position(), r.transform().position()};
+    for (const Ref<Transform>& t : r.bones)
+        if (const Transform* j = t.get()) {
+            const Vector3 p = j->position();
+            b = first ? Bounds{p, p}
+                      : Bounds{{std::min(b.min.x, p.x), std::min(b.min.y, p.y), std::min(b.min.z, p.z)},
+                               {std::max(b.max.x, p.x), std::max(b.max.y, p.y), std::max(b.max.z, p.z)}};
+            first = false;
+        }
+    // The flesh round the joints: a head above its joint, feet and hands past theirs.
+    const Vector3 pad{0.35f, 0.35f, 0.35f};
+    box = {b.min - pad, b.max + pad};
+    for (const auto& [who, row] : paletteRows_)
+        if (who == &r) return row;
+    const int row = static_cast<int>(paletteRows_.size());
+    paletteRows_.emplace_back(&r, row);
+    palette_.resize(static_cast<size_t>(row + 1) * kPaletteWidth * 4, 0.0f);
+    float* out = &palette_[static_cast<size_t>(row) * kPaletteWidth * 4];
+    const size_t n = std::min<size_t>({r.bones.size(), r.bindPoses.size(), static_cast<size_t>(kPaletteBones)});
+    const Matrix4 still = r.transform().localToWorldMatrix();
+    for (size_t i = 0; i < n; ++i) {
+        // A joint gone (destroyed) leaves its part where the figure stands.
+        const Transform* j = r.bones[i].get();
+        const Matrix4 m = (j ? j->localToWorldMatrix() : still) * r.bindPoses[i];
+        for (int rr = 0; rr < 3; ++rr) {
+            float* t = out + (i * 3 + static_cast<size_t>(rr)) * 4;
+            t[0] = m.m[rr], t[1] = m.m[4 + rr], t[2] = m.m[8 + rr], t[3] = m.m[12 + rr];
+        }
+    }
+    for (size_t k = 0; k < r.regionColors.size() && 60 + k < static_cast<size_t>(kPaletteWidth); ++k) {
+        const Color c = r.regionColors[k];
+        float* t = out + (60 + k) * 4;
+        t[0] = c.r, t[1] = c.g, t[2] = c.b, t[3] = c.a;
+    }
+    return row;
+}
+
+void SceneRenderer::UploadPalette() {
+    const int rows = static_cast<int>(paletteRows_.size());
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, paletteTex_);
+    if (rows > 0 && rows != paletteUploaded_)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kPaletteWidth, rows, 0, GL_RGBA, GL_FLOAT, palette_.data());
+    paletteUploaded_ = rows;
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void SceneRenderer::DrawShadowMap(World& world, const Camera& cam, const Bounds& seen) {
@@ -715,13 +889,23 @@ void SceneRenderer::DrawShadowMap(World& world, const Camera& cam, const Bounds&
         if (mr->kind() == PrimitiveType::Plane || mr->kind() == PrimitiveType::Quad) continue;
         const SceneObject& o = rr->gameObject();
         if (!(cam.cullingMask & (1 << o.layer())) || !o.activeInHierarchy()) continue;
-        const Matrix4 m = rr->transform().localToWorldMatrix();
-        const Bounds wb = Transformed(mr->localBounds(), m);
+        const SkinnedMeshRenderer* skin = SkinnedOf(*mr);
+        Matrix4 m = rr->transform().localToWorldMatrix();
+        Bounds wb;
+        int row = -1;
+        if (skin) {
+            row = PaletteRow(*skin, wb);
+            m = Matrix4{};
+        } else {
+            wb = Transformed(mr->localBounds(), m);
+        }
         if (DistanceToBox(centre, wb) > radius * 1.5f) continue;
-        const GpuMesh* mesh = MeshFor(*mr);
+        const GpuMesh* mesh = skin && skin->farMesh ? Upload(skin->farMesh) : MeshFor(*mr);
         if (!mesh) continue;
         DrawItem d{};
         d.mesh = mesh;
+        d.skinned = skin != nullptr;
+        d.inst.extra[0] = static_cast<float>(row);
         std::copy(std::begin(m.m), std::end(m.m), d.inst.model);
         casters_.push_back(d);
     }
@@ -759,6 +943,10 @@ void SceneRenderer::DrawShadowMap(World& world, const Camera& cam, const Bounds&
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 4.0f);  // keeps lit faces from shadowing themselves
+    depthSkinned_.Use();
+    glUniformMatrix4fv(depthSkinned_.Uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
+    glUniform1i(depthSkinned_.Uniform("uPalette"), 2);
+    UploadPalette();
     depth_.Use();
     glUniformMatrix4fv(depth_.Uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
     instances_.clear();
@@ -770,6 +958,7 @@ void SceneRenderer::DrawShadowMap(World& world, const Camera& cam, const Bounds&
         size_t j = i + 1;
         while (j < casters_.size() && casters_[j].mesh == casters_[i].mesh) ++j;
         BindInstances(*casters_[i].mesh, i);
+        (casters_[i].skinned ? depthSkinned_ : depth_).Use();
         glDrawElementsInstanced(GL_TRIANGLES, casters_[i].mesh->indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(j - i));
         ++stats_.drawCalls;
@@ -796,7 +985,7 @@ void SceneRenderer::DrawItems(std::vector<DrawItem>& items, size_t begin, size_t
             box.min = {std::min(box.min.x, b.min.x), std::min(box.min.y, b.min.y), std::min(box.min.z, b.min.z)};
             box.max = {std::max(box.max.x, b.max.x), std::max(box.max.y, b.max.y), std::max(box.max.z, b.max.z)};
         }
-        pixelLightsDrawn_ += UseLightsFor(box) * static_cast<int>(j - i);
+        pixelLightsDrawn_ += UseLightsFor(box, d.skinned) * static_cast<int>(j - i);
         switch (d.mode) {
             case RenderMode::Opaque:
                 glDisable(GL_BLEND);

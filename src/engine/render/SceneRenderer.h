@@ -57,7 +57,7 @@ public:
 
 private:
     struct GpuMesh {
-        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLuint vao = 0, vbo = 0, ibo = 0, skinVbo = 0;
         GLsizei indexCount = 0;
         std::shared_ptr<const MeshData> source;  // keeps the data the buffers were made from
     };
@@ -66,6 +66,7 @@ private:
         float color[4];
         float emission[4];  // rgb, then 1 for unlit
         float uvST[4];      // scale xy, offset zw
+        float extra[4];     // skinned: x is the figure's row in the palette
     };
     struct DrawItem {
         const GpuMesh* mesh;
@@ -74,6 +75,7 @@ private:
         float depth;       // distance to the camera
         float groupDepth;  // the nearest of its mesh and texture group (opaque)
         Bounds box;        // world bounds
+        bool skinned;      // blends joints from the palette
         Instance inst;
     };
     struct FxVertex {
@@ -92,7 +94,13 @@ private:
     void BindInstances(const GpuMesh& mesh, size_t firstInstance);
     // Sets the lights reaching `box` and makes the matching program current; returns how many
     // light it per pixel.
-    int UseLightsFor(const Bounds& box);
+    int UseLightsFor(const Bounds& box, bool skinned = false);
+    // A skinned renderer's row in this frame's palette (its joints' matrices and region
+    // colours), added on first use; its world bounds come from the joints.
+    int PaletteRow(const SkinnedMeshRenderer& r, Bounds& box);
+    void UploadPalette();
+    // Skinned renderers drawn with joints (bones set and a mesh with weights).
+    static const SkinnedMeshRenderer* SkinnedOf(const MeshRenderer& r);
     void DrawItems(std::vector<DrawItem>& items, size_t begin, size_t end);
     void DrawEffects(World& world, Vector3 camPos, Vector3 camRight, Vector3 camUp, const Matrix4& viewProj, int mask, float pixel);
     const GpuMesh* MeshFor(const MeshRenderer& r);
@@ -108,7 +116,18 @@ private:
     };
     std::vector<PointSlot> lights_;  // this camera's point lights, nearest first
     ShaderProgram lit_[2][kPixelLights + 1];  // without and with shadows, by the number of pixel lights
+    ShaderProgram litSkinned_[2][kPixelLights + 1];  // the same for skinned figures
     ShaderProgram depth_;                     // the shadow map's pass
+    ShaderProgram depthSkinned_;
+    // A row per skinned figure drawn this frame: kPaletteBones joints as three texels each (the
+    // rows of its matrix), then its region colours from texel 60.
+    static constexpr int kPaletteBones = 20;
+    static constexpr int kPaletteWidth = 72;
+    static constexpr float kFigureNear = 9.0f;  // metres: farther figures draw their coarse mesh
+    GLuint paletteTex_ = 0;
+    std::vector<float> palette_;
+    std::vector<std::pair<const SkinnedMeshRenderer*, int>> paletteRows_;
+    int paletteUploaded_ = -1;  // rows on the GPU
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     Matrix4 shadowMatrix_;
     bool shadowsOn_ = false;

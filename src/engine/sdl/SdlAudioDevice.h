@@ -10,7 +10,7 @@ class AudioSystem;
 class SdlAudioDevice final {
 public:
     // Opens the default device; when there is none, open() is false and why() says so.
-    explicit SdlAudioDevice(int sampleRate = 44100);
+    explicit SdlAudioDevice(int sampleRate = 48000);  // the rate the clips are made at
     ~SdlAudioDevice();
     SdlAudioDevice(const SdlAudioDevice&) = delete;
     SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
