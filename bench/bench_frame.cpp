@@ -50,6 +50,7 @@
 #define CALLGRIND_TOGGLE_COLLECT
 #endif
 
+#include "engine/TransformStamps.h"
 #include "combat/Laser.h"
 #include "combat/MunicaoGN.h"
 #include "combat/SistemaMunicao.h"
@@ -354,7 +355,7 @@ int RunCase(const Options& opt, int villagers) {
             for (Aldroks* a : crowd) a->vidaAldrok = 1000000;  // alive for the whole run (Start set 100)
         if (f == opt.warmup) {
             cpuMeasuredStart = CpuSeconds();
-            reparentsBefore = Transform::hierarchyChangeCount();
+            reparentsBefore = TransformStamps::HierarchyChangeCount();
         }
         g_allocs = 0;
         g_counting = true;
@@ -417,7 +418,7 @@ int RunCase(const Options& opt, int villagers) {
                 Percentile(allocs, 0.5), allocSum / n,
                 Percentile(allocs, 1.0), allocFrames, MemoryMb("VmRSS:"), MemoryMb("VmHWM:"), c.objects,
                 c.behaviours, c.routines, chasing, shots, thumb.grenades(), laserOnEnemy,
-                static_cast<unsigned long long>(Transform::hierarchyChangeCount() - reparentsBefore));
+                static_cast<unsigned long long>(TransformStamps::HierarchyChangeCount() - reparentsBefore));
     if (opt.render) {
         const RenderStats rs = render ? render->stats() : RenderStats{};
         std::printf(" build_median_ms=%.4f build_p99_ms=%.4f build_mean_ms=%.4f swap_median_ms=%.4f "

@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(build-essential cmake ninja-build pkg-config ccache
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0 libstb-dev
   fonts-dejavu-core libbullet-dev librecast-dev nlohmann-json3-dev libgtest-dev
-  libgmock-dev libbenchmark-dev xvfb xauth clang libclang-rt-14-dev llvm)
+  libgmock-dev libbenchmark-dev xvfb xauth clang clang-format libclang-rt-14-dev llvm)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

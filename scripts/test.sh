@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test, in three stages:
+# Installs what is missing, builds, and runs every test, in four stages:
+#   format    the sources as .clang-format has them (scripts/format.sh --check)
 #   normal    the game's own build (build/): the whole test suite
 #   sanitize  a clang tree with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's
 #             coverage (build-san/): the whole test suite again
@@ -8,12 +9,12 @@
 # (20 s at up to 2 cores, 30 s up to 4, 60 s beyond; targets run side by side, one per core).
 #   JOBS=N            parallel jobs (default: the cores present)
 #   FUZZ_SECONDS=S    seconds per fuzz target
-#   STAGES="..."      which stages run (default: "normal sanitize fuzz")
+#   STAGES="..."      which stages run (default: "format normal sanitize fuzz")
 #   BUILD_DIR, SAN_BUILD_DIR  the two trees
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="${JOBS:-$(nproc)}"
-stages="${STAGES:-normal sanitize fuzz}"
+stages="${STAGES:-format normal sanitize fuzz}"
 build="${BUILD_DIR:-$root/build}"
 san="${SAN_BUILD_DIR:-$root/build-san}"
 if [ -z "${FUZZ_SECONDS:-}" ]; then
@@ -49,11 +50,13 @@ sanitize() {
   (cd "$san" && ctest --output-on-failure --parallel "$jobs" --timeout 900 -E "$san_excluded")
 }
 
+format() { "$root/scripts/format.sh" --check; }
+
 fuzz() { FUZZ_BUILD_DIR="$san" JOBS="$jobs" "$root/scripts/fuzz.sh" "$FUZZ_SECONDS"; }
 
 for s in $stages; do
   case "$s" in
-    normal | sanitize | fuzz) timed "$s" "$s" ;;
+    format | normal | sanitize | fuzz) timed "$s" "$s" ;;
     *) echo "test.sh: unknown stage '$s'" >&2; exit 2 ;;
   esac
 done

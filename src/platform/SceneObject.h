@@ -17,6 +17,7 @@ class SceneObject;
 class Reflector;
 struct TypeInfo;
 class Component;
+struct TransformStamps;
 
 namespace component_cast {
 template <class T>
@@ -82,22 +83,17 @@ public:
     [[nodiscard]] bool IsChildOf(const Transform& other) const;
     [[nodiscard]] const std::vector<Transform*>& children() const { return children_; }
 
-    // Bumped whenever this transform or one of its ancestors changes; systems compare it with
-    // the value they last saw.
+private:
+    friend class World;
+    friend struct TransformStamps;  // engine/TransformStamps.h: what systems read to skip work
     [[nodiscard]] uint64_t version() const {
         countLooked_ = true;
         if (!watched_) Watch();
         // A top transform moved alone stamps only itself: everything below reads its stamp.
         return version_ > top_->version_ ? version_ : top_->version_;
     }
-    // Bumped whenever any transform changes; lets a system skip work when nothing moved.
     [[nodiscard]] static uint64_t changeCount();
-    // Bumped whenever any transform changes parent; lets a system skip re-checking which
-    // ancestor owns what when only poses changed.
     [[nodiscard]] static uint64_t hierarchyChangeCount();
-
-private:
-    friend class World;
     friend class SceneObject;
     void Touch();
     // From the first read of its version on, a transform is stamped by every change above
@@ -189,9 +185,6 @@ public:
     [[nodiscard]] bool CompareTag(std::string_view t) const { return tag_ == t; }
     [[nodiscard]] int layer() const { return layer_; }
     void SetLayer(int l);
-    // Bumped when an object that already has components changes layer: the physics queries
-    // keep each collider's layer bit and must hear of it.
-    [[nodiscard]] static uint64_t layerChangeCount();
     [[nodiscard]] bool activeSelf() const { return activeSelf_; }
     [[nodiscard]] bool activeInHierarchy() const { return activeInHierarchy_; }
     // Activation calls OnEnable (first Awake) of enabled components down the hierarchy;
@@ -231,6 +224,8 @@ private:
     friend class Component;
     friend class Transform;
     friend class SceneBuilder;
+    friend struct TransformStamps;
+    [[nodiscard]] static uint64_t layerChangeCount();
     World* world_;
     std::string name_;
     std::string tag_ = "Untagged";

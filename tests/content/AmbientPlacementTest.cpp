@@ -10,21 +10,11 @@
 #include "menus/TempDataManager.h"
 #include "support/ClassWide.h"
 #include "support/TestWorld.h"
+#include "support/VillageTest.h"
 
 namespace {
 
-class AmbientPlacementTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ClassWide::Neutral();
-        w->LoadScene(w->BuildIndexOf("Aldeia"));
-        w.StepFrames(2);
-        ASSERT_EQ(w->activeScene().name, "Aldeia");
-        w.Find("Aldroks/Grupo")->SetActive(false);
-    }
-    void TearDown() override { ClassWide::Neutral(); }
-    TestWorld w;
-};
+class AmbientPlacementTest : public VillageTest {};
 
 // Inside the field's fence she moos once in each 12 s cycle, heard only while the moo pose is on.
 TEST_F(AmbientPlacementTest, TheCowMoosInHerFieldOnHerCycle) {

@@ -5,6 +5,7 @@
 #include "platform/UI.h"
 #include "support/ClassWide.h"
 #include "support/TestWorld.h"
+#include "support/VillageTest.h"
 #include "player/Cam.h"
 #include "world/PedacosPorta.h"
 
@@ -12,18 +13,8 @@ namespace {
 
 constexpr const char* kDoor = "CasaB/PortaFundos";
 
-class BarricadeTest : public ::testing::Test {
+class BarricadeTest : public VillageTest {
 protected:
-    void SetUp() override {
-        ClassWide::Neutral();
-        w->LoadScene(w->BuildIndexOf("Aldeia"));
-        w.StepFrames(2);
-        ASSERT_EQ(w->activeScene().name, "Aldeia");
-        w.Find("Aldroks/Grupo")->SetActive(false);
-        player = w.Find("Tolvo");
-    }
-    void TearDown() override { ClassWide::Neutral(); }
-
     // Inside House B, `gap` metres of floor between the body and the door, facing it.
     void FaceTheDoor(float gap) {
         const float doorX = w.Find(kDoor)->transform().position().x;
@@ -32,16 +23,6 @@ protected:
         Cam::_xInput = 90.0f;  // the camera looks the same way, as a drag would turn it
         w.StepFor(0.3f);
     }
-    void Tap(const std::string& path) {
-        Transform* t = w.Find("HUD")->transform().Find(path);
-        ASSERT_NE(t, nullptr) << path;
-        ASSERT_TRUE(t->gameObject().activeInHierarchy()) << path << " is not on the screen";
-        const Vector2 at = ScreenRectOf(t->gameObject()).center();
-        w.Touch(9, TouchPhase::Began, at);
-        w.Step();
-        w.Touch(9, TouchPhase::Ended, at);
-        w.Step();
-    }
     int PiecesLeft() {
         int n = 0;
         for (PedacosPorta* p : w->FindObjectsOfType<PedacosPorta>())
@@ -49,8 +30,6 @@ protected:
         return n;
     }
 
-    TestWorld w;
-    SceneObject* player = nullptr;
 };
 
 // A piece goes on its second hit: the handgun's ray meets one piece, so two shots take it and the

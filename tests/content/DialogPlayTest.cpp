@@ -15,35 +15,12 @@
 #include "player/VidaJogador.h"
 #include "support/ClassWide.h"
 #include "support/TestWorld.h"
+#include "support/VillageTest.h"
 
 namespace {
 
-class DialogPlayTest : public ::testing::Test {
+class DialogPlayTest : public VillageTest {
 protected:
-    void SetUp() override {
-        ClassWide::Neutral();
-        w->LoadScene(w->BuildIndexOf("Aldeia"));
-        w.StepFrames(2);
-        ASSERT_EQ(w->activeScene().name, "Aldeia");
-        w.Find("Aldroks/Grupo")->SetActive(false);
-        player = w.Find("Tolvo");
-    }
-    void TearDown() override { ClassWide::Neutral(); }
-
-    SceneObject& Hud(const std::string& path) {
-        Transform* t = w.Find("HUD")->transform().Find(path);
-        EXPECT_NE(t, nullptr) << path;
-        return t->gameObject();
-    }
-    void Tap(const std::string& path) {
-        SceneObject& o = Hud(path);
-        ASSERT_TRUE(o.activeInHierarchy()) << path << " is not on the screen";
-        const Vector2 at = ScreenRectOf(o).center();
-        w.Touch(9, TouchPhase::Began, at);
-        w.Step();
-        w.Touch(9, TouchPhase::Ended, at);
-        w.Step();
-    }
     void StandAt(const char* item) {
         const Vector3 at = w.Find(item)->transform().position();
         player->transform().SetPosition({at.x, 0.05f, at.z});
@@ -68,8 +45,6 @@ protected:
         return false;
     }
 
-    TestWorld w;
-    SceneObject* player = nullptr;
 };
 
 // The left thumb holds the stick over to turn the view; the right opens the dialog. The stick lets

@@ -14,6 +14,7 @@
 #include "player/VidaJogador.h"
 #include "support/ClassWide.h"
 #include "support/TestWorld.h"
+#include "support/VillageTest.h"
 
 namespace {
 
@@ -34,47 +35,19 @@ const Door kDoors[] = {
 float Yaw(const Quaternion& q) { return q.eulerAngles().y; }
 float YawGap(float a, float b) { return std::abs(Mathf::DeltaAngle(a, b)); }
 
-class DoorPlayTest : public ::testing::Test {
+class DoorPlayTest : public VillageTest {
 protected:
     void SetUp() override {
-        ClassWide::Neutral();
-        w->LoadScene(w->BuildIndexOf("Aldeia"));
-        w.StepFrames(2);
-        ASSERT_EQ(w->activeScene().name, "Aldeia");
-        w.Find("Aldroks/Grupo")->SetActive(false);
-        player = w.Find("Tolvo");
+        VillageTest::SetUp();
         anim = player->GetComponent<Animator>();
     }
-    void TearDown() override { ClassWide::Neutral(); }
 
-    void StandAt(Vector3 at, float yaw, float settle = 0.3f) {
-        player->transform().SetPosition(at);
-        player->transform().SetRotation(Quaternion::Euler(0, yaw, 0));
-        w.StepFor(settle);
-    }
-    SceneObject& Hud(const std::string& path) {
-        Transform* t = w.Find("HUD")->transform().Find(path);
-        EXPECT_NE(t, nullptr) << path;
-        return t->gameObject();
-    }
-    // A tap as a thumb gives it: down in one frame, up in the next.
-    void Tap(const std::string& path) {
-        SceneObject& o = Hud(path);
-        ASSERT_TRUE(o.activeInHierarchy()) << path << " is not on the screen";
-        const Vector2 at = ScreenRectOf(o).center();
-        w.Touch(9, TouchPhase::Began, at);
-        w.Step();
-        w.Touch(9, TouchPhase::Ended, at);
-        w.Step();
-    }
     // How far the leaf stands from its shut rotation, in degrees.
     float Opening(const Door& d) {
         return YawGap(Yaw(w.Find(std::string(d.path) + "/Folha")->transform().localRotation()), d.shutYaw);
     }
     bool InKickDoor() { return anim->GetCurrentAnimatorStateInfo(0).IsName("KickDoor"); }
 
-    TestWorld w;
-    SceneObject* player = nullptr;
     Animator* anim = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include "player/PlayerController.h"
 #include "support/ClassWide.h"
 #include "support/TestWorld.h"
+#include "support/VillageTest.h"
 #include "world/AbrirPortas.h"
 #include "world/CaixaDeBalas.h"
 #include "world/GlobalEventTrigger.h"
@@ -22,33 +23,21 @@
 
 namespace {
 
-class VillageInteractionTest : public ::testing::Test {
+class VillageInteractionTest : public VillageTest {
 protected:
     void SetUp() override {
-        ClassWide::Neutral();
-        w->LoadScene(w->BuildIndexOf("Aldeia"));
-        w.StepFrames(2);
-        ASSERT_EQ(w->activeScene().name, "Aldeia");
-        // No villager comes for the player while he stands about.
-        w.Find("Aldroks/Grupo")->SetActive(false);
-        player = w.Find("Tolvo");
+        VillageTest::SetUp();
         pc = player->GetComponent<PlayerController>();
     }
 
     // The player stands at `at` facing `yaw`, and the physics delivers what he is in.
-    void StandAt(Vector3 at, float yaw) {
-        player->transform().SetPosition(at);
-        player->transform().SetRotation(Quaternion::Euler(0, yaw, 0));
-        w.StepFor(0.2f);
-    }
+    void StandAt(Vector3 at, float yaw) { VillageTest::StandAt(at, yaw, 0.2f); }
     Bounds Zone(const char* path) {
         SceneObject* o = w.Find(path);
         EXPECT_NE(o, nullptr) << path;
         return o->GetComponent<Collider>()->bounds();
     }
 
-    TestWorld w;
-    SceneObject* player = nullptr;
     PlayerController* pc = nullptr;
 };
 

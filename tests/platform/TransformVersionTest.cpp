@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "engine/TransformStamps.h"
 #include "support/TestWorld.h"
 
 // What the physics and the navigation rely on: once a part's version has been read, any
@@ -41,15 +42,15 @@ TEST(TransformVersion, ChangesAboveAReadPartShowAndOthersDoNot) {
         {"the group it left moved", [&] { group.SetPosition({8, 0, 0}); }, false},
         {"back under the group, after it moved unread", [&] { group.SetPosition({9, 0, 0}); arm.SetParent(&other); }, true},
     };
-    uint64_t seen = hand.version();
+    uint64_t seen = TransformStamps::Version(hand);
     for (const auto& s : steps) {
         s.change();
-        const uint64_t now = hand.version();
+        const uint64_t now = TransformStamps::Version(hand);
         EXPECT_EQ(now != seen, s.shows) << s.what;
         seen = now;
     }
     // A part read for the first time follows from then on.
-    const uint64_t meshSeen = mesh.version();
+    const uint64_t meshSeen = TransformStamps::Version(mesh);
     root.SetPosition({3, 0, 0});
-    EXPECT_NE(mesh.version(), meshSeen);
+    EXPECT_NE(TransformStamps::Version(mesh), meshSeen);
 }

@@ -6,6 +6,7 @@
 #include "engine/physics/BulletWorld.h"
 #include "engine/physics/ShapeGeometry.h"
 #include "platform/World.h"
+#include "engine/TransformStamps.h"
 
 namespace {
 
@@ -262,7 +263,7 @@ CollisionFlags PhysicsSystem::Move(CharacterController& cc, Vector3 displacement
         self.object->setInterpolationWorldTransform(self.worldTransform);
         impl_->world.updateSingleAabb(self.object.get());
     }
-    self.seenVersion = t.version();
+    self.seenVersion = TransformStamps::Version(t);
     cc.collisionFlags_ = sweep.flags();
     const float dt = world_.time().deltaTime;
     cc.velocity_ = dt > 0 ? moved / dt : Vector3{};

@@ -5,6 +5,7 @@
 
 #include "engine/physics/BulletWorld.h"
 #include "engine/physics/ShapeGeometry.h"
+#include "engine/TransformStamps.h"
 
 namespace {
 
@@ -339,7 +340,7 @@ bool IsConvexKind(const ColliderProxy& p) { return p.kind != 3; }
 }  // namespace
 
 void PhysicsSystem::Impl::CheckLayers() {
-    const uint64_t now = SceneObject::layerChangeCount();
+    const uint64_t now = TransformStamps::LayerChangeCount();
     if (layersSeen == now) return;
     layersSeen = now;
     for (auto& p : colliders) {

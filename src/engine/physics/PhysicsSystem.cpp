@@ -6,6 +6,7 @@
 #include "engine/physics/BulletWorld.h"
 #include "engine/physics/ShapeGeometry.h"
 #include "platform/World.h"
+#include "engine/TransformStamps.h"
 
 REGISTER_WORLD_SYSTEM(PhysicsSystem, 100);
 
@@ -608,7 +609,7 @@ void PhysicsSystem::Impl::RebuildCompound(BodyProxy& b) {
     btTransform bodyTr(ToBt(t.rotation()), ToBt(t.position()));
     b.body->setWorldTransform(bodyTr);
     b.body->setInterpolationWorldTransform(bodyTr);
-    b.seenVersion = t.version();
+    b.seenVersion = TransformStamps::Version(t);
     btTransform inv = bodyTr.inverse();
     for (size_t i = 0; i < b.children.size(); ++i) {
         ColliderProxy& c = *b.children[i];
@@ -671,8 +672,8 @@ void PhysicsSystem::Impl::UpdateBody(BodyProxy& b) {
         body.setAngularFactor(b.freezeRotation ? 0.0f : 1.0f);
     }
     const Transform& t = rb.transform();
-    if (t.version() != b.seenVersion) {
-        b.seenVersion = t.version();
+    if (TransformStamps::Version(t) != b.seenVersion) {
+        b.seenVersion = TransformStamps::Version(t);
         btTransform tr(ToBt(t.rotation()), ToBt(t.position()));
         body.setWorldTransform(tr);
         // A kinematic body keeps its pose of the last step, so the step reads its motion as
@@ -683,7 +684,7 @@ void PhysicsSystem::Impl::UpdateBody(BodyProxy& b) {
 }
 
 void PhysicsSystem::Impl::UpdateCollider(ColliderProxy& p, bool full) {
-    const uint64_t v = p.transform->version();
+    const uint64_t v = TransformStamps::Version(*p.transform);
     const bool moved = v != p.seenVersion;
     if (!moved && !full && !p.fresh) return;
     // A scale can change only with the transform's version.
@@ -755,8 +756,8 @@ void PhysicsSystem::Impl::Sync(bool full) {
         ~EndPass() { pass = 0; }
     } endPass{posePass};
     // A parent changed: colliders may belong to another body or mover now.
-    if (syncedHierarchy != Transform::hierarchyChangeCount()) {
-        syncedHierarchy = Transform::hierarchyChangeCount();
+    if (syncedHierarchy != TransformStamps::HierarchyChangeCount()) {
+        syncedHierarchy = TransformStamps::HierarchyChangeCount();
         structureDirty = true;
         ownersAllDirty = true;
     }
@@ -780,18 +781,18 @@ void PhysicsSystem::Impl::Sync(bool full) {
             if (full) __builtin_prefetch(q.collider);
         }
         ColliderProxy& p = *colliders[i];
-        if (full || p.fresh || p.transform->version() != p.seenVersion) UpdateCollider(p, full);
+        if (full || p.fresh || TransformStamps::Version(*p.transform) != p.seenVersion) UpdateCollider(p, full);
     }
     if (structureDirty) {
         RebuildOwnership();
         for (auto& up : colliders) {
             ColliderProxy& p = *up;
-            if (p.fresh || p.transform->version() != p.seenVersion) UpdateCollider(p, false);
+            if (p.fresh || TransformStamps::Version(*p.transform) != p.seenVersion) UpdateCollider(p, false);
         }
     }
     for (auto& b : bodies)
         if (b->membersChanged) RebuildCompound(*b);
-    syncedChange = Transform::changeCount();
+    syncedChange = TransformStamps::ChangeCount();
 }
 
 void PhysicsSystem::Impl::WriteBackBodies() {
@@ -800,7 +801,7 @@ void PhysicsSystem::Impl::WriteBackBodies() {
         const btTransform& tr = b->body->getWorldTransform();
         Transform& t = b->rb->transform();
         t.SetPositionAndRotation(FromBt(tr.getOrigin()), FromBt(tr.getRotation()));
-        b->seenVersion = t.version();
+        b->seenVersion = TransformStamps::Version(t);
     }
 }
 
@@ -1048,8 +1049,8 @@ void PhysicsSystem::FixedStep(float dt) {
 }
 
 void PhysicsSystem::SyncIfMoved() {
-    if (impl_->structureDirty || impl_->syncedChange != Transform::changeCount() ||
-        impl_->syncedHierarchy != Transform::hierarchyChangeCount())
+    if (impl_->structureDirty || impl_->syncedChange != TransformStamps::ChangeCount() ||
+        impl_->syncedHierarchy != TransformStamps::HierarchyChangeCount())
         impl_->Sync(false);
 }
 
@@ -1070,7 +1071,7 @@ void PhysicsSystem::AddCollider(Collider& c) {
     p->kind = Impl::KindOf(c);
     p->key = impl_->KeyOf(c, p->kind);
     impl_->BuildShape(*p);
-    p->seenVersion = c.transform().version();
+    p->seenVersion = TransformStamps::Version(c.transform());
     c.proxy_ = p.get();
     impl_->byId[p->id] = p.get();
     const bool mover = p->kind == 4;
