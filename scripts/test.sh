@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test, in four stages:
+# Installs what is missing, builds, and runs every test, in six stages:
 #   format    the sources as .clang-format has them (scripts/format.sh --check)
 #   normal    the game's own build (build/): the whole test suite
 #   sanitize  a clang tree with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's
 #             coverage (build-san/): the whole test suite again
 #   fuzz      every fuzz target, in that same instrumented tree, for a bounded time
+#   clang     clang with libc++, warnings as errors (build-clang/): the whole test suite
+#   arm       a 64-bit ARM cross build run under qemu-user (build-arm64/): the whole suite with 4
+#             or more cores, a quick set of folders with fewer (scripts/test-arm.sh says which)
 # Heavy work scales with the cores present: parallel jobs, and seconds per fuzz target
 # (20 s at up to 2 cores, 30 s up to 4, 60 s beyond; targets run side by side, one per core).
 #   JOBS=N            parallel jobs (default: the cores present)
 #   FUZZ_SECONDS=S    seconds per fuzz target
-#   STAGES="..."      which stages run (default: "format normal sanitize fuzz")
+#   STAGES="..."      which stages run (default: "format normal sanitize fuzz clang arm")
 #   BUILD_DIR, SAN_BUILD_DIR  the two trees
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="${JOBS:-$(nproc)}"
-stages="${STAGES:-format normal sanitize fuzz}"
+stages="${STAGES:-format normal sanitize fuzz clang arm}"
 build="${BUILD_DIR:-$root/build}"
 san="${SAN_BUILD_DIR:-$root/build-san}"
 if [ -z "${FUZZ_SECONDS:-}" ]; then
@@ -51,12 +54,16 @@ sanitize() {
 }
 
 format() { "$root/scripts/format.sh" --check; }
+# (Named so, not after their stage: a function called clang would stand for the compiler here.)
+clang_stage() { JOBS="$jobs" "$root/scripts/test-clang.sh"; }
+arm_stage() { JOBS="$jobs" "$root/scripts/test-arm.sh"; }
 
 fuzz() { FUZZ_BUILD_DIR="$san" JOBS="$jobs" "$root/scripts/fuzz.sh" "$FUZZ_SECONDS"; }
 
 for s in $stages; do
   case "$s" in
     format | normal | sanitize | fuzz) timed "$s" "$s" ;;
+    clang | arm) timed "$s" "${s}_stage" ;;
     *) echo "test.sh: unknown stage '$s'" >&2; exit 2 ;;
   esac
 done
