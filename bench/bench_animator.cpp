@@ -33,14 +33,21 @@ std::string Controller(bool posed) {
     return R"({"parameters": [{"name": "Andar", "type": "bool"}, {"name": "Ataque", "type": "bool"},
                                {"name": "Dano", "type": "bool"}, {"name": "Vel", "type": "float"}],
       "clips": {
-        "Idle": {"length": 2, "parts": )" + parts({rot("Hips/Spine", 3)}) + R"(},
+        "Idle": {"length": 2, "parts": )" +
+           parts({rot("Hips/Spine", 3)}) + R"(},
         "Walk": {"length": 1, "rootSpeed": 1.4, "events": [{"time": 0.25, "function": "AldrokStep"}, {"time": 0.75, "function": "AldrokStep"}],
-                 "parts": )" + parts({rot("Hips/LegL", 30), rot("Hips/LegR", -30), rot("Hips/LegL/ShinL", 20),
-                                      rot("Hips/LegR/ShinR", 20), "\"Hips\": {\"position\": [[0,[0,0,0]],[0.5,[0,0.05,0]],[1,[0,0,0]]]}"}) + R"(},
-        "Aim": {"length": 1, "parts": )" + parts({rot("Hips/Spine/ArmL", 80), rot("Hips/Spine/ArmR", 80)}) + R"(},
-        "Rest": {"length": 1, "parts": )" + parts({rot("Hips/Spine/ArmL", 5), rot("Hips/Spine/ArmR", 5)}) + R"(},
-        "Hurt": {"length": 1, "parts": )" + parts({rot("Hips/Spine/Head", 25), rot("Hips/Spine", 15)}) + R"(},
-        "Calm": {"length": 3, "parts": )" + parts({rot("Hips/Spine/Head", 2)}) + R"(}
+                 "parts": )" +
+           parts({rot("Hips/LegL", 30), rot("Hips/LegR", -30), rot("Hips/LegL/ShinL", 20), rot("Hips/LegR/ShinR", 20),
+                  "\"Hips\": {\"position\": [[0,[0,0,0]],[0.5,[0,0.05,0]],[1,[0,0,0]]]}"}) +
+           R"(},
+        "Aim": {"length": 1, "parts": )" +
+           parts({rot("Hips/Spine/ArmL", 80), rot("Hips/Spine/ArmR", 80)}) + R"(},
+        "Rest": {"length": 1, "parts": )" +
+           parts({rot("Hips/Spine/ArmL", 5), rot("Hips/Spine/ArmR", 5)}) + R"(},
+        "Hurt": {"length": 1, "parts": )" +
+           parts({rot("Hips/Spine/Head", 25), rot("Hips/Spine", 15)}) + R"(},
+        "Calm": {"length": 3, "parts": )" +
+           parts({rot("Hips/Spine/Head", 2)}) + R"(}
       },
       "layers": [
         {"name": "Base", "states": [{"name": "Idle", "clip": "Idle"}, {"name": "Walk", "clip": "Walk"}],

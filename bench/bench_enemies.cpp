@@ -9,9 +9,9 @@
 #include <string>
 
 #include "enemies/Aldroks.h"
-#include "player/VidaJogador.h"
 #include "platform/Services.h"
 #include "platform/World.h"
+#include "player/VidaJogador.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 // allocator calls, inside World::Step only. A frame's time is the wall-clock time of
 // World::Step (everything but the swap); the scripted player's presses happen between frames.
 #include <LinearMath/btAlignedAllocator.h>
+#include <epoxy/gl.h>
 #include <execinfo.h>
 #include <recastnavigation/DetourAlloc.h>
 #include <sys/resource.h>
@@ -42,23 +43,21 @@
 #include <new>
 #include <string>
 #include <vector>
-
-#include <epoxy/gl.h>
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #else
 #define CALLGRIND_TOGGLE_COLLECT
 #endif
 
-#include "engine/TransformStamps.h"
 #include "combat/Laser.h"
 #include "combat/MunicaoGN.h"
 #include "combat/SistemaMunicao.h"
+#include "enemies/Aldroks.h"
 #include "engine/HeapPages.h"
 #include "engine/Host.h"
+#include "engine/TransformStamps.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/sdl/SdlWindow.h"
-#include "enemies/Aldroks.h"
 #include "platform/Navigation.h"
 #include "platform/UI.h"
 #include "platform/World.h"
@@ -141,7 +140,7 @@ struct Options {
     bool render = false;
     bool verbose = false;
     bool hugePages = true;  // --no-huge-pages: the heap stays on small pages (to compare)
-    int traceFrame = -1;  // measured frame whose allocations are traced
+    int traceFrame = -1;    // measured frame whose allocations are traced
     enum class Phase { Frames, Spawn, Teardown } callgrindPhase = Phase::Frames;
 };
 
@@ -150,10 +149,10 @@ double MsSince(std::chrono::steady_clock::time_point t0) {
 }
 
 struct Sample {
-    double ms;        // World::Step, wall clock
-    double cpuMs;     // World::Step, this thread's CPU time (steadier on a busy machine)
-    double buildMs;   // of it, building the draw lists (renderer on)
-    double swapMs;    // swap and finish: the GL's part (renderer on)
+    double ms;       // World::Step, wall clock
+    double cpuMs;    // World::Step, this thread's CPU time (steadier on a busy machine)
+    double buildMs;  // of it, building the draw lists (renderer on)
+    double swapMs;   // swap and finish: the GL's part (renderer on)
     long long allocs;
 };
 
@@ -256,8 +255,10 @@ public:
         } else if (phase == 100) {
             pistola_->Click();
         } else if (phase > 110 && phase % 36 == 0) {
-            if (!PlayerController::mira) mira_->Click();
-            else fogo_->Click();
+            if (!PlayerController::mira)
+                mira_->Click();
+            else
+                fogo_->Click();
             ++presses_;
         }
     }
@@ -410,29 +411,33 @@ int RunCase(const Options& opt, int villagers) {
     }
     const double n = static_cast<double>(std::max<size_t>(1, samples.size()));
     const World::Counts c = w.counts();
-    std::printf("case=%s villagers=%d frames=%zu median_ms=%.4f p99_ms=%.4f mean_ms=%.4f max_ms=%.4f cpu_median_ms=%.4f cpu_p99_ms=%.4f "
-                "allocs_median=%.0f allocs_mean=%.2f allocs_max=%.0f alloc_frames=%d rss_mb=%.1f peak_rss_mb=%.1f "
-                "objects=%zu behaviours=%zu routines=%zu chasing=%d shots=%d grenades=%d laser_on_enemy_frames=%d reparents=%llu",
-                opt.render ? "render" : "headless", villagers, samples.size(), Percentile(ms, 0.5),
-                Percentile(ms, 0.99), sum / n, Percentile(ms, 1.0), Percentile(cpu, 0.5), Percentile(cpu, 0.99),
-                Percentile(allocs, 0.5), allocSum / n,
-                Percentile(allocs, 1.0), allocFrames, MemoryMb("VmRSS:"), MemoryMb("VmHWM:"), c.objects,
-                c.behaviours, c.routines, chasing, shots, thumb.grenades(), laserOnEnemy,
-                static_cast<unsigned long long>(TransformStamps::HierarchyChangeCount() - reparentsBefore));
+    std::printf(
+        "case=%s villagers=%d frames=%zu median_ms=%.4f p99_ms=%.4f mean_ms=%.4f max_ms=%.4f cpu_median_ms=%.4f "
+        "cpu_p99_ms=%.4f "
+        "allocs_median=%.0f allocs_mean=%.2f allocs_max=%.0f alloc_frames=%d rss_mb=%.1f peak_rss_mb=%.1f "
+        "objects=%zu behaviours=%zu routines=%zu chasing=%d shots=%d grenades=%d laser_on_enemy_frames=%d "
+        "reparents=%llu",
+        opt.render ? "render" : "headless", villagers, samples.size(), Percentile(ms, 0.5), Percentile(ms, 0.99),
+        sum / n, Percentile(ms, 1.0), Percentile(cpu, 0.5), Percentile(cpu, 0.99), Percentile(allocs, 0.5),
+        allocSum / n, Percentile(allocs, 1.0), allocFrames, MemoryMb("VmRSS:"), MemoryMb("VmHWM:"), c.objects,
+        c.behaviours, c.routines, chasing, shots, thumb.grenades(), laserOnEnemy,
+        static_cast<unsigned long long>(TransformStamps::HierarchyChangeCount() - reparentsBefore));
     if (opt.render) {
         const RenderStats rs = render ? render->stats() : RenderStats{};
-        std::printf(" build_median_ms=%.4f build_p99_ms=%.4f build_mean_ms=%.4f swap_median_ms=%.4f "
-                    "cpu_all_threads_ms=%.3f draw_calls=%d triangles=%lld visible=%d culled=%d",
-                    Percentile(build, 0.5), Percentile(build, 0.99), buildSum / n, Percentile(swap, 0.5), cpuMs,
-                    rs.drawCalls, rs.triangles, rs.visibleRenderers, rs.culledRenderers);
+        std::printf(
+            " build_median_ms=%.4f build_p99_ms=%.4f build_mean_ms=%.4f swap_median_ms=%.4f "
+            "cpu_all_threads_ms=%.3f draw_calls=%d triangles=%lld visible=%d culled=%d",
+            Percentile(build, 0.5), Percentile(build, 0.99), buildSum / n, Percentile(swap, 0.5), cpuMs, rs.drawCalls,
+            rs.triangles, rs.visibleRenderers, rs.culledRenderers);
     }
     // What went onto large pages, and what the passes cost (in the frames that ran them).
     const HeapPages::Stats& hp = HeapPages::stats();
-    std::printf(" anon_huge_mb=%.1f huge_passes=%d huge_pass_ms=%.2f huge_last_pass_ms=%.2f huge_collapsed_mb=%.1f "
-                "huge_rss_growth_mb=%.1f huge_failures=%d",
-                static_cast<double>(HeapPages::AnonHugeBytes()) / 1048576.0, hp.passes, hp.seconds * 1000.0,
-                hp.lastSeconds * 1000.0, static_cast<double>(hp.collapsedBytes) / 1048576.0,
-                static_cast<double>(hp.rssGrowthBytes) / 1048576.0, hp.failures);
+    std::printf(
+        " anon_huge_mb=%.1f huge_passes=%d huge_pass_ms=%.2f huge_last_pass_ms=%.2f huge_collapsed_mb=%.1f "
+        "huge_rss_growth_mb=%.1f huge_failures=%d",
+        static_cast<double>(HeapPages::AnonHugeBytes()) / 1048576.0, hp.passes, hp.seconds * 1000.0,
+        hp.lastSeconds * 1000.0, static_cast<double>(hp.collapsedBytes) / 1048576.0,
+        static_cast<double>(hp.rssGrowthBytes) / 1048576.0, hp.failures);
     std::printf(" load_ms=%.1f spawn_ms=%.1f first_frame_ms=%.1f", loadMs, spawnMs, firstFrameMs);
     std::fflush(stdout);
     const bool collectTeardown = opt.callgrindPhase == Options::Phase::Teardown;
@@ -470,24 +475,33 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (a == "--villagers") opt.villagers = ParseList(next());
-        else if (a == "--frames") opt.frames = std::max(1, std::atoi(next()));
-        else if (a == "--warmup") opt.warmup = std::max(2, std::atoi(next()));
-        else if (a == "--render") opt.render = true;
-        else if (a == "--verbose") opt.verbose = true;
-        else if (a == "--no-huge-pages") opt.hugePages = false;
-        else if (a == "--trace-frame") opt.traceFrame = std::atoi(next());
+        if (a == "--villagers")
+            opt.villagers = ParseList(next());
+        else if (a == "--frames")
+            opt.frames = std::max(1, std::atoi(next()));
+        else if (a == "--warmup")
+            opt.warmup = std::max(2, std::atoi(next()));
+        else if (a == "--render")
+            opt.render = true;
+        else if (a == "--verbose")
+            opt.verbose = true;
+        else if (a == "--no-huge-pages")
+            opt.hugePages = false;
+        else if (a == "--trace-frame")
+            opt.traceFrame = std::atoi(next());
         else if (a == "--callgrind-phase") {
             const std::string v = next();
-            if (v == "frames") opt.callgrindPhase = Options::Phase::Frames;
-            else if (v == "spawn") opt.callgrindPhase = Options::Phase::Spawn;
-            else if (v == "teardown") opt.callgrindPhase = Options::Phase::Teardown;
+            if (v == "frames")
+                opt.callgrindPhase = Options::Phase::Frames;
+            else if (v == "spawn")
+                opt.callgrindPhase = Options::Phase::Spawn;
+            else if (v == "teardown")
+                opt.callgrindPhase = Options::Phase::Teardown;
             else {
                 std::fprintf(stderr, "bench_frame: --callgrind-phase is frames, spawn or teardown\n");
                 return 2;
             }
-        }
-        else {
+        } else {
             std::fprintf(stderr,
                          "usage: bench_frame [--villagers 10,50,200,800] [--frames N] [--warmup N] [--render] "
                          "[--verbose] [--callgrind-phase frames|spawn|teardown] [--no-huge-pages]\n");

@@ -79,8 +79,8 @@ void BM_FillCase(benchmark::State& state) {
     }
     state.counters["searches"] = benchmark::Counter(static_cast<double>(buscas), benchmark::Counter::kAvgIterations);
     state.counters["placed"] = benchmark::Counter(static_cast<double>(colocados), benchmark::Counter::kAvgIterations);
-    state.counters["s_per_search"] = benchmark::Counter(
-        static_cast<double>(buscas), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["s_per_search"] =
+        benchmark::Counter(static_cast<double>(buscas), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FillCase)->Arg(5)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
 

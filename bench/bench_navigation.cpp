@@ -2,7 +2,6 @@
 // its shipped mesh, and one frame of a pack chasing the player (every agent sets its
 // destination to the player, then the crowd steps).
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cmath>

@@ -6,15 +6,14 @@
 // the same size and make-up stands in (80 x 80 units, houses, props, torches, villagers, HUD).
 // ALDEIA_BENCH_SHADOWS=1 or 0 turns the moon's shadows on or off.
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
-
-#include <epoxy/gl.h>
-#include <sys/resource.h>
 
 #include "engine/Host.h"
 #include "engine/render/RenderSystem.h"
@@ -50,53 +49,77 @@ std::string GeneratedVillage() {
              "fogStart": 25, "fogEnd": 60, "ambientLight": [0.15, 0.16, 0.22, 1]}]},
             {"name": "Moon", "rotation": [40, -30, 0], "components": [{"type": "Light", "lightType": 0,
              "color": [0.55, 0.62, 0.85, 1], "intensity": 0.7}]})";
-    s << "," << Object("Ground", 0, 0, 0, 0, 8, 1, 8, Renderer("Plane", "grass", "0.3,0.42,0.26,1", ", \"textureScale\": [16,16]"));
-    s << "," << Object("Square", 0, 0.01f, 0, 0, 2, 1, 2, Renderer("Plane", "stone", "0.5,0.5,0.5,1", ", \"textureScale\": [6,6]"));
-    s << "," << Object("Road", 0, 0.01f, -25, 0, 0.5f, 1, 3, Renderer("Plane", "mud", "0.45,0.38,0.3,1", ", \"textureScale\": [2,12]"));
+    s << ","
+      << Object("Ground", 0, 0, 0, 0, 8, 1, 8,
+                Renderer("Plane", "grass", "0.3,0.42,0.26,1", ", \"textureScale\": [16,16]"));
+    s << ","
+      << Object("Square", 0, 0.01f, 0, 0, 2, 1, 2,
+                Renderer("Plane", "stone", "0.5,0.5,0.5,1", ", \"textureScale\": [6,6]"));
+    s << ","
+      << Object("Road", 0, 0.01f, -25, 0, 0.5f, 1, 3,
+                Renderer("Plane", "mud", "0.45,0.38,0.3,1", ", \"textureScale\": [2,12]"));
     // Houses around the square: walls, roof, door, two windows, a chimney.
     for (int h = 0; h < 8; ++h) {
         float a = static_cast<float>(h) / 8 * 6.2831853f;
         float x = std::cos(a) * 18, z = std::sin(a) * 18;
         float rot = -a * 57.29578f + 90;
-        std::string parts = Object("Walls", 0, 1.5f, 0, 0, 6, 3, 5, Renderer("Cube", "stone", "0.7,0.68,0.62,1")) + "," +
-                            Object("Roof", 0, 3.6f, 0, 0, 6.6f, 1.4f, 5.6f, Renderer("Cube", "roof", "0.5,0.25,0.18,1")) + "," +
-                            Object("Door", 0, 1.0f, -2.52f, 0, 1.1f, 2, 0.1f, Renderer("Cube", "planks", "0.55,0.38,0.22,1")) + "," +
-                            Object("Window1", -2, 1.8f, -2.52f, 0, 0.8f, 0.8f, 0.1f, Renderer("Cube", "", "0.9,0.7,0.3,1", ", \"emission\": [0.6,0.4,0.1,1]")) + "," +
-                            Object("Window2", 2, 1.8f, -2.52f, 0, 0.8f, 0.8f, 0.1f, Renderer("Cube", "", "0.9,0.7,0.3,1", ", \"emission\": [0.6,0.4,0.1,1]")) + "," +
-                            Object("Chimney", 2, 4.5f, 1, 0, 0.6f, 1.5f, 0.6f, Renderer("Cube", "stone", "0.5,0.45,0.4,1"));
+        std::string parts =
+            Object("Walls", 0, 1.5f, 0, 0, 6, 3, 5, Renderer("Cube", "stone", "0.7,0.68,0.62,1")) + "," +
+            Object("Roof", 0, 3.6f, 0, 0, 6.6f, 1.4f, 5.6f, Renderer("Cube", "roof", "0.5,0.25,0.18,1")) + "," +
+            Object("Door", 0, 1.0f, -2.52f, 0, 1.1f, 2, 0.1f, Renderer("Cube", "planks", "0.55,0.38,0.22,1")) + "," +
+            Object("Window1", -2, 1.8f, -2.52f, 0, 0.8f, 0.8f, 0.1f,
+                   Renderer("Cube", "", "0.9,0.7,0.3,1", ", \"emission\": [0.6,0.4,0.1,1]")) +
+            "," +
+            Object("Window2", 2, 1.8f, -2.52f, 0, 0.8f, 0.8f, 0.1f,
+                   Renderer("Cube", "", "0.9,0.7,0.3,1", ", \"emission\": [0.6,0.4,0.1,1]")) +
+            "," + Object("Chimney", 2, 4.5f, 1, 0, 0.6f, 1.5f, 0.6f, Renderer("Cube", "stone", "0.5,0.45,0.4,1"));
         s << "," << Object("House" + std::to_string(h), x, 0, z, rot, 1, 1, 1, "", parts);
     }
     // Crates, barrels, fence posts and trees.
     for (int i = 0; i < 120; ++i) {
         float x = static_cast<float>((i * 37) % 70) - 35, z = static_cast<float>((i * 53) % 70) - 35;
         if (x * x + z * z < 100) continue;
-        if (i % 3 == 0) s << "," << Object("Crate" + std::to_string(i), x, 0.5f, z, static_cast<float>(i * 17), 1, 1, 1, Renderer("Cube", "planks", "0.7,0.52,0.3,1"));
-        else if (i % 3 == 1) s << "," << Object("Barrel" + std::to_string(i), x, 0.6f, z, 0, 0.8f, 0.6f, 0.8f, Renderer("Cylinder", "planks", "0.45,0.3,0.18,1"));
+        if (i % 3 == 0)
+            s << ","
+              << Object("Crate" + std::to_string(i), x, 0.5f, z, static_cast<float>(i * 17), 1, 1, 1,
+                        Renderer("Cube", "planks", "0.7,0.52,0.3,1"));
+        else if (i % 3 == 1)
+            s << ","
+              << Object("Barrel" + std::to_string(i), x, 0.6f, z, 0, 0.8f, 0.6f, 0.8f,
+                        Renderer("Cylinder", "planks", "0.45,0.3,0.18,1"));
         else
-            s << "," << Object("Tree" + std::to_string(i), x, 0, z, 0, 1, 1, 1, "",
-                               Object("Trunk", 0, 2, 0, 0, 0.5f, 2, 0.5f, Renderer("Cylinder", "bark", "0.4,0.3,0.2,1")) + "," +
-                                   Object("Crown", 0, 5, 0, 0, 3, 3, 3, Renderer("Sphere", "noise", "0.15,0.3,0.15,1")));
+            s << ","
+              << Object("Tree" + std::to_string(i), x, 0, z, 0, 1, 1, 1, "",
+                        Object("Trunk", 0, 2, 0, 0, 0.5f, 2, 0.5f, Renderer("Cylinder", "bark", "0.4,0.3,0.2,1")) +
+                            "," + Object("Crown", 0, 5, 0, 0, 3, 3, 3, Renderer("Sphere", "noise", "0.15,0.3,0.15,1")));
     }
     for (int i = 0; i < 60; ++i)
-        s << "," << Object("Post" + std::to_string(i), -38 + static_cast<float>(i % 30) * 2.6f, 0.6f, i < 30 ? 34.0f : -34.0f, 0, 0.15f, 1.2f, 0.15f, Renderer("Cube", "planks", "0.5,0.4,0.3,1"));
+        s << ","
+          << Object("Post" + std::to_string(i), -38 + static_cast<float>(i % 30) * 2.6f, 0.6f, i < 30 ? 34.0f : -34.0f,
+                    0, 0.15f, 1.2f, 0.15f, Renderer("Cube", "planks", "0.5,0.4,0.3,1"));
     // Torches and the burning barrel.
     for (int t = 0; t < 10; ++t) {
         float a = static_cast<float>(t) / 10 * 6.2831853f;
-        s << "," << Object("Torch" + std::to_string(t), std::cos(a) * 11, 1.2f, std::sin(a) * 11, 0, 1, 1, 1,
-                           Renderer("Cylinder", "bark", "0.3,0.2,0.1,1", ""),
-                           R"({"name": "Flame", "position": [0, 1.3, 0], "components": [{"type": "ParticleEffect", "kind": 0, "loop": true, "size": 0.5},
+        s << ","
+          << Object(
+                 "Torch" + std::to_string(t), std::cos(a) * 11, 1.2f, std::sin(a) * 11, 0, 1, 1, 1,
+                 Renderer("Cylinder", "bark", "0.3,0.2,0.1,1", ""),
+                 R"({"name": "Flame", "position": [0, 1.3, 0], "components": [{"type": "ParticleEffect", "kind": 0, "loop": true, "size": 0.5},
                                {"type": "Light", "lightType": 1, "color": [1, 0.6, 0.3, 1], "intensity": 1.6, "range": 8, "flicker": 0.2}]})");
     }
-    s << "," << Object("Fire Barrel", 0, 0.6f, 0, 0, 0.8f, 0.6f, 0.8f, Renderer("Cylinder", "metal", "0.3,0.3,0.3,1"),
-                       R"({"name": "Fire", "position": [0, 1.2, 0], "components": [{"type": "ParticleEffect", "kind": 0, "loop": true},
+    s << ","
+      << Object(
+             "Fire Barrel", 0, 0.6f, 0, 0, 0.8f, 0.6f, 0.8f, Renderer("Cylinder", "metal", "0.3,0.3,0.3,1"),
+             R"({"name": "Fire", "position": [0, 1.2, 0], "components": [{"type": "ParticleEffect", "kind": 0, "loop": true},
                            {"type": "ParticleEffect", "kind": 4, "loop": true}]})");
     // Villagers: body, head and two arms each.
     for (int v = 0; v < 15; ++v) {
         float x = static_cast<float>((v * 29) % 30) - 15, z = static_cast<float>((v * 13) % 30) - 15;
-        std::string body = Object("Body", 0, 1, 0, 0, 0.8f, 0.9f, 0.8f, Renderer("Capsule", "cloth", "0.35,0.3,0.4,1")) + "," +
-                           Object("Head", 0, 2.05f, 0, 0, 0.45f, 0.5f, 0.45f, Renderer("Sphere", "skin", "0.75,0.6,0.5,1")) + "," +
-                           Object("ArmL", -0.5f, 1.3f, 0, 0, 0.18f, 0.7f, 0.18f, Renderer("Capsule", "cloth", "0.35,0.3,0.4,1")) + "," +
-                           Object("ArmR", 0.5f, 1.3f, 0, 0, 0.18f, 0.7f, 0.18f, Renderer("Capsule", "cloth", "0.35,0.3,0.4,1"));
+        std::string body =
+            Object("Body", 0, 1, 0, 0, 0.8f, 0.9f, 0.8f, Renderer("Capsule", "cloth", "0.35,0.3,0.4,1")) + "," +
+            Object("Head", 0, 2.05f, 0, 0, 0.45f, 0.5f, 0.45f, Renderer("Sphere", "skin", "0.75,0.6,0.5,1")) + "," +
+            Object("ArmL", -0.5f, 1.3f, 0, 0, 0.18f, 0.7f, 0.18f, Renderer("Capsule", "cloth", "0.35,0.3,0.4,1")) +
+            "," + Object("ArmR", 0.5f, 1.3f, 0, 0, 0.18f, 0.7f, 0.18f, Renderer("Capsule", "cloth", "0.35,0.3,0.4,1"));
         s << "," << Object("Villager" + std::to_string(v), x, 0, z, static_cast<float>(v * 40), 1, 1, 1, "", body);
     }
     // The HUD: health bar, counters, joystick and the right-thumb buttons.
@@ -174,7 +197,8 @@ void BM_VillageFrame1280x720(benchmark::State& state) {
     auto cpuSeconds = [] {
         rusage u{};
         getrusage(RUSAGE_SELF, &u);
-        return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+        return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+               (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
     };
     const double cpuStart = cpuSeconds();
     for (auto _ : state) {
@@ -192,7 +216,8 @@ void BM_VillageFrame1280x720(benchmark::State& state) {
     state.counters["visible"] = s.visibleRenderers;
     state.counters["shadows"] = render && render->scene() && render->scene()->shadowsDrawn() ? 1 : 0;
     if (render && render->scene() && s.visibleRenderers > 0)
-        state.counters["pixel_lights_each"] = static_cast<double>(render->scene()->pixelLightsDrawn()) / s.visibleRenderers;
+        state.counters["pixel_lights_each"] =
+            static_cast<double>(render->scene()->pixelLightsDrawn()) / s.visibleRenderers;
     state.counters["culled"] = s.culledRenderers;
     state.counters["width"] = dw;
     state.counters["height"] = dh;

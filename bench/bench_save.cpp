@@ -3,9 +3,9 @@
 // scene, the part of a checkpoint on the main thread (capture and hand-over), its encoding, and
 // the whole write done at once (capture, encode, temporary file flushed to disk, backup, rename).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 #include "autoplay/Autoplay.h"
 #include "engine/Host.h"

@@ -28,8 +28,9 @@ std::string MakeScene(int objects) {
     s << "{\"objects\": [{\"name\": \"Anchor\"}";
     for (int i = 0; i < objects - 1; i += 2) {
         s << ",{\"name\": \"Casa" << i << "\", \"tag\": \"Floor\", \"position\": [" << i % 80 << ", 0, " << i / 80
-          << "], \"rotation\": [0, " << (i * 7) % 360 << ", 0], \"components\": [{\"type\": \"BenchProp\", \"vida\": "
-          << i << ", \"velocidade\": 1.5, \"alvo\": [1, 2, 3], \"link\": {\"ref\": \"Anchor\"}}], \"children\": "
+          << "], \"rotation\": [0, " << (i * 7) % 360
+          << ", 0], \"components\": [{\"type\": \"BenchProp\", \"vida\": " << i
+          << ", \"velocidade\": 1.5, \"alvo\": [1, 2, 3], \"link\": {\"ref\": \"Anchor\"}}], \"children\": "
           << "[{\"name\": \"Porta\", \"components\": [{\"type\": \"BenchProp\", \"link\": {\"local\": \"\"}}]}]}";
     }
     s << "]}";

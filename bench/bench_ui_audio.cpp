@@ -110,8 +110,7 @@ void BM_FrameSoundAndHud(benchmark::State& state) {
     for (int i = 0; i < 30; ++i)
         s << (i ? "," : "") << R"({"name": "B)" << i << R"(", "components": [{"type": "UIRect"}, {"type": "Button"}]})";
     s << "]}";
-    for (int i = 0; i < state.range(0); ++i)
-        s << R"(,{"name": "P)" << i << R"(", "children": [{"name": "Q"}]})";
+    for (int i = 0; i < state.range(0); ++i) s << R"(,{"name": "P)" << i << R"(", "children": [{"name": "Q"}]})";
     s << "]}";
     w.AddObjectsFromText(s.str(), "bench");
     for (int i = 0; i < 8; ++i) {

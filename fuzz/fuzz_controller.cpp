@@ -53,10 +53,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int frame = 0; frame < 12; ++frame) {
         for (const ParamDef& p : asset->params) {
             switch (p.kind) {
-                case ParamKind::Float: a.SetFloat(p.hash, static_cast<float>(frame % 5) - 1.5f); break;
-                case ParamKind::Int: a.SetInteger(p.hash, frame % 3); break;
-                case ParamKind::Bool: a.SetBool(p.hash, frame % 2 == 0); break;
-                case ParamKind::Trigger: a.SetTrigger(p.hash); break;
+                case ParamKind::Float:
+                    a.SetFloat(p.hash, static_cast<float>(frame % 5) - 1.5f);
+                    break;
+                case ParamKind::Int:
+                    a.SetInteger(p.hash, frame % 3);
+                    break;
+                case ParamKind::Bool:
+                    a.SetBool(p.hash, frame % 2 == 0);
+                    break;
+                case ParamKind::Trigger:
+                    a.SetTrigger(p.hash);
+                    break;
             }
         }
         for (int l = 0; l < a.layerCount(); ++l) a.SetLayerWeight(l, static_cast<float>(frame % 3) * 0.5f);

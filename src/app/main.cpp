@@ -25,7 +25,8 @@
 namespace {
 void Usage() {
     std::puts(
-        "usage: aldeia [--headless] [--frames N] [--scene NAME] [--content DIR] [--prefs FILE] [--save FILE] [--continue] [--seed N] [--no-huge-pages]\n"
+        "usage: aldeia [--headless] [--frames N] [--scene NAME] [--content DIR] [--prefs FILE] [--save FILE] "
+        "[--continue] [--seed N] [--no-huge-pages]\n"
         "              [--screenshot FILE] [--size WxH] [--dpi N] [--mute] [--gles] [--gl-debug]\n"
         "  --headless     run without a window or sound device\n"
         "  --frames N     frames to run (headless default 600, windowed until closed; 0: until the game quits)\n"
@@ -106,12 +107,12 @@ int main(int argc, char** argv) {
         else if (a == "--frames") {
             const std::string v = value("--frames");
             if (!WholeNumber(v, 0, INT_MAX, opt.frames)) {
-                std::fprintf(stderr, "error: --frames wants a whole number from 0 to %d, got '%s'\n", INT_MAX, v.c_str());
+                std::fprintf(stderr, "error: --frames wants a whole number from 0 to %d, got '%s'\n", INT_MAX,
+                             v.c_str());
                 return 2;
             }
             framesGiven = true;
-        }
-        else if (a == "--screenshot")
+        } else if (a == "--screenshot")
             win.screenshot = value("--screenshot");
         else if (a == "--mute")
             win.noAudio = true;
@@ -134,7 +135,8 @@ int main(int argc, char** argv) {
             ScriptedPress p;
             std::string v = value("--press");
             if (!SdlHost::ParsePress(v, p)) {
-                std::fprintf(stderr, "error: --press wants PATH@FRAME, key:NAME@FRAME or pad:NAME@FRAME, got %s\n", v.c_str());
+                std::fprintf(stderr, "error: --press wants PATH@FRAME, key:NAME@FRAME or pad:NAME@FRAME, got %s\n",
+                             v.c_str());
                 return 2;
             }
             win.presses.push_back(p);
@@ -182,8 +184,7 @@ int main(int argc, char** argv) {
                              static_cast<unsigned long long>(UINT64_MAX), v.c_str());
                 return 2;
             }
-        }
-        else if (a == "--no-huge-pages")
+        } else if (a == "--no-huge-pages")
             HeapPages::SetEnabled(false);
         else if (a == "--help" || a == "-h") {
             Usage();
@@ -237,7 +238,8 @@ int main(int argc, char** argv) {
     if (continueGame) {
         // The saved scene is the first one; the save goes onto it once it has loaded.
         const std::string path = saveGiven ? savePath : SaveSystem::DefaultPathFor(opt.preferencesPath);
-        auto first = SaveFile::Load(path, nullptr, [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+        auto first =
+            SaveFile::Load(path, nullptr, [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
         if (!first || !first->game.contains("cena") || !first->game["cena"].is_string()) {
             std::fprintf(stderr, "error: --continue: no saved game loads from %s\n", path.c_str());
             return 2;

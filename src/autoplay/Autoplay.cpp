@@ -884,8 +884,7 @@ bool Autoplay::Fight() {
             fingers_.Look({Clamp(err * 0.5f / sensitivity(), -40.0f, 40.0f), 0.0f});
             fingers_.Stick(*js, {0.0f, -1.0f});
         }
-        if (dist > kBackOffDistance + 2.0f ||
-            (now + 0.6 > backOffUntil_ && (me - backOffFrom_).magnitude() < 0.5f)) {
+        if (dist > kBackOffDistance + 2.0f || (now + 0.6 > backOffUntil_ && (me - backOffFrom_).magnitude() < 0.5f)) {
             backOffUntil_ = now;
         }
         if (now >= backOffUntil_) {
@@ -960,8 +959,8 @@ bool Autoplay::Fight() {
     if (dot && LaserDotShown() && dist < 7.0f) Reached(Moment::LaserOnVillager);
     // The shotgun's blast does little beyond 5 m.
     const bool inBlast = armas && armas->arma2 && dist < 5.0f;
-    if (((dot && !(armas && armas->arma2)) || ((dot || onTarget) && inBlast)) && !PlayerController::ataque && !fingers_.tapping() &&
-        TapButton(kFire))
+    if (((dot && !(armas && armas->arma2)) || ((dot || onTarget) && inBlast)) && !PlayerController::ataque &&
+        !fingers_.tapping() && TapButton(kFire))
         quietSince_ = now;
     return false;
 }

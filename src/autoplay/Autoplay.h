@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/WorldSystem.h"
 #include "autoplay/ScriptedFingers.h"
+#include "engine/WorldSystem.h"
 #include "platform/Object.h"
 #include "platform/World.h"
 

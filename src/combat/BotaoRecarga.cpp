@@ -23,8 +23,10 @@ void BotaoRecarga::Start() { recargaButton->onClick.AddListener(this, &BotaoReca
 
 void BotaoRecarga::Recarregar() {
     SistemaMunicao* loja = nullptr;
-    if (trocaArmas->arma1) loja = &*sistemaMunicao;
-    else if (trocaArmas->arma2) loja = &*sistemaMunicao2;
+    if (trocaArmas->arma1)
+        loja = &*sistemaMunicao;
+    else if (trocaArmas->arma2)
+        loja = &*sistemaMunicao2;
     if (!loja || !loja->PodeRecarregar() || recarregando) return;
 
     TocarSomRecarga();
@@ -37,8 +39,10 @@ void BotaoRecarga::Recarregar() {
 
 void BotaoRecarga::TocarSomRecarga() {
     const AudioClip* clip = nullptr;
-    if (trocaArmas->arma1) clip = &somRecargaHandgun;
-    else if (trocaArmas->arma2) clip = &somRecargaShotgun;
+    if (trocaArmas->arma1)
+        clip = &somRecargaHandgun;
+    else if (trocaArmas->arma2)
+        clip = &somRecargaShotgun;
     if (clip && *clip) audioSource->PlayOneShot(*clip);
 }
 

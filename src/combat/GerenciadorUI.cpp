@@ -28,11 +28,16 @@ std::string GerenciadorUI::DoisDigitos(int n) {
 void GerenciadorUI::Update() {
     const TrocaArmas& t = *trocaarmas;
     const int* pente = nullptr;
-    if (t.arma1) pente = &sistemaMunicao->balasNoPente;
-    else if (t.arma2) pente = &sistemaMunicao2->balasNoPente;
-    else if (t.granada && t.granada1) pente = &municaoGN1->granadas;
-    else if (t.granada && t.granada2) pente = &municaoGN2->granadas;
-    else if (t.granada && t.granada3) pente = &municaoGN3->granadas;
+    if (t.arma1)
+        pente = &sistemaMunicao->balasNoPente;
+    else if (t.arma2)
+        pente = &sistemaMunicao2->balasNoPente;
+    else if (t.granada && t.granada1)
+        pente = &municaoGN1->granadas;
+    else if (t.granada && t.granada2)
+        pente = &municaoGN2->granadas;
+    else if (t.granada && t.granada3)
+        pente = &municaoGN3->granadas;
     // With nothing chosen the label keeps what it showed.
     if (pente) balasNoPenteText->text = DoisDigitos(*pente);
 

@@ -48,9 +48,12 @@ void TiroSystem::OnDestroy() { GlobalPlayerInput::OnRecargaChanged.Remove(this, 
 void TiroSystem::Update() {
     // The laser measured late in the previous frame.
     range = Laser::distancia + kAlcanceExtra;
-    if (trocaArmas->arma1) Atirar(*sistemaMunicao, true);
-    else if (trocaArmas->arma2) Atirar(*sistemaMunicao2, false);
-    else if (trocaArmas->granada) LancarGranada();
+    if (trocaArmas->arma1)
+        Atirar(*sistemaMunicao, true);
+    else if (trocaArmas->arma2)
+        Atirar(*sistemaMunicao2, false);
+    else if (trocaArmas->granada)
+        LancarGranada();
 }
 
 void TiroSystem::Atirar(SistemaMunicao& s, bool handgun) {
@@ -133,8 +136,10 @@ void TiroSystem::HandleRecargaChanged(bool) { Recarregar(); }
 
 void TiroSystem::Recarregar() {
     SistemaMunicao* s = nullptr;
-    if (trocaArmas->arma1) s = &*sistemaMunicao;
-    else if (trocaArmas->arma2) s = &*sistemaMunicao2;
+    if (trocaArmas->arma1)
+        s = &*sistemaMunicao;
+    else if (trocaArmas->arma2)
+        s = &*sistemaMunicao2;
     if (!s || !(s->balasNoPente < s->balasPorPente && s->balasReserva >= 1 && !recarregando)) return;
 
     TocarSomRecarga();
@@ -153,8 +158,10 @@ void TiroSystem::DesativaRecarga() {
 
 void TiroSystem::TocarSomRecarga() {
     const AudioClip* clip = nullptr;
-    if (trocaArmas->arma1) clip = &somRecargaHandgun;
-    else if (trocaArmas->arma2) clip = &somRecargaShotgun;
+    if (trocaArmas->arma1)
+        clip = &somRecargaHandgun;
+    else if (trocaArmas->arma2)
+        clip = &somRecargaShotgun;
     if (clip && *clip) audioSource->PlayOneShot(*clip);
 }
 
@@ -164,8 +171,10 @@ void TiroSystem::TocarSomSemMunicao() {
 }
 
 Routine TiroSystem::AguardarProximoTiro() {
-    if (trocaArmas->arma1) co_await Seconds(kEsperaHandgun);
-    else if (trocaArmas->arma2 || trocaArmas->granada) co_await Seconds(kEsperaOutros);
+    if (trocaArmas->arma1)
+        co_await Seconds(kEsperaHandgun);
+    else if (trocaArmas->arma2 || trocaArmas->granada)
+        co_await Seconds(kEsperaOutros);
     podeAtirar = true;
 }
 
@@ -183,8 +192,10 @@ Routine TiroSystem::ExecutarDisparoAposRecarga() {
     jpc->InteractableButtonTrue();
 
     SistemaMunicao* s = nullptr;
-    if (trocaArmas->arma1) s = &*sistemaMunicao;
-    else if (trocaArmas->arma2) s = &*sistemaMunicao2;
+    if (trocaArmas->arma1)
+        s = &*sistemaMunicao;
+    else if (trocaArmas->arma2)
+        s = &*sistemaMunicao2;
     if (!s || !s->PodeDisparar()) co_return;
     StartRoutine(DesativarAnimacao());
     // Refill only a magazine that is still empty: one refilled meanwhile (reload control, R key)

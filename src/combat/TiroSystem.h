@@ -14,19 +14,19 @@ class PlayerController;
 
 class TiroSystem final : public Behaviour {
 public:
-    static constexpr float kAlcanceExtra = 0.05f;     // added to the laser distance for every shot
-    static constexpr float kAlcanceExtraRaio = 0.05f; // the handgun ray adds this once more
+    static constexpr float kAlcanceExtra = 0.05f;      // added to the laser distance for every shot
+    static constexpr float kAlcanceExtraRaio = 0.05f;  // the handgun ray adds this once more
     static constexpr float kEsperaHandgun = 0.5f;
-    static constexpr float kEsperaOutros = 1.0f;      // shotgun and grenades
-    static constexpr float kTempoAnimacao = 0.1f;     // "Ataque" stays up this long after a shot
+    static constexpr float kEsperaOutros = 1.0f;   // shotgun and grenades
+    static constexpr float kTempoAnimacao = 0.1f;  // "Ataque" stays up this long after a shot
     static constexpr float kTempoRecarga = 0.7f;
     static constexpr int kDanoQuebraveis = 5;
 
     Ref<Animator> animator;
     AudioClip somSemMunicao;
-    Template projetilPrefab3;  // grenade kind 1
-    Template projetilPrefab4;  // grenade kind 2
-    Template projetilPrefab5;  // grenade kind 3
+    Template projetilPrefab3;    // grenade kind 1
+    Template projetilPrefab4;    // grenade kind 2
+    Template projetilPrefab5;    // grenade kind 3
     Ref<Transform> pontoTiroAR;  // muzzle: origin and direction of firearm shots
     Ref<Transform> pontoTiroGN;  // where grenades are released
     Ref<SistemaMunicao> sistemaMunicao;

@@ -19,7 +19,8 @@ bool DoCorpo(const Collider& c) {
 
 // Where a bullet stops: the nearest hit that is no trigger volume (an enemy's hit zone counts).
 const RaycastHit* Primeiro(std::vector<RaycastHit>& hits) {
-    std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    std::sort(hits.begin(), hits.end(),
+              [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     for (const RaycastHit& h : hits)
         if (Inimigo(h.collider->gameObject()) || !h.collider->isTrigger) return &h;
     return nullptr;
@@ -29,7 +30,8 @@ const RaycastHit* Primeiro(std::vector<RaycastHit>& hits) {
 void Sangue(Vector3 ponto, Vector3 direcao, float tamanho) {
     Effects::Spawn(ParticleKind::Blood, ponto, -direcao, tamanho);
     std::vector<RaycastHit> abaixo = Physics::RaycastAll(ponto, Vector3::down(), 4.0f, Physics::DefaultRaycastLayers);
-    std::sort(abaixo.begin(), abaixo.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    std::sort(abaixo.begin(), abaixo.end(),
+              [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     for (const RaycastHit& h : abaixo)
         if (!h.collider->isTrigger && !DoCorpo(*h.collider)) {
             Effects::Spawn(ParticleKind::BloodStain, h.point, h.normal, tamanho);
@@ -85,7 +87,8 @@ void TiroEfeitos::Disparo(Vector3 origem, Vector3 direcao, bool handgun, const s
     if (handgun) {
         std::vector<RaycastHit> ordem = hits;
         // Blood on every hit zone the ray passes, then the bullet's mark where it stops.
-        std::sort(ordem.begin(), ordem.end(), [](const RaycastHit& x, const RaycastHit& y) { return x.distance < y.distance; });
+        std::sort(ordem.begin(), ordem.end(),
+                  [](const RaycastHit& x, const RaycastHit& y) { return x.distance < y.distance; });
         for (const RaycastHit& h : ordem) {
             if (Inimigo(h.collider->gameObject())) {
                 Sangue(h.point, d, 0.8f);

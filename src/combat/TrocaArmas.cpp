@@ -159,9 +159,12 @@ void TrocaArmas::Granada3() {
 
 void TrocaArmas::TrocaLayerAnim() {
     const bool ferido = vidaJogador->vidaAtual <= kVidaFerido;
-    if (arma1) MudarParaLayer(ferido ? "LayerVida1" : "LayerArma1");
-    else if (arma2) MudarParaLayer(ferido ? "LayerVida2" : "LayerArma2");
-    else if (granada) MudarParaLayer(ferido ? "LayerVidaGN" : "LayerGN");
+    if (arma1)
+        MudarParaLayer(ferido ? "LayerVida1" : "LayerArma1");
+    else if (arma2)
+        MudarParaLayer(ferido ? "LayerVida2" : "LayerArma2");
+    else if (granada)
+        MudarParaLayer(ferido ? "LayerVidaGN" : "LayerGN");
 }
 
 void TrocaArmas::MudarParaLayer(std::string layerName) {

@@ -27,15 +27,19 @@ void AldrokAudio::Update() {
     if (navMeshAgent->isOnOffMeshLink()) {
         // A link without an object of its own keeps the list.
         if (SceneObject* link = navMeshAgent->currentOffMeshLinkObject()) {
-            if (link->CompareTag("Grass")) Usar(grassSteps);
-            else if (link->CompareTag("Floor")) Usar(floorSteps);
+            if (link->CompareTag("Grass"))
+                Usar(grassSteps);
+            else if (link->CompareTag("Floor"))
+                Usar(floorSteps);
         }
         return;
     }
     RaycastHit hit;
     if (Physics::Raycast(transform().position(), -transform().up(), hit, 1.0f)) {
-        if (hit.collider->CompareTag("Grass")) Usar(grassSteps);
-        else if (hit.collider->CompareTag("Floor")) Usar(floorSteps);
+        if (hit.collider->CompareTag("Grass"))
+            Usar(grassSteps);
+        else if (hit.collider->CompareTag("Floor"))
+            Usar(floorSteps);
     }
 }
 

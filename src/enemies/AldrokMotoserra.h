@@ -3,6 +3,7 @@
 // grenades, falls and the shotgun work as on the village enemy; its body stays where it falls.
 #include <vector>
 
+#include "enemies/Deadlines.h"
 #include "enemies/KickAndFall.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
@@ -10,7 +11,6 @@
 #include "platform/Navigation.h"
 #include "platform/Rendering.h"
 #include "platform/UI.h"
-#include "enemies/Deadlines.h"
 
 class VidaJogador;
 class Motoserra;
@@ -25,34 +25,34 @@ public:
     int randowNumber = 0;
     float rotationSpeed = 2.0f;
     Ref<Button> kickButton;
-    Template spawn1, spawn2;          // the two possible drops
-    Ref<SceneObject> colisorGeral;   // carries the body capsule
+    Template spawn1, spawn2;           // the two possible drops
+    Ref<SceneObject> colisorGeral;     // carries the body capsule
     Ref<SceneObject> fumacaMotoserra;  // exhaust smoke while chasing
-    Ref<SceneObject> somMorrendo;    // dying sound, switched on at death
+    Ref<SceneObject> somMorrendo;      // dying sound, switched on at death
     Ref<SceneObject> somBasta;
     Ref<SceneObject> todosSons;
     Ref<SceneObject> efeitoGN2;
-    Ref<AudioSource> audioSource;    // attack scream
-    Ref<AudioSource> audioSource2;   // running chainsaw
-    Ref<AudioSource> audioSource3;   // start-up
-    Ref<AudioSource> audioSource4;   // cutting
-    Ref<AudioSource> audioSource5;   // scream when stunned
-    Ref<AudioSource> audioSource6;   // scream when kicked
-    Ref<AudioSource> audioSource7;   // kick impact
+    Ref<AudioSource> audioSource;   // attack scream
+    Ref<AudioSource> audioSource2;  // running chainsaw
+    Ref<AudioSource> audioSource3;  // start-up
+    Ref<AudioSource> audioSource4;  // cutting
+    Ref<AudioSource> audioSource5;  // scream when stunned
+    Ref<AudioSource> audioSource6;  // scream when kicked
+    Ref<AudioSource> audioSource7;  // kick impact
     AudioClip somGrito, somLigandoMotoserra, somCortandoMotoserra, somGritoChute, somDanoHitChute;
     Ref<NavMeshAgent> agent;  // first frame: the one on this object
     bool perseguirPlayer = false;
     bool ativaOutros = false;
     bool ativaPerseguir = false;  // chase forced: health below 300
     bool ataque = false;
-    bool ativaDano = false;       // the chainsaw hurts now
+    bool ativaDano = false;  // the chainsaw hurts now
     bool colisorChute = false, colisorAreaChute = false;
     bool colisorGN1 = false, colisorGN2 = false, colisorGN3 = false, colisorSomAtras = false;
     bool ativaChute = false, ativaDanoCaido = false, danoCorpo = false, caido = false;
     Quaternion targetRotation = Quaternion::identity();
     Ref<VidaJogador> vidaJogador;
     Ref<Motoserra> motoserra;
-    float inimigoDistancia = 0.0f;  // to the player, as of the last distance step
+    float inimigoDistancia = 0.0f;         // to the player, as of the last distance step
     std::vector<Ref<Renderer>> materiais;  // darkened by fire once dead
 
     // Every chainsaw enemy chases; cleared by each one's first frame.

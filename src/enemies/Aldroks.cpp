@@ -10,10 +10,10 @@
 #include "player/VidaJogador.h"
 
 namespace {
-constexpr float kNota = 10.0f;        // notices the player this close
-constexpr float kAndar = 20.0f;       // walks this close, runs beyond
-constexpr float kAtaque = 1.3f;       // swings this close
-constexpr float kChute = 2.0f;        // a kick lands this close
+constexpr float kNota = 10.0f;                                    // notices the player this close
+constexpr float kAndar = 20.0f;                                   // walks this close, runs beyond
+constexpr float kAtaque = 1.3f;                                   // swings this close
+constexpr float kChute = 2.0f;                                    // a kick lands this close
 const Color kQueimado{0.3882353f, 0.3882353f, 0.3882353f, 1.0f};  // burnt skin, 99/255
 }  // namespace
 
@@ -392,18 +392,26 @@ Routine Aldroks::DesativaDelayAtaque() {
 
 void Aldroks::OnTriggerEnter(Collider& other) {
     const SceneObject& o = other.gameObject();
-    if (o.CompareTag("AreaChute")) colisorAreaChute = true;
-    else if (o.CompareTag("Chute")) colisorChute = true;
-    else if (o.CompareTag("Granada1")) colisorGN1 = true;
-    else if (o.CompareTag("Granada2")) colisorGN2 = true;
-    else if (o.CompareTag("Granada3")) colisorGN3 = true;
-    else if (o.CompareTag("SomAtras")) colisorSomAtras = true;
+    if (o.CompareTag("AreaChute"))
+        colisorAreaChute = true;
+    else if (o.CompareTag("Chute"))
+        colisorChute = true;
+    else if (o.CompareTag("Granada1"))
+        colisorGN1 = true;
+    else if (o.CompareTag("Granada2"))
+        colisorGN2 = true;
+    else if (o.CompareTag("Granada3"))
+        colisorGN3 = true;
+    else if (o.CompareTag("SomAtras"))
+        colisorSomAtras = true;
 }
 
 void Aldroks::OnTriggerExit(Collider& other) {
     const SceneObject& o = other.gameObject();
-    if (o.CompareTag("AreaChute")) colisorAreaChute = false;
-    else if (o.CompareTag("SomAtras")) colisorSomAtras = false;
+    if (o.CompareTag("AreaChute"))
+        colisorAreaChute = false;
+    else if (o.CompareTag("SomAtras"))
+        colisorSomAtras = false;
 }
 
 // ---------------------------------------------------------------- damage

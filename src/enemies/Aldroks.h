@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "enemies/Deadlines.h"
 #include "enemies/KickAndFall.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/Behaviour.h"
 #include "platform/Navigation.h"
 #include "platform/Rendering.h"
-#include "enemies/Deadlines.h"
 
 class Laser;
 class VidaJogador;
@@ -44,14 +44,14 @@ public:
     Template spawn1;                 // dropped at death one time in four
     Template spawn2;
     // ---- "Audios Sources"
-    Ref<AudioSource> audioSource;   // attack swing
-    Ref<AudioSource> audioSource2;  // hit in the face
-    Ref<AudioSource> audioSource3;  // dying
-    Ref<AudioSource> audioSource4;  // kick impact
-    Ref<AudioSource> audioSource5;  // scream when kicked or stunned
-    Ref<AudioSource> audioSource6;  // enemy behind
-    Ref<AudioSource> somForasteiro; // the outsider shout, shared; may be unset
-    Ref<AudioSource> somCombate;    // the combat music, shared; may be unset
+    Ref<AudioSource> audioSource;    // attack swing
+    Ref<AudioSource> audioSource2;   // hit in the face
+    Ref<AudioSource> audioSource3;   // dying
+    Ref<AudioSource> audioSource4;   // kick impact
+    Ref<AudioSource> audioSource5;   // scream when kicked or stunned
+    Ref<AudioSource> audioSource6;   // enemy behind
+    Ref<AudioSource> somForasteiro;  // the outsider shout, shared; may be unset
+    Ref<AudioSource> somCombate;     // the combat music, shared; may be unset
     // ---- "Audios Clips"
     AudioClip somAtaque, somDanoCara, somMorrendo, somDanoHitChute, somGritoChute, somAtras;
     // ---- "Numeros Ints"
@@ -62,12 +62,12 @@ public:
     int vidaAldrok = 100;
     // ---- "Numeros Floats"
     float rotationSpeed = 2.0f;
-    float contadorSumirAldrok = 0.0f;  // death timer: 1 per 5 s
-    float todosAldroksTimer = 0.0f;    // hurt alert: 1 per 3 s
-    float tempoProximaAnimacao = 0.0f; // clock time of the next dodge draw
+    float contadorSumirAldrok = 0.0f;   // death timer: 1 per 5 s
+    float todosAldroksTimer = 0.0f;     // hurt alert: 1 per 3 s
+    float tempoProximaAnimacao = 0.0f;  // clock time of the next dodge draw
     float tempoMinimo = 1.0f;
     float tempoMaximo = 10.0f;
-    float inimigoDistancia = 0.0f;     // to the player, as of the last chase step
+    float inimigoDistancia = 0.0f;  // to the player, as of the last chase step
     // ---- hand and weapon
     bool ativaBracoR = false, ativaBracoL = false;
     bool machado = false, faca = false, foice = false, tridente = false;
@@ -77,13 +77,13 @@ public:
     bool perseguir = false;       // noticed the player by distance once
     bool ativaPerseguir = false;  // chase forced: hurt
     bool ativaAtaque = false;
-    bool ativaOutros = false;     // hurt: runs the hurt alert
+    bool ativaOutros = false;  // hurt: runs the hurt alert
     bool delayParaAtaqueTodos = false;
-    bool spawnTrava = true;       // the drop is still to be drawn
+    bool spawnTrava = true;  // the drop is still to be drawn
     bool perseguirPlayer = false;
-    bool ativaDano = false;       // the weapon hurts now
+    bool ativaDano = false;  // the weapon hurts now
     bool ativaDanoDoze = false;
-    bool ativaChute = false;      // kickable now
+    bool ativaChute = false;  // kickable now
     bool danoCorpo = false;
     bool ativaDanoCaido = false;  // hits on the fallen enemy make it react
     bool caido = false;
@@ -100,7 +100,7 @@ public:
     static inline bool ativaSomForasteiro = true;  // the outsider shout not heard yet
     static inline bool ativaSomCombate = true;     // the combat music is not playing
     static inline bool ativaPerseguirTodos = false;
-    static inline bool paraAtaqueTodos = false;    // the group pause
+    static inline bool paraAtaqueTodos = false;  // the group pause
     // Scaled clock time from which the enemy-behind sound may play again. A time rather than a
     // flag set back by the enemy that played it: that enemy may be removed, or the scene
     // changed, before its 10 s are over, and the sound must not go silent for the rest of the run.

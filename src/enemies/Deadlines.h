@@ -4,6 +4,7 @@
 // keeps its own deadline and acts on its own, as a timed sequence per frame would, but the
 // deadlines sit in one queue that one timed sequence of the owner works through: a pack of
 // enemies around a dead player does not hold thousands of sequences.
+#include <cstddef>
 #include <deque>
 
 class Deadlines final {

@@ -9,9 +9,9 @@
 
 class DistanciaInimigos final : public Behaviour {
 public:
-    Ref<Transform> jogador;  // distance reference
+    Ref<Transform> jogador;                                          // distance reference
     float distanciaMaxima = std::numeric_limits<float>::infinity();  // search radius
-    int mascaraInimigos = 0;  // layers of the enemy colliders
+    int mascaraInimigos = 0;                                         // layers of the enemy colliders
     Ref<Button> chuteButton;
 
     void Reflect(Reflector& r) override;

@@ -10,13 +10,13 @@
 
 class InimigosMortos final : public Behaviour, public Persistent {
 public:
-    Ref<SceneObject> ativaSpawn;      // first wave
-    Ref<SceneObject> ativaSpawn2;     // second wave
-    Ref<SceneObject> ativaCenaSpawn;  // scripted scene with the first wave; may be absent
-    Ref<SceneObject> ativaCenaSino;   // the closing scene; may be absent
-    Ref<SceneObject> somCombateOBJ;   // the combat music, off at the end
-    Ref<Text> inimigosMortos;         // on-screen count
-    int numeroInimigos = 0;           // enemies killed
+    Ref<SceneObject> ativaSpawn;                     // first wave
+    Ref<SceneObject> ativaSpawn2;                    // second wave
+    Ref<SceneObject> ativaCenaSpawn;                 // scripted scene with the first wave; may be absent
+    Ref<SceneObject> ativaCenaSino;                  // the closing scene; may be absent
+    Ref<SceneObject> somCombateOBJ;                  // the combat music, off at the end
+    Ref<Text> inimigosMortos;                        // on-screen count
+    int numeroInimigos = 0;                          // enemies killed
     std::vector<Ref<SceneObject>> aldroksRestantes;  // still standing, removed at the end
 
     void Reflect(Reflector& r) override;

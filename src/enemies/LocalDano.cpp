@@ -17,7 +17,9 @@ constexpr float kPoseFerido = 0.5f;  // the hurt pose ends after this long
 template <class T>
 T& Inimigo(const Component& c, bool noProprio) {
     T* t = noProprio ? c.GetComponent<T>() : c.GetComponentInParent<T>();
-    if (!t) throw SceneDataError(c.gameObject().path() + ": LocalDano: no " + std::string(TypeRegistry::Get().Of<T>().name));
+    if (!t)
+        throw SceneDataError(c.gameObject().path() + ": LocalDano: no " +
+                             std::string(TypeRegistry::Get().Of<T>().name));
     return *t;
 }
 }  // namespace
@@ -95,8 +97,10 @@ void LocalDano::PararP(bool parar) {
         Inimigo<AldrokMotoserra>(*this, false).agent->SetEnabled(!parar);
     } else {
         Aldroks& p = Inimigo<Aldroks>(*this, false);
-        if (parar) p.SpeedOff();
-        else p.SpeedOn();
+        if (parar)
+            p.SpeedOff();
+        else
+            p.SpeedOn();
     }
 }
 

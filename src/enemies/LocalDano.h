@@ -10,13 +10,13 @@
 
 class LocalDano final : public Behaviour {
 public:
-    Ref<Animator> animator;  // the enemy's; the enemy behaviour that takes the damage sits beside it
+    Ref<Animator> animator;        // the enemy's; the enemy behaviour that takes the damage sits beside it
     Ref<AudioSource> audioSource;  // pain sound
     std::string nomeAnimação;      // bool parameter of this zone's hurt reaction
     int perdaVidaTiro = 0;
     int randownNumber = 0;
-    float contadorFerido = 0.0f;   // stagger timer, seconds
-    float tempoFerido = 0.0f;      // stagger length, seconds
+    float contadorFerido = 0.0f;  // stagger timer, seconds
+    float tempoFerido = 0.0f;     // stagger length, seconds
     bool contadorFeridBool = false;
     bool atingindoTiro = false;    // set by a handgun shot; consumed on the zone's next frame
     bool ativaDanoFaca = false;    // takes knife hits

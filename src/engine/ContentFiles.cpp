@@ -1,8 +1,8 @@
 #include "engine/ContentFiles.h"
 
-#include <memory>
-
 #include <SDL_rwops.h>
+
+#include <memory>
 
 namespace {
 struct Closer {

@@ -34,7 +34,7 @@ struct State {
     bool collapse = true;        // MADV_COLLAPSE taken
     bool collapsedOnce = false;  // an EINVAL after a success is a range's fault, not the kernel's
     bool logged = false;
-    std::string unsaid;          // the one line, written to the log by the frame's thread
+    std::string unsaid;  // the one line, written to the log by the frame's thread
     uintptr_t heapTopAtPass = 0;
     HeapPages::Stats stats;
     std::thread worker;
@@ -60,8 +60,10 @@ void LogOnce(const std::string& text) {
 void SayUnsaid() {
     State& s = S();
     if (s.unsaid.empty()) return;
-    if (World::Current()) Debug::Log(s.unsaid);
-    else std::fprintf(stderr, "%s\n", s.unsaid.c_str());
+    if (World::Current())
+        Debug::Log(s.unsaid);
+    else
+        std::fprintf(stderr, "%s\n", s.unsaid.c_str());
     s.unsaid.clear();
 }
 

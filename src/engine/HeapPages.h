@@ -11,13 +11,13 @@
 class HeapPages final {
 public:
     struct Stats {
-        int passes = 0;                 // passes run
-        double seconds = 0;             // their wall time
-        double lastSeconds = 0;         // the last pass's
-        uint64_t collapsedBytes = 0;    // moved onto large pages by the passes
-        int64_t rssGrowthBytes = 0;     // resident memory after minus before, summed over passes
-        int failures = 0;               // ranges the kernel could not collapse (no free large page)
-        bool lastBesideFrame = false;   // the last pass ran on its own thread, not the frame's
+        int passes = 0;                // passes run
+        double seconds = 0;            // their wall time
+        double lastSeconds = 0;        // the last pass's
+        uint64_t collapsedBytes = 0;   // moved onto large pages by the passes
+        int64_t rssGrowthBytes = 0;    // resident memory after minus before, summed over passes
+        int failures = 0;              // ranges the kernel could not collapse (no free large page)
+        bool lastBesideFrame = false;  // the last pass ran on its own thread, not the frame's
     };
 
     // The processor's small page and the kernel's large one, and how many of a large page's

@@ -20,9 +20,12 @@ std::string DefaultPreferencesPath() {
     }
 #endif
     std::filesystem::path base;
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) base = x;
-    else if (const char* h = std::getenv("HOME"); h && *h) base = std::filesystem::path(h) / ".config";
-    else base = std::filesystem::temp_directory_path();
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x)
+        base = x;
+    else if (const char* h = std::getenv("HOME"); h && *h)
+        base = std::filesystem::path(h) / ".config";
+    else
+        base = std::filesystem::temp_directory_path();
     return (base / "aldeia" / "preferences.json").string();
 }
 

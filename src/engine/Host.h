@@ -10,8 +10,8 @@
 struct HostOptions {
     std::filesystem::path contentDir;
     std::string preferencesPath;
-    std::string scene;         // empty: the first scene of the build list
-    int frames = 600;          // headless: frames to run (<= 0: until the game quits)
+    std::string scene;  // empty: the first scene of the build list
+    int frames = 600;   // headless: frames to run (<= 0: until the game quits)
     float frameDelta = 1.0f / 60.0f;
     uint64_t seed = 0x5eed1234abcdULL;
     // Called after each frame; return false to stop.

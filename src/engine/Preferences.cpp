@@ -1,14 +1,15 @@
-#include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <unordered_map>
-#include <nlohmann/json.hpp>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <unordered_map>
 
 #include "platform/Services.h"
 #include "platform/World.h"
@@ -17,8 +18,10 @@ using nlohmann::json;
 
 namespace {
 void Warn(const std::string& text) {
-    if (World* w = World::Current()) w->log().Write(LogLevel::Warning, text);
-    else std::fprintf(stderr, "[warning] %s\n", text.c_str());
+    if (World* w = World::Current())
+        w->log().Write(LogLevel::Warning, text);
+    else
+        std::fprintf(stderr, "[warning] %s\n", text.c_str());
 }
 }  // namespace
 
@@ -72,7 +75,8 @@ bool Alive(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno !
 void RemoveStaleTemporaries(const std::filesystem::path& target) {
     std::error_code ec;
     const std::string prefix = target.filename().string() + ".";
-    for (const auto& e : std::filesystem::directory_iterator(target.parent_path().empty() ? "." : target.parent_path(), ec)) {
+    for (const auto& e :
+         std::filesystem::directory_iterator(target.parent_path().empty() ? "." : target.parent_path(), ec)) {
         const std::string n = e.path().filename().string();
         if (n.size() <= prefix.size() + 4 || n.compare(0, prefix.size(), prefix) != 0 || !n.ends_with(".tmp")) continue;
         const std::string pid = n.substr(prefix.size(), n.size() - prefix.size() - 4);
@@ -147,8 +151,9 @@ bool Preferences::Parse(std::string_view text, Preferences& into, std::string& e
     const auto add = [&into, &at](const std::string& key, const json& v) {
         Value val{};
         if (v.is_number_integer() || v.is_number_unsigned()) {
-            const bool fits = v.is_number_unsigned() ? v.get<unsigned long long>() <= INT32_MAX
-                                                     : v.get<long long>() >= INT32_MIN && v.get<long long>() <= INT32_MAX;
+            const bool fits = v.is_number_unsigned()
+                                  ? v.get<unsigned long long>() <= INT32_MAX
+                                  : v.get<long long>() >= INT32_MIN && v.get<long long>() <= INT32_MAX;
             if (!fits) {
                 Warn("preferência '" + key + "' fora do intervalo: ignorada");
                 return false;
@@ -171,8 +176,10 @@ bool Preferences::Parse(std::string_view text, Preferences& into, std::string& e
             return false;
         }
         auto [it, added] = at.try_emplace(key, into.values_.size());
-        if (added) into.values_.emplace_back(key, std::move(val));
-        else into.values_[it->second].second = std::move(val);
+        if (added)
+            into.values_.emplace_back(key, std::move(val));
+        else
+            into.values_[it->second].second = std::move(val);
         return true;
     };
 
@@ -198,16 +205,20 @@ bool Preferences::Parse(std::string_view text, Preferences& into, std::string& e
         for (; k < text.size() && text[k] != '"'; ++k)
             if (text[k] == '\\') ++k;
         if (k >= text.size()) break;
-        json key = json::parse(text.begin() + static_cast<long>(i), text.begin() + static_cast<long>(k + 1), nullptr, false);
+        json key =
+            json::parse(text.begin() + static_cast<long>(i), text.begin() + static_cast<long>(k + 1), nullptr, false);
         size_t colon = SkipSpace(text, k + 1);
         if (!key.is_string() || colon >= text.size() || text[colon] != ':') break;
         const size_t from = colon + 1;
         const size_t to = ValueEnd(text, from);
         if (to == std::string_view::npos) break;  // cut short: the last value may be cut too
         const std::string name = key.get<std::string>();
-        json v = json::parse(text.begin() + static_cast<long>(from), text.begin() + static_cast<long>(to), nullptr, false);
-        if (v.is_discarded()) Warn("preferência '" + name + "' ilegível: ignorada");
-        else (void)add(name, v);
+        json v =
+            json::parse(text.begin() + static_cast<long>(from), text.begin() + static_cast<long>(to), nullptr, false);
+        if (v.is_discarded())
+            Warn("preferência '" + name + "' ilegível: ignorada");
+        else
+            (void)add(name, v);
         if (text[to] == '}') break;
         i = SkipSpace(text, to + 1);
     }
@@ -281,9 +292,15 @@ std::string Preferences::Serialize() const {
     json doc = json::object();
     for (auto& [k, v] : values_) {
         switch (v.kind) {
-            case Value::Kind::Int: doc[k] = v.i; break;
-            case Value::Kind::Float: doc[k] = static_cast<double>(v.f); break;
-            case Value::Kind::String: doc[k] = v.s; break;
+            case Value::Kind::Int:
+                doc[k] = v.i;
+                break;
+            case Value::Kind::Float:
+                doc[k] = static_cast<double>(v.f);
+                break;
+            case Value::Kind::String:
+                doc[k] = v.s;
+                break;
         }
     }
     return doc.dump(2) + "\n";

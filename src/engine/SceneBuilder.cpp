@@ -1,7 +1,5 @@
 #include "engine/SceneBuilder.h"
 
-#include "engine/ContentFiles.h"
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -9,6 +7,8 @@
 #include <sstream>
 #include <unordered_map>
 #include <variant>
+
+#include "engine/ContentFiles.h"
 
 using nlohmann::json;
 
@@ -28,8 +28,10 @@ void CheckNesting(const std::string& text, const std::string& file) {
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
@@ -68,8 +70,8 @@ struct BuildContext {
     std::vector<SceneObject*> created;  // everything built here, for clean-up on failure
     std::vector<PendingFields> pending;
     std::vector<std::shared_ptr<TemplateData>> keepAlive;
-    bool sceneRefsInWorld = false;      // template clones: "ref" paths resolve in the running scene
-    bool validateOnly = false;          // checking a template file: scene links are not resolved yet
+    bool sceneRefsInWorld = false;  // template clones: "ref" paths resolve in the running scene
+    bool validateOnly = false;      // checking a template file: scene links are not resolved yet
 };
 
 std::string Describe(const BuildContext& ctx, SceneObject* obj, const std::string& comp, const std::string& field) {
@@ -166,7 +168,12 @@ class JsonReader final : public Reflector {
 public:
     JsonReader(BuildContext& ctx, SceneObject* obj, SceneObject* localRoot, std::string typeName, const json& node,
                std::string prefix = {})
-        : ctx_(ctx), obj_(obj), localRoot_(localRoot), type_(std::move(typeName)), node_(node), prefix_(std::move(prefix)) {}
+        : ctx_(ctx),
+          obj_(obj),
+          localRoot_(localRoot),
+          type_(std::move(typeName)),
+          node_(node),
+          prefix_(std::move(prefix)) {}
 
     void Field(const char* name, bool& v) override {
         if (const json* j = Get(name)) {
@@ -179,8 +186,9 @@ public:
             if (AsInt(*j, v)) return;
             bool whole = j->is_number_integer() || (j->is_number_float() && std::isfinite(j->get<double>()) &&
                                                     j->get<double>() == std::trunc(j->get<double>()));
-            if (whole) Fail(name, "integer " + j->dump() + " out of range (" + std::to_string(INT32_MIN) + " to " +
-                                      std::to_string(INT32_MAX) + ")");
+            if (whole)
+                Fail(name, "integer " + j->dump() + " out of range (" + std::to_string(INT32_MIN) + " to " +
+                               std::to_string(INT32_MAX) + ")");
             Fail(name, "expected an integer");
         }
     }
@@ -253,7 +261,8 @@ public:
             if (!e.is_object() || !e.contains("target") || !e.contains("method") || !e["method"].is_string())
                 Fail(f.c_str(), "expected {\"target\": link, \"method\": name}");
             for (auto& [k, _] : e.items())
-                if (k != "target" && k != "method" && k != "component" && k != "arg") Fail(f.c_str(), "unknown key '" + k + "'");
+                if (k != "target" && k != "method" && k != "component" && k != "arg")
+                    Fail(f.c_str(), "unknown key '" + k + "'");
             EventList::Entry entry;
             AssignLink(f.c_str(), e["target"], entry.target);
             entry.method = e["method"].get<std::string>();
@@ -263,12 +272,18 @@ public:
             }
             if (e.contains("arg")) {
                 const json& a = e["arg"];
-                if (a.is_boolean()) entry.arg = Arg(a.get<bool>());
-                else if (int i = 0; a.is_number_integer() && AsInt(a, i)) entry.arg = Arg(i);
-                else if (float x = 0; a.is_number_float() && AsFloat(a, x)) entry.arg = Arg(x);
-                else if (a.is_number()) Fail(f.c_str(), "arg " + a.dump() + " is out of range");
-                else if (a.is_string()) entry.arg = Arg(a.get<std::string>());
-                else Fail(f.c_str(), "arg must be a bool, number or string");
+                if (a.is_boolean())
+                    entry.arg = Arg(a.get<bool>());
+                else if (int i = 0; a.is_number_integer() && AsInt(a, i))
+                    entry.arg = Arg(i);
+                else if (float x = 0; a.is_number_float() && AsFloat(a, x))
+                    entry.arg = Arg(x);
+                else if (a.is_number())
+                    Fail(f.c_str(), "arg " + a.dump() + " is out of range");
+                else if (a.is_string())
+                    entry.arg = Arg(a.get<std::string>());
+                else
+                    Fail(f.c_str(), "arg must be a bool, number or string");
             }
             if (SceneObject* t = entry.target.get()) CheckMethod(f.c_str(), *t, entry.component, entry.method);
             v.entries.push_back(std::move(entry));
@@ -385,7 +400,8 @@ private:
     std::vector<std::string> seen_;
 };
 
-const char* kObjectKeys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children", "instance"};
+const char* kObjectKeys[] = {"name",     "tag",   "layer",      "active",   "position",
+                             "rotation", "scale", "components", "children", "instance"};
 
 void ApplyObjectKeys(BuildContext& ctx, SceneObject& o, const json& j) {
     auto where = [&](const char* k) { return Describe(ctx, &o, "", k); };
@@ -427,7 +443,8 @@ struct Site {
 SceneObject& BuildObject(BuildContext& ctx, const json& j, Transform* parent, SceneObject* localRoot, const Site& at);
 
 SceneObject& BuildInstance(BuildContext& ctx, const json& j, Transform* parent, const Site& at) {
-    if (!j["instance"].is_string()) throw SceneDataError(ctx.file + ": " + at.str() + ": instance must be a template name");
+    if (!j["instance"].is_string())
+        throw SceneDataError(ctx.file + ": " + at.str() + ": instance must be a template name");
     std::string tname = j["instance"].get<std::string>();
     Template t;
     try {
@@ -443,7 +460,8 @@ SceneObject& BuildInstance(BuildContext& ctx, const json& j, Transform* parent, 
     for (auto& [k, _] : j.items()) {
         bool known = false;
         for (const char* key : kObjectKeys) known = known || k == key;
-        if (!known || k == "children") throw SceneDataError(Describe(ctx, &root, "", k) + ": unknown key for an instance");
+        if (!known || k == "children")
+            throw SceneDataError(Describe(ctx, &root, "", k) + ": unknown key for an instance");
     }
     if (j.contains("name")) {
         if (!j["name"].is_string()) throw SceneDataError(Describe(ctx, &root, "", "name") + ": expected a string");
@@ -451,13 +469,16 @@ SceneObject& BuildInstance(BuildContext& ctx, const json& j, Transform* parent, 
     }
     ApplyObjectKeys(ctx, root, j);
     if (j.contains("components")) {
-        if (!j["components"].is_array()) throw SceneDataError(Describe(ctx, &root, "", "components") + ": expected a list");
+        if (!j["components"].is_array())
+            throw SceneDataError(Describe(ctx, &root, "", "components") + ": expected a list");
         for (auto& c : j["components"]) {
             if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
                 throw SceneDataError(Describe(ctx, &root, "", "components") + ": each override needs a \"type\"");
             std::string type = c["type"].get<std::string>();
             Component* comp = root.GetComponentByTypeName(type);
-            if (!comp) throw SceneDataError(Describe(ctx, &root, type, "") + ": the template has no such component to override");
+            if (!comp)
+                throw SceneDataError(Describe(ctx, &root, type, "") +
+                                     ": the template has no such component to override");
             ctx.pending.push_back({comp, &c, &root});
         }
     }
@@ -467,7 +488,8 @@ SceneObject& BuildInstance(BuildContext& ctx, const json& j, Transform* parent, 
 SceneObject& BuildObject(BuildContext& ctx, const json& j, Transform* parent, SceneObject* localRoot, const Site& at) {
     if (at.depth > SceneBuilder::kMaxObjectDepth)
         throw SceneDataError(ctx.file + ": " + at.str() + ": objects nested deeper than " +
-                             std::to_string(SceneBuilder::kMaxObjectDepth) + " levels (templates placed inside count too)");
+                             std::to_string(SceneBuilder::kMaxObjectDepth) +
+                             " levels (templates placed inside count too)");
     if (!j.is_object()) throw SceneDataError(ctx.file + ": " + at.str() + ": expected an object");
     if (j.contains("instance")) return BuildInstance(ctx, j, parent, at);
     if (!j.contains("name") || !j["name"].is_string())
@@ -482,7 +504,8 @@ SceneObject& BuildObject(BuildContext& ctx, const json& j, Transform* parent, Sc
     }
     ApplyObjectKeys(ctx, o, j);
     if (j.contains("components")) {
-        if (!j["components"].is_array()) throw SceneDataError(Describe(ctx, &o, "", "components") + ": expected a list");
+        if (!j["components"].is_array())
+            throw SceneDataError(Describe(ctx, &o, "", "components") + ": expected a list");
         for (auto& c : j["components"]) {
             if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
                 throw SceneDataError(Describe(ctx, &o, "", "components") + ": each component needs a \"type\"");
@@ -491,7 +514,8 @@ SceneObject& BuildObject(BuildContext& ctx, const json& j, Transform* parent, Sc
             if (!ti) throw SceneDataError(Describe(ctx, &o, "", "") + ": unknown component type '" + type + "'");
             Component& comp = SceneBuilder::Attach(ctx.w, o, ti->create(), *ti);
             if (c.contains("enabled")) {
-                if (!c["enabled"].is_boolean()) throw SceneDataError(Describe(ctx, &o, type, "enabled") + ": expected true or false");
+                if (!c["enabled"].is_boolean())
+                    throw SceneDataError(Describe(ctx, &o, type, "enabled") + ": expected true or false");
                 SceneBuilder::SetEnabledRaw(comp, c["enabled"].get<bool>());
             }
             ctx.pending.push_back({&comp, &c, localRoot});
@@ -547,7 +571,9 @@ public:
     void Field(const char*, Vector3& v) override { values.emplace_back(v); }
     void Field(const char*, Quaternion& v) override { values.emplace_back(v); }
     void Field(const char*, Color& v) override { values.emplace_back(v); }
-    void Field(const char*, RefBase& v) override { values.emplace_back(RefValue{v.TargetObject(), v.TargetComponent()}); }
+    void Field(const char*, RefBase& v) override {
+        values.emplace_back(RefValue{v.TargetObject(), v.TargetComponent()});
+    }
     void Field(const char*, Template& v) override { values.emplace_back(v); }
     void Field(const char*, EventList& v) override { values.emplace_back(v); }
 
@@ -562,7 +588,8 @@ protected:
 // Plays recorded fields back into the copy, pointing links inside the original at the copy.
 class Apply final : public Reflector {
 public:
-    Apply(const std::vector<Captured>& v, const std::unordered_map<const Object*, Object*>& map) : values_(v), map_(map) {}
+    Apply(const std::vector<Captured>& v, const std::unordered_map<const Object*, Object*>& map)
+        : values_(v), map_(map) {}
     void Field(const char*, bool& v) override { v = std::get<bool>(Next()); }
     void Field(const char*, int& v) override { v = std::get<int>(Next()); }
     void Field(const char*, float& v) override { v = std::get<float>(Next()); }
@@ -574,8 +601,10 @@ public:
     void Field(const char* name, RefBase& v) override {
         v.SetSite(current, name);
         RefValue r = std::get<RefValue>(Next());
-        if (r.comp) v.AssignComponent(static_cast<Component*>(Map(r.comp)));
-        else v.AssignObject(static_cast<SceneObject*>(Map(r.obj)));
+        if (r.comp)
+            v.AssignComponent(static_cast<Component*>(Map(r.comp)));
+        else
+            v.AssignObject(static_cast<SceneObject*>(Map(r.obj)));
     }
     void Field(const char* name, Template& v) override {
         v.object.SetSite(current, name);
@@ -652,7 +681,8 @@ SceneObject& SceneBuilder::Clone(World& w, SceneObject& original, Transform* par
 bool SceneBuilder::IsSafeName(const std::string& name) {
     if (name.empty() || name.size() > 128 || name == "." || name == "..") return false;
     for (char c : name)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ' ' || c == '.')) return false;
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ' ' || c == '.'))
+            return false;
     return name.find("..") == std::string::npos;
 }
 
@@ -664,7 +694,8 @@ std::vector<World::BuildEntry> SceneBuilder::ReadBuildList(const std::filesystem
     if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array())
         throw SceneDataError(file.string() + ": expected {\"scenes\": [{\"name\": ..., \"file\": ...}]}");
     for (auto& e : doc["scenes"]) {
-        if (!e.is_object() || !e.contains("name") || !e["name"].is_string() || !e.contains("file") || !e["file"].is_string())
+        if (!e.is_object() || !e.contains("name") || !e["name"].is_string() || !e.contains("file") ||
+            !e["file"].is_string())
             throw SceneDataError(file.string() + ": each scene needs a \"name\" and a \"file\"");
         std::string f = e["file"].get<std::string>();
         std::filesystem::path fp(f);
@@ -712,7 +743,8 @@ struct ReadingTemplate {
 
 std::shared_ptr<TemplateData> SceneBuilder::LoadTemplateFile(World& w, const std::string& name) {
     if (!IsSafeName(name)) throw SceneDataError("template name '" + name + "' is not a plain file name");
-    if (auto at = std::find(t_templatesReading.begin(), t_templatesReading.end(), name); at != t_templatesReading.end()) {
+    if (auto at = std::find(t_templatesReading.begin(), t_templatesReading.end(), name);
+        at != t_templatesReading.end()) {
         std::string chain;
         for (auto it = at; it != t_templatesReading.end(); ++it) chain += *it + " -> ";
         throw SceneDataError("template '" + name + "' includes itself: " + chain + name);

@@ -1,4 +1,3 @@
-#include "engine/WorldSystem.h"
 #include "platform/World.h"
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "engine/ContentFiles.h"
 #include "engine/HeapPages.h"
 #include "engine/SceneBuilder.h"
+#include "engine/WorldSystem.h"
 
 namespace {
 thread_local World* g_current = nullptr;
@@ -60,7 +60,6 @@ struct World::Impl {
         Ref<SceneObject> obj;
         double due;
     };
-
 
     struct SystemSlot {
         int order;
@@ -351,7 +350,8 @@ void World::DestroyComponentNow(Component& c) {
         StopRoutines(*b);
         CancelInvokes(*b);
         Unschedule(*b);
-        if (b->inStartList_) std::replace(impl_->startList_.begin(), impl_->startList_.end(), b, static_cast<Behaviour*>(nullptr));
+        if (b->inStartList_)
+            std::replace(impl_->startList_.begin(), impl_->startList_.end(), b, static_cast<Behaviour*>(nullptr));
         impl_->listsDirty_ = true;
     }
     if (c.awoken_) c.OnDestroy();
@@ -423,7 +423,8 @@ void World::Unschedule(Behaviour& b) {
     }
     b.updateIndex_ = kUnscheduled;
     // Few types have a LateUpdate (cameras, the HUD): a search of their short list.
-    if (b.type_ && b.type_->hasLateUpdate) std::replace(impl_->lateUpdaters_.begin(), impl_->lateUpdaters_.end(), &b, static_cast<Behaviour*>(nullptr));
+    if (b.type_ && b.type_->hasLateUpdate)
+        std::replace(impl_->lateUpdaters_.begin(), impl_->lateUpdaters_.end(), &b, static_cast<Behaviour*>(nullptr));
     --impl_->behaviourCount_;
 }
 
@@ -446,9 +447,7 @@ void World::BuryDead() {
     impl_->graveyard_.clear();
     std::vector<const SceneObject*> sorted(dead.begin(), dead.end());
     std::sort(sorted.begin(), sorted.end());
-    auto isDead = [&sorted](const SceneObject* o) {
-        return o && std::binary_search(sorted.begin(), sorted.end(), o);
-    };
+    auto isDead = [&sorted](const SceneObject* o) { return o && std::binary_search(sorted.begin(), sorted.end(), o); };
     std::unordered_set<std::string_view> tags;
     for (SceneObject* s : dead) tags.insert(s->tag_);
     for (std::string_view t : tags) {
@@ -480,7 +479,8 @@ void World::BuryDead() {
     // Free children first, then their parents.
     for (auto it = dead.rbegin(); it != dead.rend(); ++it) {
         const auto at = std::lower_bound(sorted.begin(), sorted.end(), *it) - sorted.begin();
-        if (std::unique_ptr<SceneObject> gone = std::move(held[static_cast<size_t>(at)])) gone->transform().children_.clear();
+        if (std::unique_ptr<SceneObject> gone = std::move(held[static_cast<size_t>(at)]))
+            gone->transform().children_.clear();
     }
 }
 
@@ -492,8 +492,8 @@ void World::FlushDestroys() {
             d.obj = nullptr;
         }
     impl_->delayedDestroys_.erase(std::remove_if(impl_->delayedDestroys_.begin(), impl_->delayedDestroys_.end(),
-                                          [](const Impl::DelayedDestroy& d) { return !d.obj; }),
-                           impl_->delayedDestroys_.end());
+                                                 [](const Impl::DelayedDestroy& d) { return !d.obj; }),
+                                  impl_->delayedDestroys_.end());
     // OnDestroy may destroy more; keep going until nothing is queued.
     while (!impl_->destroyQueue_.empty() || !impl_->componentDestroyQueue_.empty()) {
         auto comps = std::move(impl_->componentDestroyQueue_);
@@ -674,8 +674,10 @@ void World::RunInvokes() {
         impl_->invokes_[i].dead = true;
         if (e.owner->destroyed_) continue;
         CallOf(*e.owner, [&] {
-            if (e.fn) (e.owner->*e.fn)();
-            else if (e.named) (*e.named)(*e.owner, Arg{});
+            if (e.fn)
+                (e.owner->*e.fn)();
+            else if (e.named)
+                (*e.named)(*e.owner, Arg{});
         });
     }
 }
@@ -692,11 +694,11 @@ void World::RunStarts() {
         CallOf(*b, [&] { b->Start(); });
     }
     impl_->startList_.erase(std::remove_if(impl_->startList_.begin(), impl_->startList_.end(),
-                                    [](Behaviour* b) {
-                                        if (b && b->started_) b->inStartList_ = false;
-                                        return !b || b->started_;
-                                    }),
-                     impl_->startList_.end());
+                                           [](Behaviour* b) {
+                                               if (b && b->started_) b->inStartList_ = false;
+                                               return !b || b->started_;
+                                           }),
+                            impl_->startList_.end());
 }
 
 void World::RunFixedSteps() {
@@ -766,16 +768,20 @@ void World::Step(float realDelta) {
 
 void World::CompactLists() {
     impl_->routines_.erase(std::remove_if(impl_->routines_.begin(), impl_->routines_.end(),
-                                   [](const Impl::RoutineEntry& e) { return e.dead && !e.running; }),
-                    impl_->routines_.end());
-    impl_->invokes_.erase(std::remove_if(impl_->invokes_.begin(), impl_->invokes_.end(), [](const Impl::InvokeEntry& e) { return e.dead; }),
-                   impl_->invokes_.end());
+                                          [](const Impl::RoutineEntry& e) { return e.dead && !e.running; }),
+                           impl_->routines_.end());
+    impl_->invokes_.erase(std::remove_if(impl_->invokes_.begin(), impl_->invokes_.end(),
+                                         [](const Impl::InvokeEntry& e) { return e.dead; }),
+                          impl_->invokes_.end());
     if (!impl_->listsDirty_) return;
     impl_->listsDirty_ = false;
-    impl_->updaters_.erase(std::remove(impl_->updaters_.begin(), impl_->updaters_.end(), nullptr), impl_->updaters_.end());
+    impl_->updaters_.erase(std::remove(impl_->updaters_.begin(), impl_->updaters_.end(), nullptr),
+                           impl_->updaters_.end());
     for (size_t i = 0; i < impl_->updaters_.size(); ++i) impl_->updaters_[i]->updateIndex_ = static_cast<int>(i);
-    impl_->lateUpdaters_.erase(std::remove(impl_->lateUpdaters_.begin(), impl_->lateUpdaters_.end(), nullptr), impl_->lateUpdaters_.end());
-    impl_->startList_.erase(std::remove(impl_->startList_.begin(), impl_->startList_.end(), nullptr), impl_->startList_.end());
+    impl_->lateUpdaters_.erase(std::remove(impl_->lateUpdaters_.begin(), impl_->lateUpdaters_.end(), nullptr),
+                               impl_->lateUpdaters_.end());
+    impl_->startList_.erase(std::remove(impl_->startList_.begin(), impl_->startList_.end(), nullptr),
+                            impl_->startList_.end());
     impl_->objects_.erase(std::remove(impl_->objects_.begin(), impl_->objects_.end(), nullptr), impl_->objects_.end());
     impl_->owned_.erase(std::remove(impl_->owned_.begin(), impl_->owned_.end(), nullptr), impl_->owned_.end());
 }
@@ -872,8 +878,8 @@ void World::ReplaceScene(const std::string& text, const std::string& fileLabel, 
     BuryDead();
     // Loads asked by the old scene's last frame are void now.
     impl_->delayedDestroys_.erase(std::remove_if(impl_->delayedDestroys_.begin(), impl_->delayedDestroys_.end(),
-                                          [](const Impl::DelayedDestroy& d) { return !d.obj; }),
-                           impl_->delayedDestroys_.end());
+                                                 [](const Impl::DelayedDestroy& d) { return !d.obj; }),
+                                  impl_->delayedDestroys_.end());
     impl_->active_ = {name, index};
     for (auto& s : impl_->systems_) s.system->OnSceneLoaded();
     WakeTree(roots);

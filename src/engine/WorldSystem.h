@@ -40,7 +40,11 @@ struct SystemRegistrar {
     // `order` sets the place among systems in every step (lower first).
     SystemRegistrar(const char* name, int order, SystemFactory f, bool headless = true);
 };
-#define REGISTER_WORLD_SYSTEM(Type, order) \
-    static const SystemRegistrar sysreg_##Type{#Type, order, [](World& w) { return std::make_unique<Type>(w); }}
-#define REGISTER_WINDOW_SYSTEM(Type, order) \
-    static const SystemRegistrar sysreg_##Type{#Type, order, [](World& w) { return std::make_unique<Type>(w); }, false}
+#define REGISTER_WORLD_SYSTEM(Type, order)                                \
+    static const SystemRegistrar sysreg_##Type {                          \
+#Type, order, [](World & w) { return std::make_unique<Type>(w); } \
+    }
+#define REGISTER_WINDOW_SYSTEM(Type, order)                                      \
+    static const SystemRegistrar sysreg_##Type {                                 \
+#Type, order, [](World & w) { return std::make_unique<Type>(w); }, false \
+    }

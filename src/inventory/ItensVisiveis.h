@@ -10,8 +10,8 @@
 
 class ItensVisiveis final : public Behaviour {
 public:
-    Ref<SceneObject> origem;             // the control whose active flag decides
-    std::vector<Ref<SceneObject>> itens; // shown exactly while it is active
+    Ref<SceneObject> origem;              // the control whose active flag decides
+    std::vector<Ref<SceneObject>> itens;  // shown exactly while it is active
 
     void Reflect(Reflector& r) override;
     void Update() override;

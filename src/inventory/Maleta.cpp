@@ -28,7 +28,9 @@ void Maleta::Reflect(Reflector& r) {
 void Maleta::Awake() {
     Transform& grade = Inventario.Maleta->transform();
     Transform* linha0 = grade.GetChild(0);
-    if (!linha0) throw SceneDataError(gameObject().path() + ": Maleta: the case object '" + grade.gameObject().path() + "' has no rows");
+    if (!linha0)
+        throw SceneDataError(gameObject().path() + ": Maleta: the case object '" + grade.gameObject().path() +
+                             "' has no rows");
     const int colunas = linha0->childCount();
     const int linhas = grade.childCount();
     Inventario.tamanho_da_maleta = {static_cast<float>(colunas - 1), static_cast<float>(linhas - 1)};
@@ -38,7 +40,8 @@ void Maleta::Update() {
     AcompanharItens();
     if (Input::GetKeyUp(Key::Space)) varredura_horizontal();
     if (Input::GetKeyUp(Key::Backspace))
-        Debug::Log("o numero de filhos da sua maleta é: " + std::to_string(Inventario.Maleta->transform().childCount() - 1));
+        Debug::Log("o numero de filhos da sua maleta é: " +
+                   std::to_string(Inventario.Maleta->transform().childCount() - 1));
 }
 
 void Maleta::varredura_horizontal() {

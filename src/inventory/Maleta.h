@@ -16,9 +16,9 @@ class Maleta final : public Behaviour {
 public:
     // The item being placed.
     struct verificador_item {
-        Vector2 tamanho_do_item;          // the item's size minus one each way, set by the search
-        Ref<SceneObject> item;            // the clone being placed
-        Template item_da_memoria;         // what to place
+        Vector2 tamanho_do_item;   // the item's size minus one each way, set by the search
+        Ref<SceneObject> item;     // the clone being placed
+        Template item_da_memoria;  // what to place
 
         verificador_item() = default;
         verificador_item(Vector2 tamanho_i, SceneObject* item_, Template item_m)
@@ -28,13 +28,13 @@ public:
     // The case: child i of `Maleta` is row i, child j of a row is the slot in column j.
     struct maleta {
         Ref<SceneObject> Maleta;
-        Vector2 tamanho_da_maleta;        // (largest column index, largest row index)
+        Vector2 tamanho_da_maleta;  // (largest column index, largest row index)
 
         maleta() = default;
         explicit maleta(SceneObject* maleta_) : Maleta(maleta_) {}
     };
 
-    std::vector<item::Slot> slots;        // not scene data; the search keeps a list of its own
+    std::vector<item::Slot> slots;  // not scene data; the search keeps a list of its own
     verificador_item verificador_do_item;
     maleta Inventario;
 

@@ -21,7 +21,8 @@ void mover_item::Start() {
     posiçao_atual = Raiz().position();
     SceneObject* camera = Find("camera_da_maleta");
     Camera* c = camera ? camera->GetComponent<Camera>() : nullptr;
-    if (!c) throw SceneDataError(gameObject().path() + ": mover_item: no camera on an object named \"camera_da_maleta\"");
+    if (!c)
+        throw SceneDataError(gameObject().path() + ": mover_item: no camera on an object named \"camera_da_maleta\"");
     cam = c;
 }
 

@@ -14,9 +14,9 @@ REGISTER_COMPONENT(Dicas);
 namespace {
 // Table keys of the hints, in the order of the Dica enum.
 constexpr const char* kChaves[Dicas::Quantas] = {"dica.mover",      "dica.olhar", "dica.mirar", "dica.atirar",
-                                                "dica.recarregar", "dica.pegar", "dica.maleta"};
+                                                 "dica.recarregar", "dica.pegar", "dica.maleta"};
 // The order in which waiting hints are considered: the ones tied to a moment first.
-constexpr Dicas::Dica kOrdem[] = {Dicas::Mover,  Dicas::Pegar, Dicas::Atirar, Dicas::Recarregar,
+constexpr Dicas::Dica kOrdem[] = {Dicas::Mover, Dicas::Pegar, Dicas::Atirar, Dicas::Recarregar,
                                   Dicas::Mirar, Dicas::Olhar, Dicas::Maleta};
 
 bool Visivel(const Ref<SceneObject>& o) { return o && o->activeInHierarchy(); }
@@ -72,16 +72,23 @@ bool Dicas::InimigoPerto() {
 
 bool Dicas::Importa(int dica) {
     switch (dica) {
-        case Mover: return true;
-        case Olhar: return andou_;
-        case Mirar: return InimigoPerto();
-        case Atirar: return Visivel(fogoButton);
+        case Mover:
+            return true;
+        case Olhar:
+            return andou_;
+        case Mirar:
+            return InimigoPerto();
+        case Atirar:
+            return Visivel(fogoButton);
         case Recarregar:
             return Visivel(recargaButton) && sistemaMunicao &&
                    sistemaMunicao->balasNoPente < sistemaMunicao->balasPorPente;
-        case Pegar: return Visivel(interagirButton);
-        case Maleta: return viuInteragir_ && !Visivel(interagirButton);
-        default: return false;
+        case Pegar:
+            return Visivel(interagirButton);
+        case Maleta:
+            return viuInteragir_ && !Visivel(interagirButton);
+        default:
+            return false;
     }
 }
 

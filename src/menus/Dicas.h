@@ -16,20 +16,20 @@ public:
     static constexpr const char* DicasKey = "Dicas";
     enum Dica { Mover, Olhar, Mirar, Atirar, Recarregar, Pegar, Maleta, Quantas };
 
-    Ref<SceneObject> painel;             // the hint's panel (a button: a tap closes it)
-    Ref<Text> texto;                     // the hint's text
-    Ref<Text> objetivo;                  // the objective line
+    Ref<SceneObject> painel;  // the hint's panel (a button: a tap closes it)
+    Ref<Text> texto;          // the hint's text
+    Ref<Text> objetivo;       // the objective line
     Ref<VirtualJoystick> joystick;
     Ref<SceneObject> jogador;
-    Ref<SceneObject> fogoButton;         // shown while a firearm is aimed
+    Ref<SceneObject> fogoButton;  // shown while a firearm is aimed
     Ref<SceneObject> recargaButton;
     Ref<SceneObject> interagirButton;
-    Ref<SistemaMunicao> sistemaMunicao;  // the handgun's store
-    std::vector<Ref<SceneObject>> ondas; // the reinforcement waves, activated as they come
+    Ref<SistemaMunicao> sistemaMunicao;   // the handgun's store
+    std::vector<Ref<SceneObject>> ondas;  // the reinforcement waves, activated as they come
     int mascaraInimigos = 1 << 9;
-    float distanciaMirar = 14.0f;        // an enemy this close makes aiming matter
-    float duracaoDica = 6.0f;            // seconds a hint stays up
-    float duracaoObjetivo = 5.0f;        // seconds the objective line stays up
+    float distanciaMirar = 14.0f;  // an enemy this close makes aiming matter
+    float duracaoDica = 6.0f;      // seconds a hint stays up
+    float duracaoObjetivo = 5.0f;  // seconds the objective line stays up
     float esperaEntreDicas = 1.0f;
 
     void Reflect(Reflector& r) override;
@@ -48,8 +48,8 @@ private:
     void MostrarObjetivo(const char* chave);
 
     int atual_ = -1;
-    float tempoDica_ = 0;     // how long the current hint has been up
-    float espera_ = 0;        // pause before the next hint
+    float tempoDica_ = 0;  // how long the current hint has been up
+    float espera_ = 0;     // pause before the next hint
     float tempoObjetivo_ = -1;
     bool andou_ = false;
     bool viuInteragir_ = false;

@@ -83,7 +83,7 @@ private:
     Ref<SceneObject> _obj_BackUI;
     Ref<SceneObject> _obj_MenuButtonsUI;
     Ref<Button> _btn_Toque;
-    bool _som = false;  // the new-game theme has been played
+    bool _som = false;     // the new-game theme has been played
     int _int_Outfits = 0;  // the outfit shown and saved
     Ref<AudioSource> _auds_AudioSource;
     AudioClip _audc_Menu1;

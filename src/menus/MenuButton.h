@@ -30,6 +30,6 @@ public:
 private:
     bool menu = false;
     bool maleta = false;
-    bool back = false;   // raised only while its handler runs
+    bool back = false;  // raised only while its handler runs
     bool back2 = false;
 };

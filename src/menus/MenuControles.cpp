@@ -51,7 +51,8 @@ void MenuControles::Show() {
     if (valorTamanho) valorTamanho->text = Percent(ControlSettings::ButtonScale());
     if (valorOpacidade) valorOpacidade->text = Percent(ControlSettings::ButtonOpacity());
     if (rotuloCanhoto) rotuloCanhoto->text = ControlSettings::LeftHanded() ? "Canhoto: sim" : "Canhoto: não";
-    if (rotuloInverter) rotuloInverter->text = ControlSettings::InvertLook() ? "Inverter olhar: sim" : "Inverter olhar: não";
+    if (rotuloInverter)
+        rotuloInverter->text = ControlSettings::InvertLook() ? "Inverter olhar: sim" : "Inverter olhar: não";
 }
 
 void MenuControles::Abrir() {

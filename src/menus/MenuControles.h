@@ -8,8 +8,8 @@
 
 class MenuControles final : public Behaviour {
 public:
-    Ref<SceneObject> pagina;   // this page
-    Ref<SceneObject> opcoes;   // the options' page chooser, hidden while this page shows
+    Ref<SceneObject> pagina;  // this page
+    Ref<SceneObject> opcoes;  // the options' page chooser, hidden while this page shows
     Ref<Slider> tamanho, opacidade;
     Ref<Text> valorTamanho, valorOpacidade, rotuloCanhoto, rotuloInverter;
 

@@ -107,7 +107,8 @@ void MenuFocus::Update() {
         return;
     }
     // The focus stays on its control while that is shown; else it goes to the first one.
-    if (std::find(controls.begin(), controls.end(), foco.get()) == controls.end()) foco = Ref<Graphic>(controls.front());
+    if (std::find(controls.begin(), controls.end(), foco.get()) == controls.end())
+        foco = Ref<Graphic>(controls.front());
 
     // A screen that a press opened in this frame (the pick-up dialog opened by A on the
     // interact button) takes no part of that same press.
@@ -124,7 +125,8 @@ void MenuFocus::Update() {
     if (Input::GetPadButtonDown(PadButton::DpadLeft)) slides ? Adjust(*foco, -1) : Move(controls, -1);
 
     if (Input::GetPadButtonDown(PadButton::A)) {
-        if (auto* b = dynamic_cast<Button*>(foco.get())) b->Click();
+        if (auto* b = dynamic_cast<Button*>(foco.get()))
+            b->Click();
         else if (auto* d = dynamic_cast<Dropdown*>(foco.get()); d && !d->options.empty())
             d->SetValue((d->value() + 1) % static_cast<int>(d->options.size()));
     } else if (Input::GetPadButtonDown(PadButton::B)) {
@@ -149,7 +151,8 @@ void MenuFocus::PlaceFrame() {
     UIRect* r = moldura->GetComponent<UIRect>();
     Canvas* canvas = r ? r->canvas() : nullptr;
     const float scale = canvas ? canvas->scaleFactor() : 1.0f;
-    const Rect parent = moldura->transform().parent() ? ScreenRectOf(moldura->transform().parent()->gameObject()) : Rect{};
+    const Rect parent =
+        moldura->transform().parent() ? ScreenRectOf(moldura->transform().parent()->gameObject()) : Rect{};
     const Rect target = g->screenRect();
     const float pad = kFrameWidth;
     r->anchoredPosition = {(target.x - parent.x) / scale - pad, (target.y - parent.y) / scale - pad};

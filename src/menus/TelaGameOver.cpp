@@ -18,6 +18,8 @@ void TelaGameOver::Start() { reiniciarButton->onClick.AddListener(this, &TelaGam
 // the carried-data holder stays, so without a save the counts are those of now.
 void TelaGameOver::Reiniciar() {
     const std::string cena = SaveGame::Continue();
-    if (!cena.empty()) SceneManager::LoadScene(cena);
-    else SceneManager::LoadScene(SceneManager::GetActiveScene().buildIndex);
+    if (!cena.empty())
+        SceneManager::LoadScene(cena);
+    else
+        SceneManager::LoadScene(SceneManager::GetActiveScene().buildIndex);
 }

@@ -13,7 +13,7 @@ public:
     Ref<SceneObject> _camGame;  // the game camera
     bool _noPlayer = false;     // no player here: HUD, camera, movement and joystick stay alone
     bool _andInvokeEvent = false;
-    EventList _events;          // fired when the video ends, if _andInvokeEvent
+    EventList _events;  // fired when the video ends, if _andInvokeEvent
 
     void Reflect(Reflector& r) override;
     void Awake() override;

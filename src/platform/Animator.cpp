@@ -199,7 +199,8 @@ void Animator::Play(std::string_view stateName, int layer, float normalizedTime)
     int h = HashName(stateName);
     if (layer < 0) layer = rt.LayerWithState(h);
     if (!rt.Play(layer, h, normalizedTime))
-        Debug::LogWarning("Animator " + gameObject().path() + ": o estado \"" + std::string(stateName) + "\" não existe.");
+        Debug::LogWarning("Animator " + gameObject().path() + ": o estado \"" + std::string(stateName) +
+                          "\" não existe.");
 }
 
 void Animator::CrossFade(std::string_view stateName, float seconds, int layer) {
@@ -207,7 +208,8 @@ void Animator::CrossFade(std::string_view stateName, float seconds, int layer) {
     int h = HashName(stateName);
     if (layer < 0) layer = rt.LayerWithState(h);
     if (!rt.CrossFade(layer, h, seconds))
-        Debug::LogWarning("Animator " + gameObject().path() + ": o estado \"" + std::string(stateName) + "\" não existe.");
+        Debug::LogWarning("Animator " + gameObject().path() + ": o estado \"" + std::string(stateName) +
+                          "\" não existe.");
 }
 
 float Animator::rootSpeed() const {

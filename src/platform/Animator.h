@@ -38,11 +38,11 @@ class AnimatorRuntime;  // engine/animation
 
 // What a layer is playing now.
 struct AnimatorStateInfo {
-    int nameHash = 0;              // StringToHash of the state's name
-    int fullPathHash = 0;          // StringToHash of "Layer.State"
-    float length = 0.0f;           // seconds of one pass of the clip at the state's speed
-    float normalizedTime = 0.0f;   // passes played: 0..1 in the first, 1..2 in the second...
-    float speed = 1.0f;            // the state's speed times the animator's
+    int nameHash = 0;             // StringToHash of the state's name
+    int fullPathHash = 0;         // StringToHash of "Layer.State"
+    float length = 0.0f;          // seconds of one pass of the clip at the state's speed
+    float normalizedTime = 0.0f;  // passes played: 0..1 in the first, 1..2 in the second...
+    float speed = 1.0f;           // the state's speed times the animator's
     bool loop = false;
     // The state's own name, or "Layer.State".
     [[nodiscard]] bool IsName(std::string_view name) const;

@@ -1,9 +1,9 @@
 #include "platform/Audio.h"
-#include "platform/World.h"
 
 #include <algorithm>
 
 #include "engine/audio/AudioSystem.h"
+#include "platform/World.h"
 
 REGISTER_COMPONENT(AudioSource);
 REGISTER_COMPONENT(AudioListener);

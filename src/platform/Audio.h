@@ -37,11 +37,11 @@ private:
 class AudioSource final : public Component {
 public:
     AudioClip clip;
-    float volume = 1.0f;     // 0..1
-    float pitch = 1.0f;      // playback rate; a clip lasts length / pitch
+    float volume = 1.0f;  // 0..1
+    float pitch = 1.0f;   // playback rate; a clip lasts length / pitch
     bool loop = false;
-    bool playOnAwake = true; // plays `clip` each time the source becomes enabled and active
-    bool mute = false;       // silent, but time runs as usual
+    bool playOnAwake = true;  // plays `clip` each time the source becomes enabled and active
+    bool mute = false;        // silent, but time runs as usual
     // 0: heard everywhere alike; 1: fades with distance from the listener (min..max distance).
     float spatialBlend = 0.0f;
     float minDistance = 1.0f;

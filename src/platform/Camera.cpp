@@ -39,7 +39,9 @@ Matrix4 Camera::viewMatrix() const {
     return v;
 }
 
-Matrix4 Camera::projectionMatrix() const { return Matrix4::Perspective(fieldOfView, aspect(), nearClipPlane, farClipPlane); }
+Matrix4 Camera::projectionMatrix() const {
+    return Matrix4::Perspective(fieldOfView, aspect(), nearClipPlane, farClipPlane);
+}
 
 Ray Camera::ScreenPointToRay(Vector2 p) const {
     const InputState& in = world().input();

@@ -9,11 +9,11 @@ public:
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClipPlane = 0.1f;
     float farClipPlane = 200.0f;
-    float depth = 0.0f;          // cameras draw in increasing depth; the deepest is on top
+    float depth = 0.0f;  // cameras draw in increasing depth; the deepest is on top
     Color backgroundColor{0.02f, 0.03f, 0.05f, 1.0f};
-    bool clearDepthOnly = false; // draws over the cameras below it (the case screen)
-    int cullingMask = -1;        // layers it draws
-    Rect viewport{0, 0, 1, 1};   // normalised rectangle of the screen it draws into
+    bool clearDepthOnly = false;  // draws over the cameras below it (the case screen)
+    int cullingMask = -1;         // layers it draws
+    Rect viewport{0, 0, 1, 1};    // normalised rectangle of the screen it draws into
 
     void Reflect(Reflector& r) override;
 

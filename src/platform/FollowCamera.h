@@ -19,18 +19,18 @@ public:
     FollowCamera();
     ~FollowCamera() override;
 
-    Ref<SceneObject> follow;       // the pivot: position to follow, rotation to look along
-    Ref<Camera> camera;            // the rendering camera to place (unset: one on this object)
+    Ref<SceneObject> follow;                    // the pivot: position to follow, rotation to look along
+    Ref<Camera> camera;                         // the rendering camera to place (unset: one on this object)
     Vector3 shoulderOffset{0.5f, -0.4f, 0.0f};  // from the pivot, in its yaw frame
     float verticalArmLength = 0.4f;             // up from the shoulder, in the pivot's frame
-    float cameraSide = 1.0f;       // 1: shoulder offset as given, 0: mirrored, 0.5: centred
-    float cameraDistance = 2.0f;   // behind the hand, along the view
-    Vector3 damping{0.1f, 0.5f, 0.3f};  // seconds to close most of a pivot move: side, up, along the view
-    float fieldOfView = 60.0f;     // vertical, degrees
-    float cameraRadius = 0.2f;     // how close to a wall the lens may come
-    int collisionMask = ~(1 << 2); // what the camera cannot pass through
-    std::string ignoreTag = "Player";  // colliders that never block (the character's own)
-    float dampingFromCollision = 2.0f; // seconds to ease back out once a wall is gone
+    float cameraSide = 1.0f;                    // 1: shoulder offset as given, 0: mirrored, 0.5: centred
+    float cameraDistance = 2.0f;                // behind the hand, along the view
+    Vector3 damping{0.1f, 0.5f, 0.3f};          // seconds to close most of a pivot move: side, up, along the view
+    float fieldOfView = 60.0f;                  // vertical, degrees
+    float cameraRadius = 0.2f;                  // how close to a wall the lens may come
+    int collisionMask = ~(1 << 2);              // what the camera cannot pass through
+    std::string ignoreTag = "Player";           // colliders that never block (the character's own)
+    float dampingFromCollision = 2.0f;          // seconds to ease back out once a wall is gone
 
     void Reflect(Reflector& r) override;
     void Start() override;

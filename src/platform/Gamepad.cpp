@@ -53,8 +53,10 @@ void GamepadState::SetAxis(int pad, PadAxis a, float value) {
     if (!trigger) return;
     const PadButton b = a == PadAxis::LeftTrigger ? PadButton::LeftTrigger : PadButton::RightTrigger;
     // Two thresholds, so a trigger resting near one of them does not chatter.
-    if (value >= kTriggerDown) Press(p, b, true);
-    else if (value < kTriggerUp) Press(p, b, false);
+    if (value >= kTriggerDown)
+        Press(p, b, true);
+    else if (value < kTriggerUp)
+        Press(p, b, false);
 }
 
 void GamepadState::EndFrame() {

@@ -11,8 +11,23 @@
 #include <vector>
 
 enum class PadButton : uint8_t {
-    A, B, X, Y, Back, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
-    DpadUp, DpadDown, DpadLeft, DpadRight, LeftTrigger, RightTrigger, Count
+    A,
+    B,
+    X,
+    Y,
+    Back,
+    Start,
+    LeftStick,
+    RightStick,
+    LeftShoulder,
+    RightShoulder,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
+    LeftTrigger,
+    RightTrigger,
+    Count
 };
 enum class PadAxis : uint8_t { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
 

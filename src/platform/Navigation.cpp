@@ -56,7 +56,9 @@ void NavMeshAgent::ResetPath() {
 
 bool NavMeshAgent::Warp(Vector3 position) { return state_->registered_ && state_->system_->Warp(*this, position); }
 
-float NavMeshAgent::remainingDistance() const { return state_->registered_ ? state_->system_->RemainingDistance(*this) : 0.0f; }
+float NavMeshAgent::remainingDistance() const {
+    return state_->registered_ ? state_->system_->RemainingDistance(*this) : 0.0f;
+}
 
 SceneObject* NavMeshAgent::currentOffMeshLinkObject() const {
     OffMeshLink* l = state_->currentLink_.get();

@@ -116,8 +116,10 @@ public:
         for (uint32_t i = 0; i < snapshot->size; ++i) {
             const Entry& e = slots[i];
             if (snapshot->Holds(e)) {
-                if (e.member) e.member(e.owner, e.key, args...);
-                else e.call(args...);
+                if (e.member)
+                    e.member(e.owner, e.key, args...);
+                else
+                    e.call(args...);
             }
         }
     }
@@ -201,8 +203,10 @@ private:
         const uint32_t slot = block_->used++;
         Entry& dst = block_->slots[slot];
         static_cast<Subscriber&>(dst) = std::move(e);
-        if (dst.id) byId_[dst.id] = slot;
-        else byOwner_[dst.owner].push_back(slot);
+        if (dst.id)
+            byId_[dst.id] = slot;
+        else
+            byOwner_[dst.owner].push_back(slot);
         Publish();
     }
     void RemoveSlot(uint32_t slot) {
@@ -239,8 +243,10 @@ private:
                 const uint32_t slot = next->used++;
                 Entry& dst = next->slots[slot];
                 static_cast<Subscriber&>(dst) = src;
-                if (dst.id) byId_[dst.id] = slot;
-                else byOwner_[dst.owner].push_back(slot);
+                if (dst.id)
+                    byId_[dst.id] = slot;
+                else
+                    byOwner_[dst.owner].push_back(slot);
             }
         block_ = std::move(next);
         removed_ = 0;

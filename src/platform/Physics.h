@@ -108,10 +108,10 @@ public:
 class Rigidbody final : public Component {
 public:
     float mass = 1.0f;
-    float drag = 0.0f;          // linear damping per second
+    float drag = 0.0f;  // linear damping per second
     float angularDrag = 0.05f;
     bool useGravity = true;
-    bool isKinematic = false;   // moved only by its transform; pushes others, is not pushed
+    bool isKinematic = false;  // moved only by its transform; pushes others, is not pushed
     bool freezeRotation = false;
 
     void Reflect(Reflector& r) override;
@@ -136,7 +136,7 @@ public:
 private:
     friend class PhysicsSystem;
     BodyProxy* proxy_ = nullptr;
-    Vector3 pendingVelocity_{};         // kept while the body is not in the simulation
+    Vector3 pendingVelocity_{};  // kept while the body is not in the simulation
     Vector3 pendingAngularVelocity_{};
 };
 
@@ -146,9 +146,9 @@ class CharacterController final : public Collider {
 public:
     float height = 2.0f;
     float radius = 0.5f;
-    float stepOffset = 0.3f;   // highest step it climbs
-    float slopeLimit = 45.0f;  // steepest slope, in degrees, it walks up
-    float skinWidth = 0.02f;   // gap it keeps from what it touches
+    float stepOffset = 0.3f;       // highest step it climbs
+    float slopeLimit = 45.0f;      // steepest slope, in degrees, it walks up
+    float skinWidth = 0.02f;       // gap it keeps from what it touches
     bool detectCollisions = true;  // false: rigid bodies pass through it
 
     CharacterController() { center = {0, 1, 0}; }
@@ -238,8 +238,7 @@ bool Raycast(const Ray& ray, float maxDistance = Infinity, int layerMask = Defau
 // Every collider a sphere of `radius` touches when swept along the ray, nearest first; what
 // it overlaps at the start comes first, at distance 0 (point = origin, normal = -direction).
 [[nodiscard]] std::vector<RaycastHit> SphereCastAll(Vector3 origin, float radius, Vector3 direction,
-                                                    float maxDistance = Infinity,
-                                                    int layerMask = DefaultRaycastLayers);
+                                                    float maxDistance = Infinity, int layerMask = DefaultRaycastLayers);
 // The same into a list the caller keeps (cleared first), for casts made every frame.
 void SphereCastAll(Vector3 origin, float radius, Vector3 direction, std::vector<RaycastHit>& hits, float maxDistance,
                    int layerMask = DefaultRaycastLayers);

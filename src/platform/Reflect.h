@@ -43,11 +43,16 @@ MethodInvoker Wrap(void (C::*fn)(A)) {
     return [fn](Component& c, const Arg& a) {
         using D = std::decay_t<A>;
         auto& self = static_cast<C&>(c);
-        if constexpr (std::is_same_v<D, bool>) (self.*fn)(a.AsBool());
-        else if constexpr (std::is_same_v<D, int>) (self.*fn)(a.AsInt());
-        else if constexpr (std::is_same_v<D, float>) (self.*fn)(a.AsFloat());
-        else if constexpr (std::is_same_v<D, std::string>) (self.*fn)(a.AsString());
-        else static_assert(sizeof(D) == 0, "bound operations take bool, int, float or string");
+        if constexpr (std::is_same_v<D, bool>)
+            (self.*fn)(a.AsBool());
+        else if constexpr (std::is_same_v<D, int>)
+            (self.*fn)(a.AsInt());
+        else if constexpr (std::is_same_v<D, float>)
+            (self.*fn)(a.AsFloat());
+        else if constexpr (std::is_same_v<D, std::string>)
+            (self.*fn)(a.AsString());
+        else
+            static_assert(sizeof(D) == 0, "bound operations take bool, int, float or string");
     };
 }
 template <class C>
@@ -74,7 +79,7 @@ public:
     virtual void Field(const char* name, EventList& v) = 0;
 
     template <class E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     void Field(const char* name, E& v) {
         int i = static_cast<int>(v);
         Field(name, i);
@@ -82,10 +87,8 @@ public:
     }
     // Small value types that stand for one plain field (an audio clip is its name).
     template <class T>
-        requires requires(T& t, Reflector& r) { t.ReflectAs(r, ""); }
-    void Field(const char* name, T& v) {
-        v.ReflectAs(*this, name);
-    }
+    requires requires(T& t, Reflector& r) { t.ReflectAs(r, ""); }
+    void Field(const char* name, T& v) { v.ReflectAs(*this, name); }
     template <class T>
     void Field(const char* name, std::vector<T>& v) {
         List(
@@ -154,11 +157,17 @@ constexpr int ContactCallsOf() {
         return 0;
     } else {
         int bits = 0;
-        if constexpr (!requires { requires std::is_same_v<decltype(&T::OnTriggerEnter), void (Behaviour::*)(Collider&)>; })
+        if constexpr (!requires {
+                          requires std::is_same_v<decltype(&T::OnTriggerEnter), void (Behaviour::*)(Collider&)>;
+                      })
             bits |= static_cast<int>(ContactCall::TriggerEnter);
-        if constexpr (!requires { requires std::is_same_v<decltype(&T::OnTriggerStay), void (Behaviour::*)(Collider&)>; })
+        if constexpr (!requires {
+                          requires std::is_same_v<decltype(&T::OnTriggerStay), void (Behaviour::*)(Collider&)>;
+                      })
             bits |= static_cast<int>(ContactCall::TriggerStay);
-        if constexpr (!requires { requires std::is_same_v<decltype(&T::OnTriggerExit), void (Behaviour::*)(Collider&)>; })
+        if constexpr (!requires {
+                          requires std::is_same_v<decltype(&T::OnTriggerExit), void (Behaviour::*)(Collider&)>;
+                      })
             bits |= static_cast<int>(ContactCall::TriggerExit);
         if constexpr (!requires {
                           requires std::is_same_v<decltype(&T::OnCollisionEnter), void (Behaviour::*)(Collision&)>;
@@ -207,8 +216,8 @@ private:
 template <class T>
 struct TypeRegistrar {
     explicit TypeRegistrar(const char* name) {
-        auto t = std::make_unique<TypeInfo>(TypeInfo{name, std::type_index(typeid(T)),
-                                                     [] { return std::unique_ptr<Component>(new T()); }, {}, false});
+        auto t = std::make_unique<TypeInfo>(
+            TypeInfo{name, std::type_index(typeid(T)), [] { return std::unique_ptr<Component>(new T()); }, {}, false});
         if constexpr (std::is_base_of_v<Behaviour, T>) {
             // &T::Update names Behaviour's own unless T or a class between declares one.
             t->hasUpdate = !std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>;
@@ -220,7 +229,8 @@ struct TypeRegistrar {
 };
 
 // Registers a component type under its class name so scene data can name it.
-#define REGISTER_COMPONENT(Type) static const TypeRegistrar<Type> registrar_##Type{#Type}
+#define REGISTER_COMPONENT(Type) \
+    static const TypeRegistrar<Type> registrar_##Type { #Type }
 
 template <class T>
 T& SceneObject::AddComponent() {

@@ -167,12 +167,17 @@ std::shared_ptr<const MeshData> MeshRenderer::customMesh() const {
 Bounds MeshRenderer::localBounds() const {
     switch (kind()) {
         case PrimitiveType::Cube:
-        case PrimitiveType::Sphere: return {{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}};
+        case PrimitiveType::Sphere:
+            return {{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}};
         case PrimitiveType::Capsule:
-        case PrimitiveType::Cylinder: return {{-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f}};
-        case PrimitiveType::Plane: return {{-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}};
-        case PrimitiveType::Quad: return {{-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}};
-        case PrimitiveType::Custom: break;
+        case PrimitiveType::Cylinder:
+            return {{-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f}};
+        case PrimitiveType::Plane:
+            return {{-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}};
+        case PrimitiveType::Quad:
+            return {{-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}};
+        case PrimitiveType::Custom:
+            break;
     }
     auto m = customMesh();
     if (!m) return {};
@@ -253,18 +258,30 @@ struct KindLook {
 };
 KindLook LookOf(ParticleKind k) {
     switch (k) {
-        case ParticleKind::Fire: return {0.9f, 40.0f};
-        case ParticleKind::Explosion: return {0.8f, 160.0f};
-        case ParticleKind::Flash: return {0.35f, 60.0f};
-        case ParticleKind::Blood: return {0.6f, 80.0f};
-        case ParticleKind::Smoke: return {2.2f, 14.0f};
-        case ParticleKind::Sparks: return {0.35f, 120.0f};
-        case ParticleKind::Dust: return {0.9f, 60.0f};
-        case ParticleKind::MuzzleFlash: return {0.07f, 200.0f};
-        case ParticleKind::Debris: return {1.3f, 60.0f};
-        case ParticleKind::BloodStain: return {14.0f, 6.0f};
-        case ParticleKind::BulletHole: return {10.0f, 1.0f};
-        case ParticleKind::Scorch: return {10.0f, 1.0f};
+        case ParticleKind::Fire:
+            return {0.9f, 40.0f};
+        case ParticleKind::Explosion:
+            return {0.8f, 160.0f};
+        case ParticleKind::Flash:
+            return {0.35f, 60.0f};
+        case ParticleKind::Blood:
+            return {0.6f, 80.0f};
+        case ParticleKind::Smoke:
+            return {2.2f, 14.0f};
+        case ParticleKind::Sparks:
+            return {0.35f, 120.0f};
+        case ParticleKind::Dust:
+            return {0.9f, 60.0f};
+        case ParticleKind::MuzzleFlash:
+            return {0.07f, 200.0f};
+        case ParticleKind::Debris:
+            return {1.3f, 60.0f};
+        case ParticleKind::BloodStain:
+            return {14.0f, 6.0f};
+        case ParticleKind::BulletHole:
+            return {10.0f, 1.0f};
+        case ParticleKind::Scorch:
+            return {10.0f, 1.0f};
     }
     return {1.0f, 20.0f};
 }
@@ -394,18 +411,28 @@ namespace {
 // How many particles a one-shot burst of the kind puts out.
 float BurstCount(ParticleKind k) {
     switch (k) {
-        case ParticleKind::Sparks: return 14;
-        case ParticleKind::Dust: return 8;
-        case ParticleKind::MuzzleFlash: return 6;
-        case ParticleKind::Debris: return 24;
-        case ParticleKind::BloodStain: return 4;
-        case ParticleKind::Blood: return 16;
-        case ParticleKind::Explosion: return 60;
-        case ParticleKind::Flash: return 10;
+        case ParticleKind::Sparks:
+            return 14;
+        case ParticleKind::Dust:
+            return 8;
+        case ParticleKind::MuzzleFlash:
+            return 6;
+        case ParticleKind::Debris:
+            return 24;
+        case ParticleKind::BloodStain:
+            return 4;
+        case ParticleKind::Blood:
+            return 16;
+        case ParticleKind::Explosion:
+            return 60;
+        case ParticleKind::Flash:
+            return 10;
         case ParticleKind::BulletHole:
-        case ParticleKind::Scorch: return 1;
+        case ParticleKind::Scorch:
+            return 1;
         case ParticleKind::Fire:
-        case ParticleKind::Smoke: return 12;
+        case ParticleKind::Smoke:
+            return 12;
     }
     return 8;
 }
@@ -541,7 +568,8 @@ Vector3 ScreenEffects::viewOffset() {
     const float k = ts / n.s->shakeSeconds;
     if (k >= 0 && k < 1) {
         const float a = n.s->shake * (1 - k) * (1 - k);
-        out += Vector3{a * std::sin(ts * 53.0f), a * std::sin(ts * 41.0f + 1.3f), 0.5f * a * std::sin(ts * 29.0f + 2.1f)};
+        out +=
+            Vector3{a * std::sin(ts * 53.0f), a * std::sin(ts * 41.0f + 1.3f), 0.5f * a * std::sin(ts * 29.0f + 2.1f)};
     }
     return out;
 }

@@ -33,7 +33,7 @@ public:
     Vector2 mainTextureScale{1, 1};   // repeats across the surface
     Color emission = Color::black();  // added light (glows, the burning barrel)
     RenderMode renderMode = RenderMode::Opaque;
-    bool unlit = false;               // ignores lights and fog (glows, the laser dot)
+    bool unlit = false;  // ignores lights and fog (glows, the laser dot)
 
     // "_Color" (also "_BaseColor") is `color`, "_EmissionColor" is `emission`; other names
     // are kept and read back but change nothing drawn.
@@ -199,8 +199,18 @@ public:
 // normal, a muzzle's forward); BloodStain, BulletHole and Scorch are decals lying flat across
 // that axis and fading near the end of their lifetime.
 enum class ParticleKind {
-    Fire = 0, Explosion = 1, Flash = 2, Blood = 3, Smoke = 4,
-    Sparks = 5, Dust = 6, MuzzleFlash = 7, Debris = 8, BloodStain = 9, BulletHole = 10, Scorch = 11
+    Fire = 0,
+    Explosion = 1,
+    Flash = 2,
+    Blood = 3,
+    Smoke = 4,
+    Sparks = 5,
+    Dust = 6,
+    MuzzleFlash = 7,
+    Debris = 8,
+    BloodStain = 9,
+    BulletHole = 10,
+    Scorch = 11
 };
 
 // Billboard particles (decals: flat marks) of one kind around the object. Emission runs for `duration` seconds of
@@ -211,9 +221,9 @@ public:
     ParticleKind kind = ParticleKind::Fire;
     bool loop = false;
     bool playOnAwake = true;
-    float duration = 1.0f;      // seconds of emission
-    float rate = 0.0f;          // particles per second; 0: the kind's own
-    float size = 1.0f;          // scales the kind's particle size and spread
+    float duration = 1.0f;  // seconds of emission
+    float rate = 0.0f;      // particles per second; 0: the kind's own
+    float size = 1.0f;      // scales the kind's particle size and spread
     Color tint = Color::white();
 
     void Reflect(Reflector& r) override;

@@ -26,8 +26,8 @@ class Routine final {
 public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
-        double until = 0;      // scaled time at which a Seconds wait is over
-        long long frame = 0;   // frame in which the wait was asked
+        double until = 0;     // scaled time at which a Seconds wait is over
+        long long frame = 0;  // frame in which the wait was asked
         std::exception_ptr error;
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
@@ -70,7 +70,7 @@ private:
 namespace routine_detail {
 // Marks the promise with the wait; the world's scheduler resumes it.
 void Prepare(Routine::promise_type& p, WaitKind kind, double seconds);
-}
+}  // namespace routine_detail
 
 struct WaitAwaiter {
     WaitKind kind;

@@ -28,9 +28,9 @@ void RefBase::FailUnset(const char* what) const {
 
 UnsetLinkError UnsetLinkError::ReadBy(const Component& reader) const {
     if (readerKnown_) return *this;
-    return UnsetLinkError(std::string(what()) + ", read by object '" + reader.gameObject().path() + "', behaviour " +
-                              reader.typeName(),
-                          true);
+    return UnsetLinkError(
+        std::string(what()) + ", read by object '" + reader.gameObject().path() + "', behaviour " + reader.typeName(),
+        true);
 }
 
 const TypeInfo* component_cast::KeyOf(const std::type_info& t) {
@@ -293,13 +293,14 @@ const std::string& Component::tag() const { return owner_->tag(); }
 bool Component::CompareTag(std::string_view t) const { return owner_->CompareTag(t); }
 const char* Component::typeName() const { return type_ ? type_->name.c_str() : "Component"; }
 
-
 void Component::SetEnabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;
     if (!awoken_ || destroyed_ || !owner_->activeInHierarchy()) return;
-    if (e) owner_->world().EnableComponent(*this);
-    else owner_->world().DisableComponent(*this);
+    if (e)
+        owner_->world().EnableComponent(*this);
+    else
+        owner_->world().DisableComponent(*this);
 }
 
 // ------------------------------------------------------------------ scene object

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeinfo>
-#include <string_view>
 #include <vector>
 
 #include "platform/Math.h"
@@ -264,8 +264,7 @@ T* As(Component* c) {
         if (key && c->typeKey_) return c->typeKey_ == key ? static_cast<T*>(c) : nullptr;
         return dynamic_cast<T*>(c);
     } else {
-        return static_cast<T*>(
-            Lookup(c, typeid(T), [](Component* x) -> void* { return dynamic_cast<T*>(x); }));
+        return static_cast<T*>(Lookup(c, typeid(T), [](Component* x) -> void* { return dynamic_cast<T*>(x); }));
     }
 }
 }  // namespace component_cast

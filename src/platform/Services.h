@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Math.h"
 #include "platform/Gamepad.h"
+#include "platform/Math.h"
 
 class World;
 
@@ -63,17 +63,17 @@ void LogError(std::string text);
 
 // ---------------------------------------------------------------- time
 struct TimeState {
-    double time = 0;                 // scaled seconds since start
-    double unscaledTime = 0;         // real seconds of frames since start
+    double time = 0;          // scaled seconds since start
+    double unscaledTime = 0;  // real seconds of frames since start
     double realtimeSinceStartup = 0;
-    float deltaTime = 0;             // scaled frame delta
+    float deltaTime = 0;  // scaled frame delta
     float unscaledDeltaTime = 0;
     float timeScale = 1;
     float fixedDeltaTime = 0.02f;
     float maximumDeltaTime = 1.0f / 3.0f;
-    bool inFixedStep = false;        // deltaTime reads fixedDeltaTime while physics steps
+    bool inFixedStep = false;  // deltaTime reads fixedDeltaTime while physics steps
     long long frameCount = 0;
-    int targetFrameRate = -1;        // -1: as fast as the host runs
+    int targetFrameRate = -1;  // -1: as fast as the host runs
 };
 
 namespace Time {
@@ -90,10 +90,59 @@ void SetTimeScale(float s);
 
 // ---------------------------------------------------------------- input
 enum class Key : uint16_t {
-    None, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-    Space, Backspace, Escape, Return, Tab, LeftShift, RightShift, LeftControl,
-    UpArrow, DownArrow, LeftArrow, RightArrow, F1, F2, F12, Count
+    None,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Num0,
+    Num1,
+    Num2,
+    Num3,
+    Num4,
+    Num5,
+    Num6,
+    Num7,
+    Num8,
+    Num9,
+    Space,
+    Backspace,
+    Escape,
+    Return,
+    Tab,
+    LeftShift,
+    RightShift,
+    LeftControl,
+    UpArrow,
+    DownArrow,
+    LeftArrow,
+    RightArrow,
+    F1,
+    F2,
+    F12,
+    Count
 };
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
@@ -103,7 +152,7 @@ struct Touch {
     Vector2 position;       // pixels, origin bottom left
     Vector2 deltaPosition;  // movement since the last frame
     TouchPhase phase = TouchPhase::Began;
-    bool mouse = false;     // a desktop mouse standing for the finger
+    bool mouse = false;  // a desktop mouse standing for the finger
 };
 
 class InputState final {
@@ -240,7 +289,7 @@ private:
     float progress_ = 0;
     bool done_ = false;
     int buildIndex_ = -1;
-    std::string text_;     // file contents read so far
+    std::string text_;  // file contents read so far
     size_t fileSize_ = 0;
     size_t read_ = 0;
     bool failed_ = false;

@@ -1,8 +1,9 @@
 #include "platform/SystemInfo.h"
 
-#include <cstddef>
 #include <malloc.h>
 #include <unistd.h>
+
+#include <cstddef>
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer runtime's allocator figures (its header is not always installed).
@@ -19,7 +20,7 @@ int SystemInfo::systemMemorySize() {
 
 namespace {
 struct Arena {
-    int64_t inUse = 0;     // small blocks handed out plus large mapped ones
+    int64_t inUse = 0;       // small blocks handed out plus large mapped ones
     int64_t fromSystem = 0;  // the heap and the mapped blocks
 };
 Arena Query() {

@@ -11,7 +11,8 @@ class Template final {
 public:
     Template() = default;
     explicit Template(SceneObject& sceneObject) : object(&sceneObject) {}
-    Template(std::string fileName, std::shared_ptr<const TemplateData> d) : name(std::move(fileName)), data(std::move(d)) {}
+    Template(std::string fileName, std::shared_ptr<const TemplateData> d)
+        : name(std::move(fileName)), data(std::move(d)) {}
 
     [[nodiscard]] explicit operator bool() const { return data != nullptr || object.get() != nullptr; }
 

@@ -228,10 +228,18 @@ namespace {
 float Along(const Rect& r, Vector2 p, SliderDirection dir) {
     float f = 0;
     switch (dir) {
-        case SliderDirection::LeftToRight: f = r.width > 0 ? (p.x - r.x) / r.width : 0; break;
-        case SliderDirection::RightToLeft: f = r.width > 0 ? 1 - (p.x - r.x) / r.width : 0; break;
-        case SliderDirection::BottomToTop: f = r.height > 0 ? (p.y - r.y) / r.height : 0; break;
-        case SliderDirection::TopToBottom: f = r.height > 0 ? 1 - (p.y - r.y) / r.height : 0; break;
+        case SliderDirection::LeftToRight:
+            f = r.width > 0 ? (p.x - r.x) / r.width : 0;
+            break;
+        case SliderDirection::RightToLeft:
+            f = r.width > 0 ? 1 - (p.x - r.x) / r.width : 0;
+            break;
+        case SliderDirection::BottomToTop:
+            f = r.height > 0 ? (p.y - r.y) / r.height : 0;
+            break;
+        case SliderDirection::TopToBottom:
+            f = r.height > 0 ? 1 - (p.y - r.y) / r.height : 0;
+            break;
     }
     return Mathf::Clamp01(f);
 }
@@ -290,7 +298,8 @@ void Scrollbar::Reflect(Reflector& r) {
 
 void Scrollbar::SetValueWithoutNotify(float v) {
     v = Mathf::Clamp01(v);
-    if (numberOfSteps > 1) v = std::round(v * static_cast<float>(numberOfSteps - 1)) / static_cast<float>(numberOfSteps - 1);
+    if (numberOfSteps > 1)
+        v = std::round(v * static_cast<float>(numberOfSteps - 1)) / static_cast<float>(numberOfSteps - 1);
     value_ = v;
 }
 

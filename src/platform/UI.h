@@ -270,16 +270,22 @@ public:
 };
 
 enum class TextAnchor {
-    UpperLeft = 0, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight
+    UpperLeft = 0,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
 };
 
 class Text final : public Graphic {
 public:
     Text() { raycastTarget = false; }
-    std::string text;  // UTF-8
-    int fontSize = 24; // reference pixels
+    std::string text;   // UTF-8
+    int fontSize = 24;  // reference pixels
     TextAnchor alignment = TextAnchor::MiddleCenter;
     bool bold = false;
 

@@ -1,10 +1,10 @@
 #include "platform/Video.h"
-#include "platform/World.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/video/VideoSystem.h"
+#include "platform/World.h"
 
 REGISTER_COMPONENT(VideoPlayer);
 
@@ -68,9 +68,12 @@ void VideoPlayer::Stop() {
 
 double VideoPlayer::time() const {
     switch (state_) {
-        case State::Stopped: return 0.0;
-        case State::Paused: return pausedAt_;
-        case State::Playing: break;
+        case State::Stopped:
+            return 0.0;
+        case State::Paused:
+            return pausedAt_;
+        case State::Playing:
+            break;
     }
     double t = Now() - startedAt_;
     double len = clip.length();

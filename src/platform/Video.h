@@ -15,7 +15,7 @@ struct VideoSlide {
     std::string subtitle;  // UTF-8, below the title
     Color background = Color::black();
     Color textColor = Color::white();
-    float fade = 0.5f;     // seconds of fade in and out at its ends
+    float fade = 0.5f;  // seconds of fade in and out at its ends
 };
 
 class VideoClip final {

@@ -15,9 +15,9 @@
 class WorldSystem;
 
 struct WorldConfig {
-    std::filesystem::path contentDir;   // holds build.json, scenes/, templates/, ...
-    std::string preferencesPath;        // empty: no store file (values live in memory)
-    bool withWindowSystems = false;     // also create systems that need a window or device
+    std::filesystem::path contentDir;  // holds build.json, scenes/, templates/, ...
+    std::string preferencesPath;       // empty: no store file (values live in memory)
+    bool withWindowSystems = false;    // also create systems that need a window or device
     uint64_t seed = 0x5eed1234abcdULL;
 };
 
@@ -139,7 +139,7 @@ private:
     void ForgetTemplates();  // template files are read afresh (the fuzzers)
     void RegisterObject(SceneObject& o);
     Component& AttachComponent(SceneObject& o, std::unique_ptr<Component> c, const TypeInfo& type, bool wake);
-    void WakeComponent(Component& c);     // Awake (once) and OnEnable when eligible
+    void WakeComponent(Component& c);  // Awake (once) and OnEnable when eligible
     void AwakeComponent(Component& c);
     void EnableComponent(Component& c);
     void DisableComponent(Component& c);

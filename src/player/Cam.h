@@ -22,9 +22,9 @@ public:
     Ref<VirtualJoystick> moveJoystick;  // its horizontal axis turns the yaw
     Ref<FollowCamera> cineCam;
     Ref<TrocaArmas> trocaArmas;
-    Ref<VirtualJoystick> joystick;      // reset to centre every frame while aiming
+    Ref<VirtualJoystick> joystick;  // reset to centre every frame while aiming
     Ref<PlayerController> jpc;
-    Ref<SceneObject> target;            // its pitch goes to the spine and the grenade node
+    Ref<SceneObject> target;  // its pitch goes to the spine and the grenade node
     Ref<SceneObject> player;
     Ref<SceneObject> spine;
     Ref<SceneObject> miraGN;
@@ -68,7 +68,7 @@ private:
     bool delayQuickTurn = true;  // false during the cool-down after a quick turn
     bool resetaCam = false;
     bool resetaCamF = false;
-    bool rotaciona = false;      // a quick turn is requested
+    bool rotaciona = false;         // a quick turn is requested
     bool semHolderAvisado = false;  // the missing carried-data holder has been reported
-    Vector3 _camShoulderOffset{};  // applied to the follow body at the start of the next late step
+    Vector3 _camShoulderOffset{};   // applied to the follow body at the start of the next late step
 };

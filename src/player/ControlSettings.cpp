@@ -4,7 +4,9 @@
 #include <cmath>
 
 namespace {
-float Within(float v, float lo, float hi, float fallback) { return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback; }
+float Within(float v, float lo, float hi, float fallback) {
+    return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
+}
 }  // namespace
 
 float ControlSettings::ButtonScale() {

@@ -102,6 +102,5 @@ void ControlePad::Update() {
     if (Input::GetPadButtonDown(PadButton::LeftShoulder)) NextWeapon(-1);
 
     const Vector2 look{Input::GetPadAxis(PadAxis::RightX), Input::GetPadAxis(PadAxis::RightY)};
-    if (cam && look.magnitude() > GamepadState::kStickDeadZone)
-        cam->Look(look * (velocidadeOlhar * Time::deltaTime()));
+    if (cam && look.magnitude() > GamepadState::kStickDeadZone) cam->Look(look * (velocidadeOlhar * Time::deltaTime()));
 }

@@ -25,7 +25,7 @@ class ControlePad final : public Behaviour {
 public:
     Ref<Button> mira, fogo, faca, facaAtaque, correr, recarga, interagir, chute, porta, quickTurn;
     Ref<Button> menu, voltarMenu, maleta, fecharMaleta;
-    Ref<EventTrigger> escada;  // the climb button: held, not clicked
+    Ref<EventTrigger> escada;        // the climb button: held, not clicked
     std::vector<Ref<Button>> armas;  // the weapon row, in the order TrocaArmas counts them
     Ref<TrocaArmas> trocaArmas;
     Ref<Cam> cam;

@@ -9,15 +9,15 @@
 class AbrirPortas final : public Behaviour {
 public:
     Ref<PortaExit> portaExit;
-    Ref<Transform> Ponto;          // where the player is drawn to during the kick
-    Ref<Button> ButaoPorta;        // the kick-door button (may be shared by several doors)
-    Ref<SceneObject> Tolvo_Obj;    // the player character
-    Ref<Animator> animator;        // the player character's
-    Ref<SceneObject> Porta_obj;    // the door leaf
-    Quaternion frentePorta;        // the player's world rotation facing the door
-    Quaternion AberturaPorta;      // the leaf's local rotation when open
-    Quaternion RotacZero;          // the leaf's local rotation when shut
-    bool portaFerro = false;       // marks an iron door for the scene; the door logic ignores it
+    Ref<Transform> Ponto;        // where the player is drawn to during the kick
+    Ref<Button> ButaoPorta;      // the kick-door button (may be shared by several doors)
+    Ref<SceneObject> Tolvo_Obj;  // the player character
+    Ref<Animator> animator;      // the player character's
+    Ref<SceneObject> Porta_obj;  // the door leaf
+    Quaternion frentePorta;      // the player's world rotation facing the door
+    Quaternion AberturaPorta;    // the leaf's local rotation when open
+    Quaternion RotacZero;        // the leaf's local rotation when shut
+    bool portaFerro = false;     // marks an iron door for the scene; the door logic ignores it
 
     void Reflect(Reflector& r) override;
     void Start() override;

@@ -25,8 +25,10 @@ void AtivadorObj::Set(bool running) {
     if (Animator* tolvo = _tolvo.get()) {
         tolvo->speed = speed;
         if (auto* pc = tolvo->GetComponent<PlayerController>()) {
-            if (running) pc->DesativaParaMovimento();
-            else pc->AtivaParaMovimento();
+            if (running)
+                pc->DesativaParaMovimento();
+            else
+                pc->AtivaParaMovimento();
         }
         if (auto* mover = tolvo->GetComponent<CharacterController>()) mover->SetEnabled(running);
     }

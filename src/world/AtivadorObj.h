@@ -9,11 +9,11 @@
 
 class AtivadorObj final : public Behaviour {
 public:
-    Ref<Animator> _tolvo;                           // the player character's controller
+    Ref<Animator> _tolvo;                              // the player character's controller
     std::vector<Ref<SkinnedMeshRenderer>> _skinTolvo;  // the player character's visible meshes
-    std::vector<Ref<Animator>> _animatorsM;          // chainsaw enemies
-    std::vector<Ref<Animator>> _animators;           // village enemies
-    std::vector<Ref<SceneObject>> objectsToManage;   // further objects hidden while frozen
+    std::vector<Ref<Animator>> _animatorsM;            // chainsaw enemies
+    std::vector<Ref<Animator>> _animators;             // village enemies
+    std::vector<Ref<SceneObject>> objectsToManage;     // further objects hidden while frozen
 
     void Reflect(Reflector& r) override;
 

@@ -1,8 +1,8 @@
 #include "world/AtivarCenaMotoss.h"
 
 #include "platform/Audio.h"
-#include "platform/Reflect.h"
 #include "platform/Physics.h"
+#include "platform/Reflect.h"
 #include "platform/Services.h"
 
 void AtivarCenaMotoss::Reflect(Reflector& r) {

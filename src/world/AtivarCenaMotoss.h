@@ -13,7 +13,7 @@ public:
     Ref<SceneObject> PortaPrincip2;  // replaced by PortaCena
     Ref<SceneObject> tolvoObj;
     Ref<SceneObject> PontoTolvo;
-    Quaternion RotacTolvo;           // only x, y, z are used (see Update)
+    Quaternion RotacTolvo;  // only x, y, z are used (see Update)
     Ref<SceneObject> PularJanela;
     float contadorTempoTotal = 0.0f;
     Ref<SceneObject> animacPorta;

@@ -39,8 +39,10 @@ void GlobalEventTrigger::OnDestroy() {
 void GlobalEventTrigger::OnTriggerEnter(Collider& other) {
     if (!other.gameObject().CompareTag("Player")) return;
     _isColliding = true;
-    if (_interactable) _interactableButton->gameObject().SetActive(true);
-    else ChangePlayerOrCam();
+    if (_interactable)
+        _interactableButton->gameObject().SetActive(true);
+    else
+        ChangePlayerOrCam();
 }
 
 void GlobalEventTrigger::OnTriggerExit(Collider& other) {

@@ -5,10 +5,10 @@
 
 class PedacosPorta final : public Behaviour {
 public:
-    bool portaAtingida = false;          // raised from outside on a hit, consumed each frame
-    bool PartePrincipal = false;         // this is the door's main part
-    Ref<SceneObject> AnimacaoPortaCrash; // hidden until the door breaks
-    Ref<AudioSource> AudioDano;          // a piece's breaking sound
+    bool portaAtingida = false;           // raised from outside on a hit, consumed each frame
+    bool PartePrincipal = false;          // this is the door's main part
+    Ref<SceneObject> AnimacaoPortaCrash;  // hidden until the door breaks
+    Ref<AudioSource> AudioDano;           // a piece's breaking sound
 
     void Reflect(Reflector& r) override;
     void Start() override;

@@ -7,16 +7,16 @@
 class Quebraveis final : public Behaviour, public Persistent {
 public:
     // ---- scene data (private to the design; public so scenes and tests can set them)
-    Ref<Transform> _trans_Spawn;        // where a drop is placed
-    Ref<SceneObject> _obj_Destruir;     // the intact model
-    Ref<SceneObject> _obj_Quebrado;     // the broken model, shown on breaking
+    Ref<Transform> _trans_Spawn;     // where a drop is placed
+    Ref<SceneObject> _obj_Destruir;  // the intact model
+    Ref<SceneObject> _obj_Quebrado;  // the broken model, shown on breaking
     Template _obj_GranadaExplosiva;
     Template _obj_GranadaIncendiaria;
     Template _obj_GranadaFlash;
     Template _obj_BalaHandgun;
     Template _obj_BalaShotgun;
     Ref<AudioSource> _auds_AudioSource;
-    AudioClip _audc_Quebrando;          // may be unset
+    AudioClip _audc_Quebrando;  // may be unset
     int _int_VidaMaxima = 1;
     int _int_VidaAtual = 0;
     int _int_RandownSpawn = 0;

@@ -20,8 +20,10 @@ void SpawnCaixaBalas::Start() {
     } else {
         // 1 in 6 of each kind, nothing 4 times in 6.
         randownSpawn = Random::Range(1, 7);
-        if (randownSpawn == 5) Instantiate(caixaBalasPrefab2, p, q);
-        else if (randownSpawn == 2) Instantiate(caixaBalasPrefab, p, q);
+        if (randownSpawn == 5)
+            Instantiate(caixaBalasPrefab2, p, q);
+        else if (randownSpawn == 2)
+            Instantiate(caixaBalasPrefab, p, q);
     }
 }
 

@@ -30,8 +30,8 @@ TEST_F(AnimationTest, LoopingClipFiresItsEventsOncePerLoop) {
     Animator& a = Make("soldier");
     a.SetBool("Andar", true);
     w.StepFor(3.0f, 0.04f);
-    EXPECT_EQ(notes->notes, (Notes{"PlayStep@0.28", "PlayStep@0.76", "PlayStep@1.28", "PlayStep@1.76",
-                                   "PlayStep@2.28", "PlayStep@2.76"}));
+    EXPECT_EQ(notes->notes, (Notes{"PlayStep@0.28", "PlayStep@0.76", "PlayStep@1.28", "PlayStep@1.76", "PlayStep@2.28",
+                                   "PlayStep@2.76"}));
     EXPECT_EQ(notes->args, (std::vector<int>{0, 2, 0, 2, 0, 2}));
     EXPECT_NEAR(a.GetCurrentAnimatorStateInfo(0).normalizedTime, 3.0f, 1e-3f);
 }
@@ -182,8 +182,10 @@ TEST_F(AnimationTest, PrecomputedIdReadsAndWritesTheSameParameterAsTheName) {
 TEST_F(AnimationTest, EveryParameterOfABigControllerIsFoundByItsId) {
     // Forty parameters share a table of 128 slots: ids that land on the same slot are all told apart.
     std::string params;
-    for (int i = 0; i < 40; ++i) params += (i ? ", " : "") + std::string("{\"name\": \"p") + std::to_string(i) + "\", \"type\": \"int\"}";
-    system().AddController("muitos", "{\"parameters\": [" + params + "], \"layers\": [{\"name\": \"Base\", \"states\": [{\"name\": \"A\"}]}]}");
+    for (int i = 0; i < 40; ++i)
+        params += (i ? ", " : "") + std::string("{\"name\": \"p") + std::to_string(i) + "\", \"type\": \"int\"}";
+    system().AddController("muitos", "{\"parameters\": [" + params +
+                                         "], \"layers\": [{\"name\": \"Base\", \"states\": [{\"name\": \"A\"}]}]}");
     Animator& a = Make("muitos");
     for (int i = 0; i < 40; ++i) a.SetInteger(Animator::StringToHash("p" + std::to_string(i)), 100 + i);
     for (int i = 0; i < 40; ++i) EXPECT_EQ(a.GetInteger("p" + std::to_string(i)), 100 + i) << i;

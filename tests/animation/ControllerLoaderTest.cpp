@@ -14,16 +14,20 @@ const std::string kParams = R"({"name": "Andar", "type": "bool"}, {"name": "Vel"
 const std::string kClips = R"("Idle": {"length": 1}, "Walk": {"length": 1})";
 std::string Layer(const std::string& transitions) {
     return R"({"name": "Base", "states": [{"name": "Idle", "clip": "Idle"}, {"name": "Walk", "clip": "Walk"}],
-               "transitions": [)" + transitions + "]}";
+               "transitions": [)" +
+           transitions + "]}";
 }
 
 TEST(ControllerLoader, ReadsAWholeController) {
-    auto a = ControllerLoader::Parse(Wrap(kParams, R"("Idle": {"length": 2},
+    auto a = ControllerLoader::Parse(
+        Wrap(
+            kParams, R"("Idle": {"length": 2},
         "Walk": {"loop": true, "rootSpeed": 1.5, "events": [{"normalizedTime": 0.5, "function": "B"}, {"time": 0.2, "function": "A", "arg": "x"}],
                  "parts": {"Hips/LegL": {"rotation": [[0, [10, 0, 0]], [0.8, [-10, 0, 0]]]}, "": {"position": [[0, [0, 0, 0]]]}}})",
-                                          Layer(R"({"from": "Idle", "to": "Walk", "conditions": [{"parameter": "Vel", "mode": "greater", "threshold": 0.1}], "duration": 0.2},
+            Layer(
+                R"({"from": "Idle", "to": "Walk", "conditions": [{"parameter": "Vel", "mode": "greater", "threshold": 0.1}], "duration": 0.2},
                                                    {"from": "*", "to": "Idle", "conditions": [{"parameter": "Pulo"}]})")),
-                                     "f.json", nullptr);
+        "f.json", nullptr);
     ASSERT_EQ(a->params.size(), 3u);
     EXPECT_EQ(a->params[2].kind, ParamKind::Trigger);
     const Clip& walk = a->clips[static_cast<size_t>(a->FindClip("Walk"))];
@@ -63,7 +67,10 @@ TEST(ControllerLoader, RefusesBadFilesNamingFileAndItem) {
          "condition 0: unknown parameter \"Correr\""},
         {Wrap(kParams, kClips, Layer(R"({"from": "Idle", "to": "Walk", "conditions": [{"parameter": "Vel"}]})")),
          "\"if\" needs a bool or trigger parameter"},
-        {Wrap(kParams, kClips, Layer(R"({"from": "Idle", "to": "Walk", "conditions": [{"parameter": "Andar", "mode": "greater", "threshold": 1}]})")),
+        {Wrap(
+             kParams, kClips,
+             Layer(
+                 R"({"from": "Idle", "to": "Walk", "conditions": [{"parameter": "Andar", "mode": "greater", "threshold": 1}]})")),
          "needs a float or int parameter"},
         {Wrap(kParams, kClips, Layer(R"({"from": "Idle", "to": "Walk"})")), "needs a condition or an exit time"},
         {Wrap(kParams, kClips, Layer(R"({"from": "Idle", "to": "Walk", "exitTime": 0.5, "duration": -1})")),
@@ -110,10 +117,11 @@ TEST(ControllerLoader, ClipLibrariesShareClips) {
         R"({"clipLibraries": ["humanoid"], "layers": [{"name": "B", "states": [{"name": "W", "clip": "Walk"}]}]})",
         "c.json", read);
     EXPECT_FLOAT_EQ(a->clips[0].length, 1.2f);
-    EXPECT_THROW((void)ControllerLoader::Parse(
-                     R"({"clipLibraries": ["humanoid"], "clips": {"Walk": {}}, "layers": [{"name": "B", "states": [{"name": "W"}]}]})",
-                     "c.json", read),
-                 SceneDataError);  // a clip defined twice
+    EXPECT_THROW(
+        (void)ControllerLoader::Parse(
+            R"({"clipLibraries": ["humanoid"], "clips": {"Walk": {}}, "layers": [{"name": "B", "states": [{"name": "W"}]}]})",
+            "c.json", read),
+        SceneDataError);  // a clip defined twice
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The example controllers of the test content (a village enemy and the player, on the
 // humanoid figure and its clip library) driven the way the game's rules drive them.
 #include "AnimationFixture.h"
-
 #include "platform/Rig.h"
 
 namespace {
@@ -61,7 +60,9 @@ public:
         r.Method("SomGrito", &BodyEvents::SomGrito);
         r.Method("SemCabeca", &BodyEvents::SemCabeca);
     }
-    [[nodiscard]] int Count(const std::string& n) const { return static_cast<int>(std::count(calls.begin(), calls.end(), n)); }
+    [[nodiscard]] int Count(const std::string& n) const {
+        return static_cast<int>(std::count(calls.begin(), calls.end(), n));
+    }
 };
 REGISTER_COMPONENT(BodyEvents);
 
@@ -69,8 +70,10 @@ class ExampleControllers : public AnimationTest {
 protected:
     Animator& Figure(const std::string& controller, const std::string& weapon) {
         w.AddObjects(R"({"objects": [{"name": ")" + controller + R"(", "components": [
-            {"type": "Rig", "weapon": ")" + weapon + R"("}, {"type": "BodyEvents"},
-            {"type": "Animator", "controller": ")" + controller + R"("}]}]})");
+            {"type": "Rig", "weapon": ")" +
+                     weapon + R"("}, {"type": "BodyEvents"},
+            {"type": "Animator", "controller": ")" +
+                     controller + R"("}]}]})");
         SceneObject* o = w.Find(controller);
         body = o->GetComponent<BodyEvents>();
         return *o->GetComponent<Animator>();

@@ -1,6 +1,6 @@
-#include "AnimationFixture.h"
-
 #include <cstdio>
+
+#include "AnimationFixture.h"
 
 // The pose made now must stay the pose made before posing was reorganised: the numbers below
 // were written down from the earlier code (a blend state, a 2D blend, a transition and a layer
@@ -150,7 +150,8 @@ TEST_F(PoseNumbersTest, PosesMatchTheEarlierCode) {
     ASSERT_EQ(got.size(), kEarlier.size());
     const char* names[] = {"Hips", "Spine", "LegL", "LegR", "Arm (A)", "Arm (B)"};
     for (size_t m = 0; m < got.size(); ++m)
-        for (size_t i = 0; i < got[m].size(); ++i) EXPECT_EQ(got[m][i], kEarlier[m][i]) << "moment " << m << ", " << names[i];
+        for (size_t i = 0; i < got[m].size(); ++i)
+            EXPECT_EQ(got[m][i], kEarlier[m][i]) << "moment " << m << ", " << names[i];
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include "AnimationFixture.h"
-
 #include <cmath>
+
+#include "AnimationFixture.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ TEST_F(PoseTest, UpperLayerOverridesItsPartsByItsWeight) {
     anim->SetLayerWeight(upper, 0.0f);
     w.Step(0.05f);
     EXPECT_LT(Off(arm->localRotation(), Quaternion::Euler(0, 0, 10)), 0.01f);  // back to rest
-    EXPECT_EQ(w.Log().Count("\"Ghost\""), 1);  // and only once
+    EXPECT_EQ(w.Log().Count("\"Ghost\""), 1);                                  // and only once
 }
 
 TEST_F(PoseTest, TransitionsBlendPosesOverTheirDuration) {

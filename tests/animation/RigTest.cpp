@@ -1,7 +1,6 @@
-#include "AnimationFixture.h"
-
 #include <nlohmann/json.hpp>
 
+#include "AnimationFixture.h"
 #include "engine/animation/RigBuilder.h"
 #include "engine/animation/RigClips.h"
 #include "platform/Rendering.h"

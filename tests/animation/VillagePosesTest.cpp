@@ -1,10 +1,10 @@
 // The people of the shipped village as its animators pose them: nobody stands in the rest
 // pose the rig is built in, and each one wears its own look.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <map>
 #include <set>
-
-#include <gtest/gtest.h>
 
 #include "engine/animation/RigBuilder.h"
 #include "platform/Animator.h"
@@ -17,7 +17,8 @@ namespace {
 // How far a figure is from its rest pose: the largest turn of a limb joint (degrees).
 float TurnFromRest(Transform& root) {
     float most = 0;
-    for (const char* j : {"ArmL", "ArmR", "ForearmL", "ForearmR", "LegL", "LegR", "ShinL", "ShinR", "Spine", "Chest", "Head"}) {
+    for (const char* j :
+         {"ArmL", "ArmR", "ForearmL", "ForearmR", "LegL", "LegR", "ShinL", "ShinR", "Spine", "Chest", "Head"}) {
         Transform* t = nullptr;
         std::vector<Transform*> open{&root};
         while (!open.empty() && !t) {

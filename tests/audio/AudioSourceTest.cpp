@@ -147,7 +147,7 @@ TEST_F(AudioTest, MixerSoundsOnlyWhileSomethingPlays) {
     EXPECT_EQ(Energy(MixBlock()), 0.0f);
     src->clip = "curto";
     src->Play();
-    w.Step(0.01f);  // the mixer hears what the last frame left
+    w.Step(0.01f);                             // the mixer hears what the last frame left
     std::vector<float> block = MixBlock(800);  // 0.1 s
     EXPECT_GT(Energy(block), 10.0f);
     for (float x : block) EXPECT_LE(std::fabs(x), 1.0f);

@@ -2,8 +2,8 @@
 // master limiter, and clips that do not whine above 16 kHz.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <complex>
 #include <utility>
 #include <vector>
@@ -78,7 +78,7 @@ protected:
 
 TEST_F(MixerTest, GainFallsInverselyWithDistanceAndPansByTheListenersFacing) {
     AudioSource& src = Source("tom", {});
-    src.volume = 0.5f;  // stays under the limiter's ceiling everywhere
+    src.volume = 0.5f;                         // stays under the limiter's ceiling everywhere
     const double tone = 0.5 / std::sqrt(2.0);  // RMS of the tone at volume 0.5
     const double h = std::sqrt(0.5);           // each side of a centred source
     // Straight to one side the pan is 0.85: the far ear keeps sqrt(0.075) of it.
@@ -86,20 +86,20 @@ TEST_F(MixerTest, GainFallsInverselyWithDistanceAndPansByTheListenersFacing) {
     const double p45 = 0.85 * h;  // 45 degrees to the right
     struct Case {
         Vector3 at;
-        float earYaw;  // degrees about y
+        float earYaw;              // degrees about y
         double gain, left, right;  // expected distance gain and each side's share
     };
     // min 1, max 40: 1 up to 1 m, then 1/d, fading to 0 from 30.25 m to 40 m.
     const Case cases[] = {
-        {{0, 0, 0.5f}, 0, 1.0, h, h},                                  // inside the minimum distance
-        {{0, 0, 4}, 0, 0.25, h, h},                                    // ahead
-        {{0, 0, -10}, 0, 0.1, h, h},                                   // behind: centred too
-        {{3, 0, 0}, 0, 1 / 3.0, farEar, nearEar},                      // to the right
-        {{-3, 0, 0}, 0, 1 / 3.0, nearEar, farEar},                     // to the left
+        {{0, 0, 0.5f}, 0, 1.0, h, h},               // inside the minimum distance
+        {{0, 0, 4}, 0, 0.25, h, h},                 // ahead
+        {{0, 0, -10}, 0, 0.1, h, h},                // behind: centred too
+        {{3, 0, 0}, 0, 1 / 3.0, farEar, nearEar},   // to the right
+        {{-3, 0, 0}, 0, 1 / 3.0, nearEar, farEar},  // to the left
         {{2, 0, 2}, 0, 1 / std::sqrt(8.0), std::sqrt(0.5 * (1 - p45)), std::sqrt(0.5 * (1 + p45))},
-        {{0, 0, 3}, 90, 1 / 3.0, nearEar, farEar},                     // left of an ear turned right
-        {{0, 0, 35}, 0, 1 / 35.0 * (40 - 35) / (0.25 * 39), h, h},     // in the fade
-        {{0, 0, 50}, 0, 0, 0, 0},                     // beyond the maximum
+        {{0, 0, 3}, 90, 1 / 3.0, nearEar, farEar},                  // left of an ear turned right
+        {{0, 0, 35}, 0, 1 / 35.0 * (40 - 35) / (0.25 * 39), h, h},  // in the fade
+        {{0, 0, 50}, 0, 0, 0, 0},                                   // beyond the maximum
     };
     for (const Case& c : cases) {
         ear->transform().SetRotation(Quaternion::Euler(0, c.earYaw, 0));
@@ -373,7 +373,8 @@ TEST_F(MixerTest, AVariedClipSoundsALittleDifferentEachTimeNeverLouder) {
 }
 
 TEST(Synthesis, MixerFiguresInRecipesAreReadAndChecked) {
-    ClipRecipe r = AudioSystem::ParseRecipe(R"({"bus": "voices", "maxVoices": 3, "duck": 0.5, "layers": [{}]})", "a.json");
+    ClipRecipe r =
+        AudioSystem::ParseRecipe(R"({"bus": "voices", "maxVoices": 3, "duck": 0.5, "layers": [{}]})", "a.json");
     EXPECT_EQ(r.bus, AudioBus::Voices);
     EXPECT_EQ(r.maxVoices, 3);
     EXPECT_FLOAT_EQ(r.duck, 0.5f);

@@ -37,7 +37,8 @@ TEST_F(TensionTest, SwellsAsAVillagerComesNearAndEbbsOnceHeIsGone) {
     SceneObject& aldeao = grupo->transform().GetChild(0)->gameObject();
     const Transform& jogador = w.Find("Tolvo")->transform();
     aldeao.transform().SetPosition(jogador.position() + jogador.forward() * 3.0f);
-    for (int i = 1; i < grupo->transform().childCount(); ++i) grupo->transform().GetChild(i)->gameObject().SetActive(false);
+    for (int i = 1; i < grupo->transform().childCount(); ++i)
+        grupo->transform().GetChild(i)->gameObject().SetActive(false);
     w.StepFor(2.0f);
     EXPECT_GT(fonte.volume, 0.35f) << "a villager at arm's length and no tension";
 

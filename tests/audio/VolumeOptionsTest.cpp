@@ -20,9 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Store {
-    fs::path path = fs::temp_directory_path() /
-                    ("aldeia_som_" + std::to_string(::getpid()) + "_" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
+    fs::path path =
+        fs::temp_directory_path() / ("aldeia_som_" + std::to_string(::getpid()) + "_" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
     Store() { fs::remove(path); }
     ~Store() { fs::remove(path); }
 };
@@ -122,7 +122,7 @@ TEST_F(VolumeOptionsTest, AStoreWithOtherKeysOrBadValuesGivesSafeVolumes) {
     Store store;
     {
         Preferences p(store.path.string());
-        p.SetFloat("Scrollbar", 0.7f);        // the rules' keys stay as they are
+        p.SetFloat("Scrollbar", 0.7f);         // the rules' keys stay as they are
         p.SetFloat(OpcoesSom::EfeitosKey, 7);  // a hand-edited store
         p.SetFloat(OpcoesSom::VozesKey, -1);
         ASSERT_TRUE(p.Save());

@@ -45,7 +45,6 @@ inline void Ligar(Component& c, const char* field, SceneObject& target) {
         }
 
     protected:
-
     private:
         std::string_view f_;
         SceneObject& t_;

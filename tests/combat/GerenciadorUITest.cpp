@@ -9,8 +9,8 @@
 namespace {
 
 TEST(GerenciadorUI, MagazineFormatKeepsTwoDigitsAndTheSign) {
-    const std::pair<int, const char*> casos[] = {
-        {0, "00"}, {7, "07"}, {10, "10"}, {123, "123"}, {-1, "-01"}, {-12, "-12"}, {-123, "-123"}};
+    const std::pair<int, const char*> casos[] = {{0, "00"},   {7, "07"},    {10, "10"},    {123, "123"},
+                                                 {-1, "-01"}, {-12, "-12"}, {-123, "-123"}};
     for (auto [n, texto] : casos) EXPECT_EQ(GerenciadorUI::DoisDigitos(n), texto) << n;
 }
 
@@ -62,11 +62,9 @@ TEST_F(HudTest, MagazineLabelFollowsTheSelectionAndReservesAlwaysShowTheFirearms
     };
     pistola->balasNoPente = 7;
     const Caso casos[] = {
-        {true, false, false, false, false, false, "07"},
-        {false, true, false, false, false, false, "06"},
+        {true, false, false, false, false, false, "07"}, {false, true, false, false, false, false, "06"},
         {true, true, false, false, false, false, "07"},  // the handgun is tested first
-        {false, false, true, true, false, false, "05"},
-        {false, false, true, false, true, false, "12"},
+        {false, false, true, true, false, false, "05"},  {false, false, true, false, true, false, "12"},
         {false, false, true, false, false, false, "12"},  // no kind: the label keeps its text
         {false, false, false, true, false, false, "12"},  // a kind without `granada` counts for nothing
         {false, false, true, false, false, true, "00"},

@@ -24,7 +24,9 @@ protected:
     }
     void TearDown() override { ResetClassWide(); }
 
-    static void Perto(Vector3 a, Vector3 b) { EXPECT_LT(Vector3::Distance(a, b), 1e-3f) << a.x << "," << a.y << "," << a.z; }
+    static void Perto(Vector3 a, Vector3 b) {
+        EXPECT_LT(Vector3::Distance(a, b), 1e-3f) << a.x << "," << a.y << "," << a.z;
+    }
 
     TestWorld w{CombatContent()};
     SceneObject* mira = nullptr;

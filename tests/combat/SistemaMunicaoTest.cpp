@@ -36,13 +36,13 @@ TEST(SistemaMunicao, ReloadArithmetic) {
         bool podeDisparar, podeRecarregar;
     };
     const Caso casos[] = {
-        {{10, 3, 50}, 10, 43, true, true},   // enough in reserve: full magazine
-        {{10, 3, 4}, 7, 0, true, true},      // short reserve: all of it goes in
-        {{10, 10, 50}, 10, 50, true, false}, // already full
-        {{10, 0, 0}, 0, 0, false, false},    // nothing anywhere
+        {{10, 3, 50}, 10, 43, true, true},    // enough in reserve: full magazine
+        {{10, 3, 4}, 7, 0, true, true},       // short reserve: all of it goes in
+        {{10, 10, 50}, 10, 50, true, false},  // already full
+        {{10, 0, 0}, 0, 0, false, false},     // nothing anywhere
         {{10, 0, 25}, 10, 15, true, true},
-        {{10, -1, 50}, 10, 39, false, true}, // negative magazine set from outside: need 11
-        {{10, 5, 0}, 5, 0, true, false},     // empty reserve leaves both as they are
+        {{10, -1, 50}, 10, 39, false, true},  // negative magazine set from outside: need 11
+        {{10, 5, 0}, 5, 0, true, false},      // empty reserve leaves both as they are
     };
     TestWorld w;
     for (const Caso& c : casos) {

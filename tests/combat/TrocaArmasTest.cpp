@@ -38,7 +38,8 @@ protected:
             {"type": "Animator", "controller": "jogador"},
             {"type": "AudioSource", "playOnAwake": false},
             {"type": "VidaJogador", "enabled": false},
-            {"type": "TrocaArmas", )" + links + R"(
+            {"type": "TrocaArmas", )" +
+                     links + R"(
              "laser": {"ref": "Laser"}, "handgunLaser": {"ref": "Player/MaoDireita/Pistola"},
              "shotgunLaser": {"ref": "Player/MaoDireita/Escopeta"},
              "audioSource": {"ref": "Player"}, "somAquipaArma": "equipa",
@@ -124,7 +125,7 @@ TEST_F(TrocaArmasTest, LayerFollowsTheSelectionAndTheInjuredPostureAtOrBelow63) 
     };
     const Caso casos[] = {
         {"Handgun", 63.5f, "LayerArma1"}, {"Handgun", 63.0f, "LayerVida1"}, {"Shotgun", 100.0f, "LayerArma2"},
-        {"Shotgun", 12.0f, "LayerVida2"}, {"GN1", 64.0f, "LayerGN"},       {"GN3", 63.0f, "LayerVidaGN"},
+        {"Shotgun", 12.0f, "LayerVida2"}, {"GN1", 64.0f, "LayerGN"},        {"GN3", 63.0f, "LayerVidaGN"},
     };
     auto* vida = w.Find("Player")->GetComponent<VidaJogador>();
     for (const Caso& c : casos) {

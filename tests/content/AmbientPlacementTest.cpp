@@ -3,11 +3,11 @@
 // scene change begun while it stood.
 #include <gtest/gtest.h>
 
+#include "menus/TempDataManager.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/Rendering.h"
 #include "platform/Services.h"
-#include "menus/TempDataManager.h"
 #include "support/ClassWide.h"
 #include "support/TestWorld.h"
 #include "support/VillageTest.h"

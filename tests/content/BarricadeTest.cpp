@@ -3,10 +3,10 @@
 
 #include "platform/Audio.h"
 #include "platform/UI.h"
+#include "player/Cam.h"
 #include "support/ClassWide.h"
 #include "support/TestWorld.h"
 #include "support/VillageTest.h"
-#include "player/Cam.h"
 #include "world/PedacosPorta.h"
 
 namespace {
@@ -29,7 +29,6 @@ protected:
             if (!p->PartePrincipal) ++n;
         return n;
     }
-
 };
 
 // A piece goes on its second hit: the handgun's ray meets one piece, so two shots take it and the

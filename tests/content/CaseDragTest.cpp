@@ -99,7 +99,7 @@ TEST_F(CaseDragTest, ADropNotWhollyOnTheGridGoesBack) {
     OpenCase();
     ASSERT_EQ(Tags(), kNoInicio);
     SceneObject& pistola = Item("Pistola");
-    for (const Vector2 onde : {Vector2{8, 4},     // the right column and the lower row off
+    for (const Vector2 onde : {Vector2{8, 4},      // the right column and the lower row off
                                Vector2{-1, 3}}) {  // the left column off
         SCOPED_TRACE(onde.ToString());
         Drag(pistola, onde);
@@ -173,13 +173,19 @@ TEST_F(CaseDragTest, TheHiddenShotgunHoldsNoCells) {
     struct Caso {
         const char* nome;
         bool granadaNoCaminho;
-        Vector2 escopeta;     // where the shotgun is shown once taken
-        const char* antes;    // the case before it is taken
-        const char* depois;   // and after
+        Vector2 escopeta;    // where the shotgun is shown once taken
+        const char* antes;   // the case before it is taken
+        const char* depois;  // and after
     };
-    for (const Caso c : {Caso{"own_place", false, {3, 0}, kNoInicio,
+    for (const Caso c : {Caso{"own_place",
+                              false,
+                              {3, 0},
+                              kNoInicio,
                               "#########./#####...../........../........../........../........../"},
-                         Caso{"first_free", true, {4, 1}, "###..#..../####....../........../........../........../........../",
+                         Caso{"first_free",
+                              true,
+                              {4, 1},
+                              "###..#..../####....../........../........../........../........../",
                               "###..#..../##########/........../........../........../........../"}}) {
         SCOPED_TRACE(c.nome);
         SetUp();

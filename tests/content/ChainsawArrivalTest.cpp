@@ -14,7 +14,6 @@
 
 namespace {
 
-
 struct Approach {
     const char* from;
     Vector3 start;  // on open ground, outside the scene's trigger

@@ -44,7 +44,6 @@ protected:
         }
         return false;
     }
-
 };
 
 // The left thumb holds the stick over to turn the view; the right opens the dialog. The stick lets

@@ -19,11 +19,11 @@
 namespace {
 
 struct Door {
-    const char* path;     // the door's root
-    Vector3 outside;      // a spot in its kick volume, off its drawing point
-    float shutYaw;        // the leaf's local yaw when shut
-    float openYaw;        // and when open
-    float facingYaw;      // the player's yaw while kicking it
+    const char* path;  // the door's root
+    Vector3 outside;   // a spot in its kick volume, off its drawing point
+    float shutYaw;     // the leaf's local yaw when shut
+    float openYaw;     // and when open
+    float facingYaw;   // the player's yaw while kicking it
     const char* kickSound;
 };
 // House A's wooden door and House B's iron one (which sounds as metal).

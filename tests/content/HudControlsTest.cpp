@@ -2,12 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/FontAtlas.h"
-
+#include "menus/TempDataManager.h"
+#include "platform/Audio.h"
 #include "platform/Physics.h"
 #include "platform/Services.h"
 #include "platform/UI.h"
-#include "menus/TempDataManager.h"
-#include "platform/Audio.h"
 #include "player/Escada.h"
 #include "support/TestWorld.h"
 
@@ -152,8 +151,9 @@ TEST(HudLayoutTest, EveryButtonLabelFitsItsButton) {
                 const float tall = font.LineHeight(px) * static_cast<float>(lines.size());
                 if (widest > std::min(r.width, box.width) - 2 * margin || tall > std::min(r.height, box.height))
                     overflows += scenes[i].name + ": " + b->gameObject().path() + " \"" + label->text + "\" " +
-                                 std::to_string(static_cast<int>(widest)) + "x" + std::to_string(static_cast<int>(tall)) +
-                                 " in " + std::to_string(static_cast<int>(box.width)) + "x" +
+                                 std::to_string(static_cast<int>(widest)) + "x" +
+                                 std::to_string(static_cast<int>(tall)) + " in " +
+                                 std::to_string(static_cast<int>(box.width)) + "x" +
                                  std::to_string(static_cast<int>(box.height)) + "\n";
             }
         }

@@ -3,10 +3,9 @@
 // they keep to their defaults with a warning each, once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "enemies/Motoserra.h"

@@ -104,7 +104,8 @@ TEST(VillageZonesTest, NoTwoInteractionZonesOverlap) {
     };
     std::vector<Zone> zones;
     auto add = [&](Component& c) {
-        if (auto* col = c.gameObject().GetComponent<Collider>()) zones.push_back({c.gameObject().path(), col->bounds()});
+        if (auto* col = c.gameObject().GetComponent<Collider>())
+            zones.push_back({c.gameObject().path(), col->bounds()});
     };
     for (Collider* c : w->FindObjectsOfType<Collider>(true)) {
         const std::string& tag = c->gameObject().tag();
@@ -122,7 +123,8 @@ TEST(VillageZonesTest, NoTwoInteractionZonesOverlap) {
     // And every crate's or barrel's drop, where it would lie once broken.
     for (Quebraveis* q : w->FindObjectsOfType<Quebraveis>(true)) {
         if (!q->_trans_Spawn) continue;
-        SceneObject& drop = w->Instantiate(q->_obj_BalaHandgun, q->_trans_Spawn->position(), q->_trans_Spawn->rotation());
+        SceneObject& drop =
+            w->Instantiate(q->_obj_BalaHandgun, q->_trans_Spawn->position(), q->_trans_Spawn->rotation());
         zones.push_back({"drop of " + q->gameObject().path(), drop.GetComponent<Collider>()->bounds()});
         w->Destroy(drop);
     }

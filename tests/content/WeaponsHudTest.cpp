@@ -149,9 +149,9 @@ TEST_F(WeaponsHudTest, ShotsSoundAndHitsShowAtEveryHealth) {
         const char* shot;
         float dano;  // taken before firing, from 100
     };
-    for (const Case& c : {Case{"Armas/BotaoPistola", "tiro_pistola", 10}, Case{"Armas/BotaoPistola", "tiro_pistola", 40},
-                          Case{"Armas/BotaoEscopeta", "tiro_escopeta", 10},
-                          Case{"Armas/BotaoEscopeta", "tiro_escopeta", 45}}) {
+    for (const Case& c :
+         {Case{"Armas/BotaoPistola", "tiro_pistola", 10}, Case{"Armas/BotaoPistola", "tiro_pistola", 40},
+          Case{"Armas/BotaoEscopeta", "tiro_escopeta", 10}, Case{"Armas/BotaoEscopeta", "tiro_escopeta", 45}}) {
         SCOPED_TRACE(std::string(c.button) + " after " + std::to_string(c.dano));
         vida->vidaAtual = 100;
         Tap(c.button);

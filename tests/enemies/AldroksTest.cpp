@@ -12,8 +12,10 @@ TEST_F(AldroksTest, NoticesAtTenWalksWithinTwentyAndStrikesAtOnePointThree) {
         bool persegue, anda, corre, ataca;
     };
     // Thresholds are inclusive; a hair beyond each one is on the other side.
-    const Caso casos[] = {{10.0f, true, true, false, false},  {10.01f, false, false, false, false},
-                          {1.3f, true, true, false, true},    {1.31f, true, true, false, false}};
+    const Caso casos[] = {{10.0f, true, true, false, false},
+                          {10.01f, false, false, false, false},
+                          {1.3f, true, true, false, true},
+                          {1.31f, true, true, false, false}};
     int i = 0;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.z);
@@ -230,10 +232,11 @@ TEST_F(AldroksTest, OnlyTheChosenWeaponInTheChosenHandShows) {
         const char* mostrado;
         bool esquerda;
     };
-    const Caso casos[] = {{R"("ativaBracoR": true, "machado": true)", "MachadoR", false},
-                          {R"("ativaBracoR": true, "machado": false, "foice": true)", "FoiceR", false},
-                          {R"("ativaBracoR": true, "machado": false, "tridente": true)", "TridenteR", false},
-                          {R"("ativaBracoR": false, "ativaBracoL": true, "machado": false, "faca": true)", "FacaL", true}};
+    const Caso casos[] = {
+        {R"("ativaBracoR": true, "machado": true)", "MachadoR", false},
+        {R"("ativaBracoR": true, "machado": false, "foice": true)", "FoiceR", false},
+        {R"("ativaBracoR": true, "machado": false, "tridente": true)", "TridenteR", false},
+        {R"("ativaBracoR": false, "ativaBracoL": true, "machado": false, "faca": true)", "FacaL", true}};
     const char* todos[] = {"MachadoR", "FacaR", "FoiceR", "TridenteR", "MachadoL", "FacaL", "FoiceL"};
     int i = 0;
     for (const Caso& c : casos) {

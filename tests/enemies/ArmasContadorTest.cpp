@@ -2,9 +2,9 @@
 #include "EnemyFixture.h"
 #include "enemies/AldrokAudio.h"
 #include "enemies/DebugInimigo.h"
-#include "enemies/ZombAudAleator.h"
 #include "enemies/DistanciaInimigos.h"
 #include "enemies/Machado.h"
+#include "enemies/ZombAudAleator.h"
 #include "platform/UI.h"
 
 namespace {

@@ -51,7 +51,7 @@ TEST_F(CenaInimigoTest, VillagerNoticesAtTenGoesRoundTheWallAndHurtsThePlayer) {
     EXPECT_TRUE(porta->saiuDaPortaZombie);
     EXPECT_LE(perto, 1.3f);
     EXPECT_LT(vida->vidaAtual, 100.0f);
-    EXPECT_GE(vida->vidaAtual, 91.0f);  // one hit: 1 to 9
+    EXPECT_GE(vida->vidaAtual, 91.0f);      // one hit: 1 to 9
     EXPECT_TRUE(Aldroks::paraAtaqueTodos);  // the hit starts the group pause
     EXPECT_TRUE(jogador->GetComponent<Animator>()->GetBool("Dano"));
     EXPECT_EQ(w.Log().CountLevel(LogLevel::Error), 0);

@@ -219,8 +219,9 @@ TEST_F(DanoTest, TriggerVolumesSetTheContactFlagsAndOnlyTheAreaAndBehindVolumesC
     w.Step();
     const char* tags[] = {"AreaChute", "Chute", "Granada3", "SomAtras"};
     for (const char* tag : tags) {
-        w.AddObjects(std::string(R"({"objects": [{"name": ")") + tag + R"(", "tag": ")" + tag +
-                     R"(", "position": [0, 1, 30], "components": [{"type": "SphereCollider", "isTrigger": true, "radius": 0.5},
+        w.AddObjects(
+            std::string(R"({"objects": [{"name": ")") + tag + R"(", "tag": ")" + tag +
+            R"(", "position": [0, 1, 30], "components": [{"type": "SphereCollider", "isTrigger": true, "radius": 0.5},
                      {"type": "Rigidbody", "isKinematic": true, "useGravity": false}]}]})");
     }
     w.StepFrames(3);

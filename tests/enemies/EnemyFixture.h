@@ -12,12 +12,12 @@
 #include <string>
 
 #include "combat/Laser.h"
-#include "engine/animation/AnimationSystem.h"
 #include "enemies/AldrokMotoserra.h"
 #include "enemies/Aldroks.h"
 #include "enemies/InimigosMortos.h"
 #include "enemies/LocalDano.h"
 #include "enemies/Motoserra.h"
+#include "engine/animation/AnimationSystem.h"
 #include "platform/Audio.h"
 #include "platform/Physics.h"
 #include "platform/Services.h"
@@ -88,7 +88,8 @@ protected:
                     const std::string& controller = "aldrok_regras") {
         w.AddObjects(R"({"objects": [{"instance": "aldrok", "name": ")" + nome + R"(", "position": [)" + Vec(p) +
                      R"(], "components": [{"type": "Animator", "controller": ")" + controller + R"("},
-            {"type": "Aldroks")" + (campos.empty() ? "" : ", " + campos) + "}]}]}");
+            {"type": "Aldroks")" +
+                     (campos.empty() ? "" : ", " + campos) + "}]}]}");
         // Links to the room's objects are set here: each AddObjects resolves its own paths only.
         Aldroks& a = *w.Find(nome)->GetComponent<Aldroks>();
         a.inimgosMortos = contador;
@@ -103,7 +104,8 @@ protected:
                           const std::string& controller = "aldrok_motoserra_regras") {
         w.AddObjects(R"({"objects": [{"instance": "aldrok_motoserra", "name": ")" + nome + R"(", "position": [)" +
                      Vec(p) + R"(], "components": [{"type": "Animator", "controller": ")" + controller + R"("},
-            {"type": "AldrokMotoserra")" + (campos.empty() ? "" : ", " + campos) + "}]}]}");
+            {"type": "AldrokMotoserra")" +
+                     (campos.empty() ? "" : ", " + campos) + "}]}]}");
         AldrokMotoserra& m = *w.Find(nome)->GetComponent<AldrokMotoserra>();
         m.spawn1 = Template(*drop);
         m.spawn2 = Template(*drop2);
@@ -118,7 +120,8 @@ protected:
     // Clones of the drop template `nome` in the room (the template itself is not counted).
     [[nodiscard]] int Drops(const std::string& nome = "Drop") {
         int n = -1;
-        for (SceneObject* o : w->RootObjects()) n += o->name().rfind(nome, 0) == 0 && o->name().find("Drop2") == (nome == "Drop2" ? 0u : std::string::npos);
+        for (SceneObject* o : w->RootObjects())
+            n += o->name().rfind(nome, 0) == 0 && o->name().find("Drop2") == (nome == "Drop2" ? 0u : std::string::npos);
         return n;
     }
     // The body part `zona` (a hit zone) of enemy `nome`.

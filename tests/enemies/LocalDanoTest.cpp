@@ -58,9 +58,9 @@ TEST_F(LocalDanoTest, KnifeHitsFollowTheParityOfKnifeAimPressesAndAContactWithTh
     w.Step();
     EXPECT_EQ(a.vidaAldrok, 90);
     GlobalPlayerInput::OnMiraFChanged.Raise(true);
-    Faca(peito);                                      // pending...
+    Faca(peito);  // pending...
     GlobalPlayerInput::OnMiraFChanged.Raise(false);
-    Faca(peito);                                      // ...cleared by a contact with the toggles off
+    Faca(peito);  // ...cleared by a contact with the toggles off
     w.Step();
     EXPECT_EQ(a.vidaAldrok, 90);
 }

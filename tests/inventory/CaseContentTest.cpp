@@ -22,7 +22,8 @@ struct CaseScreen : ::testing::Test {
         std::string out;
         Transform& grade = w.Find("Maleta/Grade")->transform();
         for (int i = 0; i < grade.childCount(); ++i) {
-            for (Transform* s : grade.GetChild(i)->children()) out += s->gameObject().CompareTag("slot_ocupado") ? '#' : '.';
+            for (Transform* s : grade.GetChild(i)->children())
+                out += s->gameObject().CompareTag("slot_ocupado") ? '#' : '.';
             out += '/';
         }
         return out;

@@ -15,11 +15,11 @@ struct Molde {
 };
 
 struct Layout {
-    std::vector<std::string> linhas;   // one string per row, one char per slot
-    Vector3 origem{0, 0, 0};           // world position of the case parent
-    float giro = 0;                    // yaw of the case parent, degrees
+    std::vector<std::string> linhas;  // one string per row, one char per slot
+    Vector3 origem{0, 0, 0};          // world position of the case parent
+    float giro = 0;                   // yaw of the case parent, degrees
     std::vector<Molde> moldes{{"item", 1, 1}};
-    bool fisica = false;               // slot colliders on layer 6, the surface on layer 10, the camera
+    bool fisica = false;  // slot colliders on layer 6, the surface on layer 10, the camera
 };
 
 inline std::string V3(Vector3 v) {

@@ -40,7 +40,9 @@ struct Cena {
         w.Log().Clear();
         return *item;
     }
-    static mover_item& Mover(SceneObject& item) { return *item.transform().Find("pega")->gameObject().GetComponent<mover_item>(); }
+    static mover_item& Mover(SceneObject& item) {
+        return *item.transform().Find("pega")->gameObject().GetComponent<mover_item>();
+    }
     PointerEvent Em(Vector3 mundo) {
         Camera& cam = *w.Find("camera_da_maleta")->GetComponent<Camera>();
         Vector3 s = cam.WorldToScreenPoint(mundo);
@@ -66,7 +68,9 @@ struct Cena {
     std::vector<std::string> Trace() { return w.Log().Lines(LogLevel::Info); }
 };
 
-void Perto(Vector3 a, Vector3 b) { EXPECT_LT(Vector3::Distance(a, b), 1e-4f) << a.ToString() << " vs " << b.ToString(); }
+void Perto(Vector3 a, Vector3 b) {
+    EXPECT_LT(Vector3::Distance(a, b), 1e-4f) << a.ToString() << " vs " << b.ToString();
+}
 
 TEST(MoverItem, LiftingFreesTheSlotsAndDroppingBackRetakesThem) {
     Cena c;
@@ -104,16 +108,21 @@ TEST(MoverItem, DroppingOnFreeSlotsMovesTheItemThereAndRemembersIt) {
 TEST(MoverItem, DroppingOntoAnotherItemReturnsItToWhereItLay) {
     struct Caso {
         const char* nome;
-        float x, z;                       // where B's root is dropped
-        std::vector<std::string> trace;   // after the drag's own line
+        float x, z;                      // where B's root is dropped
+        std::vector<std::string> trace;  // after the drag's own line
     };
     const std::vector<Caso> casos = {
         // Probe point 0 lands on A's second slot.
-        {"primeira_sonda_ocupada", 1.0f, 0.0f,
+        {"primeira_sonda_ocupada",
+         1.0f,
+         0.0f,
          {"item não compativel com o espaço, retornando a posição inicial anterior"}},
         // Probe point 0 is off the grid and skipped; probe point 1 lands on A.
-        {"sonda_fora_depois_ocupada", -0.9f, 0.1f,
-         {"slots não atingidos pelos gatilhos", "item não compativel com o espaço, retornando a posição inicial anterior"}},
+        {"sonda_fora_depois_ocupada",
+         -0.9f,
+         0.1f,
+         {"slots não atingidos pelos gatilhos",
+          "item não compativel com o espaço, retornando a posição inicial anterior"}},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
@@ -143,8 +152,8 @@ TEST(MoverItem, OffTheSurfaceTheItemStopsFollowingUntilItIsBack) {
     Perto(a.transform().position(), {2, 0, 1});
     c.Arrastar(a, 1.0f, 2.0f);
     Perto(a.transform().position(), {1, 0, 2});
-    EXPECT_EQ(c.Trace(), (std::vector<std::string>{"superficie", "maleta não encontrada", "maleta não encontrada",
-                                                   "superficie"}));
+    EXPECT_EQ(c.Trace(),
+              (std::vector<std::string>{"superficie", "maleta não encontrada", "maleta não encontrada", "superficie"}));
 }
 
 // A drop that does not lie wholly on the grid goes back, whichever probe point is off it: left
@@ -161,8 +170,9 @@ TEST(MoverItem, ADropPartlyOffTheGridGoesBackWhereItLay) {
         c.Levantar(a);
         c.Arrastar(a, k.x, k.z);
         c.Soltar(a);
-        EXPECT_EQ(c.Trace(), (std::vector<std::string>{"superficie", "slots não atingidos pelos gatilhos",
-                                                       "item não compativel com o espaço, retornando a posição inicial anterior"}));
+        EXPECT_EQ(c.Trace(), (std::vector<std::string>{
+                                 "superficie", "slots não atingidos pelos gatilhos",
+                                 "item não compativel com o espaço, retornando a posição inicial anterior"}));
         Perto(a.transform().position(), {0, 0, 0});
         EXPECT_EQ(c.Ocupacao(), (Linhas{"##..", "....", "...."}));
     }

@@ -17,9 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Store {
-    fs::path path = fs::temp_directory_path() /
-                    ("aldeia_dicas_" + std::to_string(::getpid()) + "_" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
+    fs::path path =
+        fs::temp_directory_path() / ("aldeia_dicas_" + std::to_string(::getpid()) + "_" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
     Store() { fs::remove(path); }
     ~Store() { fs::remove(path); }
 };

@@ -120,8 +120,8 @@ TEST(FPSCounterTest, FirstFigureAfterTheIntervalCountsEveryFrameAndRoundsHalvesT
         std::string shown;
     };
     const Case cases[] = {
-        {{0.125f, 0.125f, 0.125f, 0.125f, 0.125f}, "FPS: 8"},  // 5 frames over 0.625 s
-        {{0.125f, 0.125f, 0.125f, 0.125f, 1.5f}, "FPS: 2"},    // 2.5
+        {{0.125f, 0.125f, 0.125f, 0.125f, 0.125f}, "FPS: 8"},                        // 5 frames over 0.625 s
+        {{0.125f, 0.125f, 0.125f, 0.125f, 1.5f}, "FPS: 2"},                          // 2.5
         {{0.0625f, 0.0625f, 0.0625f, 0.0625f, 0.0625f, 0.0625f, 1.625f}, "FPS: 4"},  // 3.5
     };
     for (const Case& c : cases) {
@@ -158,8 +158,8 @@ TEST(MemoryInfoTest, ShowsTheSystemAndAllocatorFigures) {
     // The figures are live: a big allocation shows on the next frame.
     std::vector<char> big(96u << 20, 1);
     w.Step();
-    ASSERT_TRUE(std::regex_match(label.text, m,
-                                 std::regex("Total RAM: (\\d+) MB\nAllocated RAM: (\\d+) MB\nReserved RAM: (\\d+) MB")));
+    ASSERT_TRUE(std::regex_match(
+        label.text, m, std::regex("Total RAM: (\\d+) MB\nAllocated RAM: (\\d+) MB\nReserved RAM: (\\d+) MB")));
     EXPECT_GE(std::stoll(m[2]), allocated + 90);
     EXPECT_EQ(big[12345], 1);
 }

@@ -35,7 +35,9 @@ struct MenuRun {
         w.Step();
     }
     void Tap(SceneObject& o) { TapAt(ScreenRectOf(o).center()); }
-    Dropdown& Choice() { return *w.Find(kPage + "_obj_ConfigUI/_obj_OpcoesUI/Idioma/Escolha")->GetComponent<Dropdown>(); }
+    Dropdown& Choice() {
+        return *w.Find(kPage + "_obj_ConfigUI/_obj_OpcoesUI/Idioma/Escolha")->GetComponent<Dropdown>();
+    }
     // Hidden pages are found too.
     Text& Label(const std::string& path) {
         Transform* t = w.Find("Canvas")->transform().Find("_obj_MenuButtonsUI/" + path);

@@ -71,9 +71,12 @@ TEST_F(LanguageTablesTest, EveryPlayerTextHasBothLanguagesAndFitsItsBoxInBoth) {
     auto need = [&](const std::string& where, const std::string& text) {
         if (text.empty() || OnlyNumbers(text)) return;
         std::string key;
-        if (!InFirstTable(tables, text, key)) missing += where + ": \"" + text + "\" not in pt\n";
-        else if (!en.count(key)) missing += where + ": \"" + key + "\" not in en\n";
-        else usedKeys.insert(key);
+        if (!InFirstTable(tables, text, key))
+            missing += where + ": \"" + text + "\" not in pt\n";
+        else if (!en.count(key))
+            missing += where + ": \"" + key + "\" not in en\n";
+        else
+            usedKeys.insert(key);
     };
     Fit fit{font, overflows};
     auto bothLanguages = [&](const std::string& where, const std::string& text, Rect box, float px, bool bold) {
@@ -180,7 +183,7 @@ TEST_F(LanguageTablesTest, AnUnreadableTableIsLeftOutWithAWarning) {
     auto& tables = *w->GetSystem<TextTables>();
     tables.Load(dir, w.Log());
     ASSERT_EQ(tables.languages().size(), 1u);
-    EXPECT_TRUE(w.Log().Contains("en.json")) ;
+    EXPECT_TRUE(w.Log().Contains("en.json"));
     EXPECT_TRUE(w.Log().Contains("'a'"));
     Texts::SetLanguage(1);
     EXPECT_EQ(Texts::language(), 0);

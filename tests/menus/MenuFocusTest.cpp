@@ -43,7 +43,7 @@ protected:
 };
 
 TEST_F(MenuFocusTest, TheDpadWalksTheMenuAndAPressesWhatHasTheFocus) {
-    w.StepFor(3.1f);  // logo, then the touch prompt
+    w.StepFor(3.1f);                       // logo, then the touch prompt
     EXPECT_EQ(focus->focused(), nullptr);  // no pad yet: no focus drawn
     // The pad's very first press (plugged in with it) already counts.
     Press(PadButton::A);

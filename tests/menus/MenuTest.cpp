@@ -17,11 +17,10 @@ namespace fs = std::filesystem;
 
 fs::path Content() { return TestWorld::SourceDir() / "tests/menus/content"; }
 
-const char* kObjetos[] = {"_obj_Outfit1", "_obj_Outfit2", "_obj_Outfit3", "_obj_Outfit4", "_obj_Outfit5",
-                          "_obj_Head1", "_obj_Head2", "_obj_Hand", "_obj_VideoUI", "_obj_SensiUI",
-                          "_obj_OpcoesUI", "_obj_ConfigUI", "_obj_ExtrasUI", "_obj_MenuInicialUI",
-                          "_obj_BackButtonUI", "_obj_LogoUI", "_obj_ToqueUI", "_obj_BackUI",
-                          "_obj_MenuButtonsUI"};
+const char* kObjetos[] = {"_obj_Outfit1",  "_obj_Outfit2",  "_obj_Outfit3",  "_obj_Outfit4",       "_obj_Outfit5",
+                          "_obj_Head1",    "_obj_Head2",    "_obj_Hand",     "_obj_VideoUI",       "_obj_SensiUI",
+                          "_obj_OpcoesUI", "_obj_ConfigUI", "_obj_ExtrasUI", "_obj_MenuInicialUI", "_obj_BackButtonUI",
+                          "_obj_LogoUI",   "_obj_ToqueUI",  "_obj_BackUI",   "_obj_MenuButtonsUI"};
 
 // The menu scene: the holder, the widgets, one object per screen part (named after its field,
 // all shown at first except the logo, the prompt and its button) and the menu itself.
@@ -174,8 +173,8 @@ TEST(Menu, SensitivityIsShownWithOneDecimal) {
     };
     Store store;
     Cena c(store);
-    for (Caso k : {Caso{0.0f, "0.0"}, Caso{0.04f, "0.0"}, Caso{0.25f, "0.3"}, Caso{0.349f, "0.3"},
-                   Caso{0.96f, "1.0"}, Caso{1.0f, "1.0"}}) {
+    for (Caso k : {Caso{0.0f, "0.0"}, Caso{0.04f, "0.0"}, Caso{0.25f, "0.3"}, Caso{0.349f, "0.3"}, Caso{0.96f, "1.0"},
+                   Caso{1.0f, "1.0"}}) {
         c.Sensi().SetValue(k.valor);
         c.w.Step();
         EXPECT_EQ(c.TextoSensi(), k.texto) << k.valor;
@@ -217,7 +216,10 @@ TEST(Menu, ScreensShowHideAndPlayTheirClick) {
         {"Extras", &Menu::Extras, "menu2", {"_obj_ExtrasUI", "_obj_BackButtonUI"}, {"_obj_MenuInicialUI"}},
         {"TelaVideo", &Menu::TelaVideo, "menu2", {"_obj_VideoUI"}, {"_obj_SensiUI", "_obj_OpcoesUI"}},
         {"TelaSensi", &Menu::TelaSensi, "menu2", {"_obj_SensiUI"}, {"_obj_VideoUI", "_obj_OpcoesUI"}},
-        {"BackTelaInicial", &Menu::BackTelaInicial, "menu1", {"_obj_MenuInicialUI", "_obj_OpcoesUI"},
+        {"BackTelaInicial",
+         &Menu::BackTelaInicial,
+         "menu1",
+         {"_obj_MenuInicialUI", "_obj_OpcoesUI"},
          {"_obj_VideoUI", "_obj_SensiUI", "_obj_ConfigUI", "_obj_ExtrasUI", "_obj_BackButtonUI"}},
         {"CarregarJogo", &Menu::CarregarJogo, "negado", {}, {}},
     };

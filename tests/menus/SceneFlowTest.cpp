@@ -3,9 +3,9 @@
 
 #include <fstream>
 
+#include "combat/SistemaMunicao.h"
 #include "menus/LoadingScreen.h"
 #include "menus/TelaGameOver.h"
-#include "combat/SistemaMunicao.h"
 #include "menus/TempDataManager.h"
 #include "support/TestWorld.h"
 
@@ -17,9 +17,9 @@ namespace {
 class SceneFlow : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("aldeia_sceneflow_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            std::filesystem::temp_directory_path() / ("aldeia_sceneflow_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir / "scenes");
         Write("build.json", R"({"scenes": [{"name": "Tela Load", "file": "scenes/load.scene.json"},
                                          {"name": "Alvo", "file": "scenes/alvo.scene.json"}]})");

@@ -45,7 +45,8 @@ protected:
     void SetUp() override {
         PlayerController::paraMovimento = false;
         w->GetSystem<VideoSystem>()->DefineClip(
-            "corte", VideoSystem::ParseClip(R"({"slides": [{"start": 0, "duration": 1, "title": "Aldeia"}]})", "corte"));
+            "corte",
+            VideoSystem::ParseClip(R"({"slides": [{"start": 0, "duration": 1, "title": "Aldeia"}]})", "corte"));
         music = &w.Add<AudioSource>(w.Create("Musica"));
         music->clip = "vento";
         music->loop = true;

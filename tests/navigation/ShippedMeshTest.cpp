@@ -90,14 +90,19 @@ TEST(ShippedMesh, ASpoiltVillageMeshIsRebuiltWithOneLine) {
              b[b.size() / 2] ^= 0x40;
              WriteAll(mesh, b);
          }},
-        {"cut short", [&] { WriteAll(mesh, {good.begin(), good.begin() + static_cast<long>(good.size() / 2)}); }},
-        {"another scene's", [&] {
+        {"cut short",
+         [&] {
+             WriteAll(mesh, {good.begin(), good.begin() + static_cast<long>(good.size() / 2)});
+         }},
+        {"another scene's",
+         [&] {
              auto b = good;
              b[8] ^= 1;  // the input fingerprint
              WriteAll(mesh, b);
          }},
         // A good checksum over a tile whose vertex count runs past its bytes.
-        {"a crafted tile", [&] {
+        {"a crafted tile",
+         [&] {
              std::vector<unsigned char> tile(good.begin() + kStamp, good.end());
              const int vertCount = 1 << 18;
              std::memcpy(tile.data() + offsetof(dtMeshHeader, vertCount), &vertCount, sizeof vertCount);

@@ -21,7 +21,8 @@ struct Groups {
 constexpr Groups kOwned{1, 1 | 2}, kLoose{2, 1}, kOther{4, 1 | 2 | 4};
 
 bool MayPair(const btBroadphaseProxy* a, const btBroadphaseProxy* b) {
-    return (a->m_collisionFilterGroup & b->m_collisionFilterMask) && (b->m_collisionFilterGroup & a->m_collisionFilterMask);
+    return (a->m_collisionFilterGroup & b->m_collisionFilterMask) &&
+           (b->m_collisionFilterGroup & a->m_collisionFilterMask);
 }
 
 bool BoxesMeet(const btBroadphaseProxy* a, const btBroadphaseProxy* b) {
@@ -61,7 +62,8 @@ struct Fixture {
 
     btBroadphaseProxy* Add(Groups g, btVector3 centre, btScalar half) {
         btVector3 h(half, half, half);
-        btBroadphaseProxy* p = bp.createProxy(centre - h, centre + h, BOX_SHAPE_PROXYTYPE, nullptr, g.group, g.mask, dispatcher);
+        btBroadphaseProxy* p =
+            bp.createProxy(centre - h, centre + h, BOX_SHAPE_PROXYTYPE, nullptr, g.group, g.mask, dispatcher);
         proxies.push_back(p);
         return p;
     }
@@ -128,7 +130,8 @@ TEST(CrowdBroadphase, RandomWalksKeepEveryTouchingPairAndQueriesSeeEveryTree) {
     for (int frame = 0; frame < 300; ++frame) {
         for (Walker& w : walkers) {
             if (chance(rng) < 0.3f) continue;  // some stand still
-            w.at += chance(rng) < 0.01f ? btVector3(place(rng), 0, place(rng)) - w.at : btVector3(step(rng), 0, step(rng));
+            w.at +=
+                chance(rng) < 0.01f ? btVector3(place(rng), 0, place(rng)) - w.at : btVector3(step(rng), 0, step(rng));
             if (chance(rng) < 0.05f) w.half = size(rng);
             f.Move(w.p, w.at, w.half);
         }

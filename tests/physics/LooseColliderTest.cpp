@@ -75,8 +75,11 @@ TEST(LooseColliderTest, ABodyMeetsALooseSolidWhereItMovedTo) {
         bool teleport;
         float top;  // height of its top over its object's position
     };
-    const Case cases[] = {{Kind::Box, false, 0.15f}, {Kind::Box, true, 0.15f}, {Kind::Sphere, false, 0.4f},
-                          {Kind::CapsuleX, true, 0.3f}, {Kind::CapsuleZ, false, 0.3f}};
+    const Case cases[] = {{Kind::Box, false, 0.15f},
+                          {Kind::Box, true, 0.15f},
+                          {Kind::Sphere, false, 0.4f},
+                          {Kind::CapsuleX, true, 0.3f},
+                          {Kind::CapsuleZ, false, 0.3f}};
     for (const Case& k : cases) {
         SCOPED_TRACE(static_cast<int>(k.kind) * 2 + k.teleport);
         ContactLog::Events().clear();
@@ -114,7 +117,7 @@ TEST(LooseColliderTest, ABodyMeetsALooseSolidWhereItMovedTo) {
 TEST(LooseColliderTest, AQueryOfSomeLayersLeavesTheRestForTheNextThatNeedsThem) {
     TestWorld w;
     SceneObject& zone = MakeBox(w, "zone", {0, 1, 0}, {1, 1, 1}, true);  // a hit zone, layer 0
-    SceneObject& body = MakeBox(w, "body", {0, 1, 0}, {1, 1, 1});       // a body capsule
+    SceneObject& body = MakeBox(w, "body", {0, 1, 0}, {1, 1, 1});        // a body capsule
     body.SetLayer(9);
     w.Step();
     auto names = [](const std::vector<Collider*>& found) {

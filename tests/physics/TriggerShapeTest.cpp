@@ -59,7 +59,7 @@ bool ZoneHears(const Piece& zone, const Piece& body, bool bodyPartIsTrigger) {
 }
 
 TEST(TriggerShapeTest, ZonesHearExactlyTheShapesThatTouchThem) {
-    const float diag = std::sqrt(0.5f);   // half a unit square's diagonal
+    const float diag = std::sqrt(0.5f);         // half a unit square's diagonal
     const float cube = std::sqrt(3.0f) / 3.0f;  // a unit diagonal's share per axis
     struct Case {
         const char* what;
@@ -69,12 +69,18 @@ TEST(TriggerShapeTest, ZonesHearExactlyTheShapesThatTouchThem) {
     const Case cases[] = {
         {"boxes face to face", {Shape::Box, {0, 0, 0}}, {Shape::Box, {0.98f, 0, 0}}, true},
         {"boxes a little apart", {Shape::Box, {0, 0, 0}}, {Shape::Box, {1.02f, 0, 0}}, false},
-        {"a turned box's corner poking in", {Shape::Box, {0, 0, 0}}, {Shape::Box, {0.5f + diag - 0.02f, 0, 0}, 45},
+        {"a turned box's corner poking in",
+         {Shape::Box, {0, 0, 0}},
+         {Shape::Box, {0.5f + diag - 0.02f, 0, 0}, 45},
          true},
-        {"a turned box's corner just short", {Shape::Box, {0, 0, 0}}, {Shape::Box, {0.5f + diag + 0.02f, 0, 0}, 45},
+        {"a turned box's corner just short",
+         {Shape::Box, {0, 0, 0}},
+         {Shape::Box, {0.5f + diag + 0.02f, 0, 0}, 45},
          false},
-        {"two turned boxes, corners in the bounds' overlap", {Shape::Box, {0, 0, 0}, 45},
-         {Shape::Box, {1.0f, 0, 1.0f}, 45}, false},
+        {"two turned boxes, corners in the bounds' overlap",
+         {Shape::Box, {0, 0, 0}, 45},
+         {Shape::Box, {1.0f, 0, 1.0f}, 45},
+         false},
         {"a ball at a box's corner, touching",
          {Shape::Box, {0, 0, 0}},
          {Shape::Sphere, Vector3{0.5f, 0.5f, 0.5f} + Vector3{cube, cube, cube} * 0.48f},
@@ -94,9 +100,13 @@ TEST(TriggerShapeTest, ZonesHearExactlyTheShapesThatTouchThem) {
         {"a lying capsule's end in a box", {Shape::Box, {0, 0, 0}}, {Shape::CapsuleX, {1.45f, 0, 0}}, true},
         {"crossed capsules, touching", {Shape::CapsuleY, {0, 0, 0}}, {Shape::CapsuleX, {0, 0.5f, 0.58f}}, true},
         {"crossed capsules apart", {Shape::CapsuleY, {0, 0, 0}}, {Shape::CapsuleX, {0, 0.5f, 0.62f}}, false},
-        {"a ball beside a capsule's cap, touching", {Shape::Sphere, {0.5f, 1.3f, 0}}, {Shape::CapsuleY, {0, 0, 0}},
+        {"a ball beside a capsule's cap, touching",
+         {Shape::Sphere, {0.5f, 1.3f, 0}},
+         {Shape::CapsuleY, {0, 0, 0}},
          true},
-        {"a ball beside a capsule's cap, apart", {Shape::Sphere, {0.5f, 1.35f, 0}}, {Shape::CapsuleY, {0, 0, 0}},
+        {"a ball beside a capsule's cap, apart",
+         {Shape::Sphere, {0.5f, 1.35f, 0}},
+         {Shape::CapsuleY, {0, 0, 0}},
          false},
     };
     for (const Case& c : cases) {

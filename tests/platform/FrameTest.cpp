@@ -79,8 +79,8 @@ TEST_F(FrameTest, CallbacksComeInFrameOrder) {
     // The whole scene exists before anything wakes; every Awake comes before any OnEnable.
     EXPECT_EQ(Take(), (std::vector<std::string>{"a.Awake", "b.Awake", "a.OnEnable", "b.OnEnable"}));
     w.Step();
-    EXPECT_EQ(Take(), (std::vector<std::string>{"a.Start", "b.Start", "a.Update", "b.Update", "a.LateUpdate",
-                                                "b.LateUpdate"}));
+    EXPECT_EQ(Take(),
+              (std::vector<std::string>{"a.Start", "b.Start", "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
     w->Destroy(*w.Find("a"));
     w.Step();
     EXPECT_EQ(Take(), (std::vector<std::string>{"a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate", "a.OnDisable",
@@ -109,14 +109,14 @@ TEST_F(FrameTest, DestroysOfOneFrameComeTreeByTreeAndLeaveNothingBehind) {
     w->Destroy(*w.Find("a"));
     w->Destroy(*w.Find("b"));
     w.Step();
-    EXPECT_EQ(Take(), (std::vector<std::string>{
-                          "a.Update", "a1.Update", "b.Update", "c.Update", "d.Update", "a.LateUpdate",
-                          "a1.LateUpdate", "b.LateUpdate", "c.LateUpdate", "d.LateUpdate",
-                          // each tree in turn: all its OnDisable, then all its OnDestroy
-                          "a.OnDisable", "a1.OnDisable", "a.OnDestroy", "a1.OnDestroy", "waiting.OnDestroy",
-                          "b.OnDisable", "b.OnDestroy",
-                          // asked by b's OnDestroy: in the same frame
-                          "c.OnDisable", "c.OnDestroy"}));
+    EXPECT_EQ(Take(),
+              (std::vector<std::string>{"a.Update", "a1.Update", "b.Update", "c.Update", "d.Update", "a.LateUpdate",
+                                        "a1.LateUpdate", "b.LateUpdate", "c.LateUpdate", "d.LateUpdate",
+                                        // each tree in turn: all its OnDisable, then all its OnDestroy
+                                        "a.OnDisable", "a1.OnDisable", "a.OnDestroy", "a1.OnDestroy",
+                                        "waiting.OnDestroy", "b.OnDisable", "b.OnDestroy",
+                                        // asked by b's OnDestroy: in the same frame
+                                        "c.OnDisable", "c.OnDestroy"}));
     EXPECT_FALSE(sawA);  // a went first: b's OnDestroy finds nothing of it
     EXPECT_EQ(w->objectCount(), before - 4);
     for (const char* gone : {"a", "a/a1", "b", "c"}) EXPECT_EQ(w.Find(gone), nullptr) << gone;
@@ -186,7 +186,7 @@ REGISTER_COMPONENT(Switcher);
 TEST_F(FrameTest, UpdateFollowsActivityAndEnablingHoweverTheyChange) {
     struct Case {
         const char* name;
-        std::function<void(SceneObject& parent, SceneObject& off, Recorder& r)> stop, resume;
+        std::function<void(SceneObject&parent, SceneObject&off, Recorder&r)> stop, resume;
     };
     const Case cases[] = {
         {"parent off", [](SceneObject& p, SceneObject&, Recorder&) { p.SetActive(false); },

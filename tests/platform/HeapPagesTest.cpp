@@ -77,8 +77,8 @@ private:
 
 unsigned char Pattern(size_t i) { return static_cast<unsigned char>((i * 2654435761u) >> 13); }
 
-#define SKIP_WITHOUT_LARGE_PAGES()                                                          \
-    do {                                                                                    \
+#define SKIP_WITHOUT_LARGE_PAGES()                                                            \
+    do {                                                                                      \
         if (!HeapPages::supported()) GTEST_SKIP() << "this kernel has no large pages for us"; \
     } while (0)
 

@@ -91,7 +91,8 @@ TEST(NotificationTest, MatchesACopyTakenAtEveryRaise) {
                 bool adds;
             };
             std::vector<Change> changes;
-            for (int k = pick(3); k-- > 0;) changes.push_back({pick(kOwners), pick(kOwners), 1 + pick(2), pick(2) == 0});
+            for (int k = pick(3); k-- > 0;)
+                changes.push_back({pick(kOwners), pick(kOwners), 1 + pick(2), pick(2) == 0});
             std::vector<int> expected;
             const std::vector<Model::E> snapshot = model.list;
             std::vector<bool> done(changes.size(), false);
@@ -100,8 +101,10 @@ TEST(NotificationTest, MatchesACopyTakenAtEveryRaise) {
                 for (size_t c = 0; c < changes.size(); ++c)
                     if (!done[c] && changes[c].when == e.owner) {
                         done[c] = true;
-                        if (changes[c].adds) model.Add(changes[c].owner, changes[c].fn);
-                        else model.Remove(changes[c].owner, changes[c].fn);
+                        if (changes[c].adds)
+                            model.Add(changes[c].owner, changes[c].fn);
+                        else
+                            model.Remove(changes[c].owner, changes[c].fn);
                         break;  // one change per hearing, as the ear runs one
                     }
             }
@@ -114,8 +117,10 @@ TEST(NotificationTest, MatchesACopyTakenAtEveryRaise) {
                 const Change c = byEar[ear].front();
                 byEar[ear].erase(byEar[ear].begin());
                 ears[ear]->whileHearing = [&, c, ear] {
-                    if (c.adds) note.Add(ears[c.owner].get(), fnOf(c.fn));
-                    else note.Remove(ears[c.owner].get(), fnOf(c.fn));
+                    if (c.adds)
+                        note.Add(ears[c.owner].get(), fnOf(c.fn));
+                    else
+                        note.Remove(ears[c.owner].get(), fnOf(c.fn));
                     arm(ear);
                 };
             };

@@ -1,7 +1,6 @@
 // The heap's large pages follow the machine's page size: ARM kernels run 4 KB, 16 KB or 64 KB
 // pages, and a large page is what one page table of them covers unless the kernel names it.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include "engine/HeapPages.h"
@@ -14,12 +13,11 @@ TEST(PageGeometry, LargePagesAndTheirThresholdFollowTheSmallPage) {
     struct Case {
         size_t smallPage, kernelSays, large, minResident;
     } cases[] = {
-        {4 * kKb, 2 * kMb, 2 * kMb, 256},        // x86-64, most phones
-        {4 * kKb, 0, 2 * kMb, 256},              // the kernel does not say
-        {16 * kKb, 0, 32 * kMb, 1024},           // ARM kernels on 16 KB pages (newer Android)
-        {16 * kKb, 32 * kMb, 32 * kMb, 1024},
-        {64 * kKb, 0, 512 * kMb, 4096},
-        {16 * kKb, 3000, 32 * kMb, 1024},        // nonsense from the kernel's file: derived
+        {4 * kKb, 2 * kMb, 2 * kMb, 256},  // x86-64, most phones
+        {4 * kKb, 0, 2 * kMb, 256},        // the kernel does not say
+        {16 * kKb, 0, 32 * kMb, 1024},     // ARM kernels on 16 KB pages (newer Android)
+        {16 * kKb, 32 * kMb, 32 * kMb, 1024}, {64 * kKb, 0, 512 * kMb, 4096},
+        {16 * kKb, 3000, 32 * kMb, 1024},  // nonsense from the kernel's file: derived
     };
     for (const Case& c : cases) {
         const HeapPages::Geometry g = HeapPages::GeometryFor(c.smallPage, c.kernelSays);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,17 +51,13 @@ TEST(Preferences, RoundTripThroughTheFile) {
 
 TEST(Preferences, CorruptOrWrongTypedStoreGivesDefaultsAndAWarning) {
     auto file = TempDir() / "corrupt.json";
-    {
-        std::ofstream(file) << "{\"TextureQuality\": 2, \"Outf";
-    }
+    { std::ofstream(file) << "{\"TextureQuality\": 2, \"Outf"; }
     TestWorld w({}, file.string());
     EXPECT_EQ(PlayerPrefs::GetInt("TextureQuality", 0), 2);  // whole before the cut: kept
     EXPECT_FALSE(PlayerPrefs::HasKey("Outf"));
     EXPECT_TRUE(w.Log().Contains("preferências ilegíveis"));
 
-    {
-        std::ofstream(file) << R"({"TextureQuality": "alta", "AntiAliasing": 1e40, "Outfits": 3})";
-    }
+    { std::ofstream(file) << R"({"TextureQuality": "alta", "AntiAliasing": 1e40, "Outfits": 3})"; }
     TestWorld w2({}, file.string());
     EXPECT_EQ(PlayerPrefs::GetInt("TextureQuality", 1), 1);
     EXPECT_EQ(PlayerPrefs::GetInt("AntiAliasing", 0), 0);

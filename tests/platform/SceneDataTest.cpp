@@ -85,7 +85,8 @@ TEST(SceneData, BadFilesAreRefusedWithFileObjectAndField) {
     };
     const Case cases[] = {
         {R"({"objects": [ {"name": "A",} ]})", "<test>: malformed JSON"},
-        {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", "object 'A': unknown component type 'Nope'"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+         "object 'A': unknown component type 'Nope'"},
         {R"({"objects": [{"name": "A", "components": [{"type": "Linker", "numbr": 1}]}]})",
          "object 'A', component 'Linker', field 'numbr': unknown field"},
         {R"({"objects": [{"name": "A", "components": [{"type": "Linker", "number": "x"}]}]})",
@@ -93,7 +94,8 @@ TEST(SceneData, BadFilesAreRefusedWithFileObjectAndField) {
         {R"({"objects": [{"name": "A", "components": [{"type": "Linker", "target": {"ref": "Nowhere"}}]}]})",
          "field 'target': link to 'Nowhere' does not resolve"},
         {R"({"objects": [{"name": "A", "components": [{"type": "Linker", "peer": {"ref": "A/B"}}]},
-                         ]})", "malformed JSON"},
+                         ]})",
+         "malformed JSON"},
         {R"({"objects": [{"name": "A", "components": [{"type": "Linker", "peer": {"ref": "B"}}]}, {"name": "B"}]})",
          "field 'peer': object 'B' has no component of the linked type"},
         {R"({"objects": [{"name": "A", "components": [{"type": "Linker", "tpl": {"template": "../../etc/passwd"}}]}]})",
@@ -157,7 +159,8 @@ TEST(SceneData, LinkReadsUnsetAfterDestroyAndUsingItNamesTheField) {
         (void)arm->target->name();
         FAIL() << "using an unset link must stop";
     } catch (const SceneDataError& e) {
-        EXPECT_NE(std::string(e.what()).find("object 'Player/Arm', behaviour Linker, field 'target'"), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("object 'Player/Arm', behaviour Linker, field 'target'"),
+                  std::string::npos)
             << e.what();
     }
 }

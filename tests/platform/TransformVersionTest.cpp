@@ -27,20 +27,63 @@ TEST(TransformVersion, ChangesAboveAReadPartShowAndOthersDoNot) {
         std::function<void()> change;
         bool shows;
     } steps[] = {
-        {"root moved", [&] { root.SetPosition({1, 0, 0}); }, true},
+        {"root moved",
+         [&] {
+             root.SetPosition({1, 0, 0});
+         },
+         true},
         {"nothing", [] {}, false},
         {"arm turned", [&] { arm.SetLocalRotation(Quaternion::Euler(0, 30, 0)); }, true},
-        {"the hand itself", [&] { hand.SetLocalPosition({0, 1, 0}); }, true},
-        {"a part beside it", [&] { mesh.SetLocalPosition({0, 2, 0}); }, false},
-        {"root then arm, unread between", [&] { root.SetPosition({2, 0, 0}); arm.SetLocalPosition({0, 0, 1}); }, true},
-        {"another object", [&] { other.SetPosition({5, 0, 0}); }, false},
+        {"the hand itself",
+         [&] {
+             hand.SetLocalPosition({0, 1, 0});
+         },
+         true},
+        {"a part beside it",
+         [&] {
+             mesh.SetLocalPosition({0, 2, 0});
+         },
+         false},
+        {"root then arm, unread between",
+         [&] {
+             root.SetPosition({2, 0, 0});
+             arm.SetLocalPosition({0, 0, 1});
+         },
+         true},
+        {"another object",
+         [&] {
+             other.SetPosition({5, 0, 0});
+         },
+         false},
         {"its arm moved under another", [&] { arm.SetParent(&other); }, true},
-        {"the group above it now moved", [&] { group.SetPosition({6, 0, 0}); }, true},
-        {"its old root moved", [&] { root.SetPosition({0, 0, 3}); }, false},
+        {"the group above it now moved",
+         [&] {
+             group.SetPosition({6, 0, 0});
+         },
+         true},
+        {"its old root moved",
+         [&] {
+             root.SetPosition({0, 0, 3});
+         },
+         false},
         {"its arm made a root of its own", [&] { arm.SetParent(nullptr); }, true},
-        {"that root moved, then the group", [&] { arm.SetPosition({1, 1, 1}); group.SetPosition({7, 0, 0}); }, true},
-        {"the group it left moved", [&] { group.SetPosition({8, 0, 0}); }, false},
-        {"back under the group, after it moved unread", [&] { group.SetPosition({9, 0, 0}); arm.SetParent(&other); }, true},
+        {"that root moved, then the group",
+         [&] {
+             arm.SetPosition({1, 1, 1});
+             group.SetPosition({7, 0, 0});
+         },
+         true},
+        {"the group it left moved",
+         [&] {
+             group.SetPosition({8, 0, 0});
+         },
+         false},
+        {"back under the group, after it moved unread",
+         [&] {
+             group.SetPosition({9, 0, 0});
+             arm.SetParent(&other);
+         },
+         true},
     };
     uint64_t seen = TransformStamps::Version(hand);
     for (const auto& s : steps) {

@@ -78,7 +78,8 @@ TEST_F(ControlLayoutTest, DefaultsAreTheShippedLayoutAndEveryChangeShowsAtOnce) 
     Choose(1.3f, 0.5f, false);  // bigger about its corner, half as strong
     const Rect big = ScreenRectOf(aim.gameObject());
     EXPECT_NEAR(big.width, aimShipped.width * 1.3f, 0.5f);
-    EXPECT_NEAR(w->input().screenWidth() - (big.x + big.width), (w->input().screenWidth() - (aimShipped.x + aimShipped.width)) * 1.3f, 0.5f);
+    EXPECT_NEAR(w->input().screenWidth() - (big.x + big.width),
+                (w->input().screenWidth() - (aimShipped.x + aimShipped.width)) * 1.3f, 0.5f);
     EXPECT_NEAR(aim.color.a, alpha * 0.5f, 1e-4);
     EXPECT_NEAR(Hud("Todas/BotaoMira/Texto").GetComponent<Text>()->color.a, 0.5f, 1e-4);
 
@@ -96,7 +97,8 @@ TEST_F(ControlLayoutTest, DefaultsAreTheShippedLayoutAndEveryChangeShowsAtOnce) 
 }
 
 TEST_F(ControlLayoutTest, TheLookSideFollowsTheHandAndInvertLookFlipsThePitch) {
-    const float width = static_cast<float>(w->input().screenWidth()), height = static_cast<float>(w->input().screenHeight());
+    const float width = static_cast<float>(w->input().screenWidth()),
+                height = static_cast<float>(w->input().screenHeight());
     auto drag = [&](float x, Vector2 delta) {
         const Vector2 at{x, height * 0.6f};
         w.Touch(4, TouchPhase::Began, at);

@@ -1,8 +1,7 @@
 // The desktop build on the shipped village: the keys walk while the mouse looks, through the
 // SDL translation of the window's events.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "engine/sdl/SdlInput.h"
 #include "engine/ui/UISystem.h"
@@ -24,8 +23,10 @@ SDL_Event Mouse(Uint32 type, Vector2 windowPoint) {
     SDL_Event e{};
     e.type = type;
     const int x = static_cast<int>(windowPoint.x), y = static_cast<int>(windowPoint.y);
-    if (type == SDL_MOUSEMOTION) e.motion.x = x, e.motion.y = y, e.motion.state = SDL_BUTTON_LMASK;
-    else e.button.x = x, e.button.y = y, e.button.button = SDL_BUTTON_LEFT;
+    if (type == SDL_MOUSEMOTION)
+        e.motion.x = x, e.motion.y = y, e.motion.state = SDL_BUTTON_LMASK;
+    else
+        e.button.x = x, e.button.y = y, e.button.button = SDL_BUTTON_LEFT;
     return e;
 }
 

@@ -1,8 +1,7 @@
 // A game controller playing the shipped village: its events go through the SDL translation into
 // the engine's input state, and the pad behaviour presses the HUD as a thumb would.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <map>
 #include <string>
@@ -12,12 +11,12 @@
 #include "menus/MenuButton.h"
 #include "platform/UI.h"
 #include "player/Cam.h"
-#include "player/GlobalPlayerInput.h"
 #include "player/Escada.h"
+#include "player/GlobalPlayerInput.h"
 #include "player/PlayerController.h"
-#include "world/PickUp.h"
 #include "support/ClassWide.h"
 #include "support/TestWorld.h"
+#include "world/PickUp.h"
 
 namespace {
 

@@ -86,9 +86,9 @@ TEST_F(GlobalPlayerInputTest, EachButtonRaisesItsOwnNotificationOnce) {
         {&GlobalPlayerInput::M_Chute, &GlobalPlayerInput::OnChuteChanged, &GlobalPlayerInput::Chute},
         {&GlobalPlayerInput::M_Rotaciona, &GlobalPlayerInput::OnRotacionaChanged, &GlobalPlayerInput::Rotaciona},
     };
-    Notification<bool>* all[] = {&GlobalPlayerInput::OnMiraChanged,    &GlobalPlayerInput::OnMiraFChanged,
-                                 &GlobalPlayerInput::OnAtaqueChanged,  &GlobalPlayerInput::OnAtaqueFChanged,
-                                 &GlobalPlayerInput::OnRecargaChanged, &GlobalPlayerInput::OnCorrerChanged,
+    Notification<bool>* all[] = {&GlobalPlayerInput::OnMiraChanged,      &GlobalPlayerInput::OnMiraFChanged,
+                                 &GlobalPlayerInput::OnAtaqueChanged,    &GlobalPlayerInput::OnAtaqueFChanged,
+                                 &GlobalPlayerInput::OnRecargaChanged,   &GlobalPlayerInput::OnCorrerChanged,
                                  &GlobalPlayerInput::OnInteragirChanged, &GlobalPlayerInput::OnChuteChanged,
                                  &GlobalPlayerInput::OnRotacionaChanged};
     std::vector<int> raised(std::size(all), 0);

@@ -304,8 +304,8 @@ TEST_F(PlayerControllerTest, ButtonHighlightsFollowTheState) {
 TEST_F(PlayerControllerTest, DestroyedControllerHearsNoMorePresses) {
     // Its own removals, not only the skipping of a dead owner's entries.
     using G = GlobalPlayerInput;
-    const auto all = {&G::OnMiraChanged, &G::OnMiraFChanged, &G::OnAtaqueFChanged, &G::OnCorrerChanged,
-                      &G::OnInteragirChanged, &G::OnChuteChanged};
+    const auto all = {&G::OnMiraChanged,   &G::OnMiraFChanged,     &G::OnAtaqueFChanged,
+                      &G::OnCorrerChanged, &G::OnInteragirChanged, &G::OnChuteChanged};
     EXPECT_EQ(G::OnMiraChanged.subscriptions(), 1u);
     w->Destroy(*rig.body);
     w.Step();

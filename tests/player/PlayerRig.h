@@ -52,7 +52,6 @@ public:
     }
 
 protected:
-
 private:
     World& w_;
     Transform* parent_;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "PlayerRig.h"
+#include "platform/Camera.h"
 #include "player/CameraRotation.h"
 #include "player/PlayerAudio.h"
 #include "player/VidaJogador.h"
-#include "platform/Camera.h"
 
 namespace {
 

@@ -1,13 +1,12 @@
 // The village sent to the background (a phone's home button) or, on a desktop, its window losing
 // focus: through SDL's events as the windowed host handles them.
+#include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
-
-#include <SDL.h>
 
 #include "engine/save/SaveFile.h"
 #include "engine/save/SaveSystem.h"
@@ -75,10 +74,9 @@ protected:
         return o && o->activeInHierarchy();
     }
 
-    fs::path dir = fs::temp_directory_path() /
-                   ("aldeia_bg_" + std::to_string(::getpid()) + "_" +
-                    std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                    std::string(GetParam().name));
+    fs::path dir = fs::temp_directory_path() / ("aldeia_bg_" + std::to_string(::getpid()) + "_" +
+                                                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                                "_" + std::string(GetParam().name));
     std::unique_ptr<TestWorld> w;
     SdlInput input;
     SdlAudioDevice device;  // SDL's dummy driver in the test runs; a machine without one plays silent
@@ -141,10 +139,11 @@ TEST_P(BackgroundTest, TheOpenCaseStaysTheScreenShown) {
     EXPECT_EQ((*w)->time().timeScale, 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Leavings, BackgroundTest,
-    ::testing::Values(Leaving{"phone", AppEvent(SDL_APP_WILLENTERBACKGROUND), AppEvent(SDL_APP_DIDENTERFOREGROUND)},
-                      Leaving{"desktop", WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)}),
-    [](const ::testing::TestParamInfo<Leaving>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Leavings, BackgroundTest,
+                         ::testing::Values(Leaving{"phone", AppEvent(SDL_APP_WILLENTERBACKGROUND),
+                                                   AppEvent(SDL_APP_DIDENTERFOREGROUND)},
+                                           Leaving{"desktop", WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST),
+                                                   WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)}),
+                         [](const ::testing::TestParamInfo<Leaving>& i) { return std::string(i.param.name); });
 
 }  // namespace

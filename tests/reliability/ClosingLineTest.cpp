@@ -20,7 +20,8 @@ TEST(ClosingLine, EndsWithTheHitchFigures) {
         R"(autoplay: scene=Fim kills=\d+ shots=\d+ pickups=\d+ crates=\d+ doors=\d+ deaths=\d+ restarts=\d+ )"
         R"(errors=0 seconds=\d+\.\d frame_max_ms=(\d+\.\d) frame_p999_ms=(\d+\.\d)\n)");
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(e.output, m, line)) << e.output.substr(e.output.size() > 2000 ? e.output.size() - 2000 : 0);
+    ASSERT_TRUE(std::regex_search(e.output, m, line))
+        << e.output.substr(e.output.size() > 2000 ? e.output.size() - 2000 : 0);
     const double max = std::stod(m[1].str()), p999 = std::stod(m[2].str());
     EXPECT_GT(max, 0.0);
     EXPECT_LE(p999, max);

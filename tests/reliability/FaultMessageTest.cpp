@@ -66,8 +66,9 @@ TEST(FaultMessages, AClassWideLinkUsedUnsetNamesTheBehaviourReadingIt) {
             w.StepFrames(3);
             ADD_FAILURE() << "an unset link must stop";
         } catch (const SceneDataError& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "unset link Leitor::alvo (class-wide: no object has set it), read by object 'Vigia', behaviour Leitor");
+            EXPECT_EQ(
+                std::string(e.what()),
+                "unset link Leitor::alvo (class-wide: no object has set it), read by object 'Vigia', behaviour Leitor");
         }
     }
 }
@@ -85,7 +86,8 @@ TEST(FaultMessages, AnUnsetTemplateNamesTheObjectBehaviourAndField) {
             SceneObject& c = w->Instantiate(*molde, {}, Quaternion::identity());
             c.SetActive(true);
         } else {
-            w.AddObjects(R"({"objects": [{"name": "Caixas", "components": [{"type": "SpawnCaixaBalas", "spawn1": true}]}]})");
+            w.AddObjects(
+                R"({"objects": [{"name": "Caixas", "components": [{"type": "SpawnCaixaBalas", "spawn1": true}]}]})");
         }
         try {
             w.Step();

@@ -28,8 +28,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "support/ClassWide.h"
 #include "reliability/VillagePlay.h"
+#include "support/ClassWide.h"
 
 namespace {
 

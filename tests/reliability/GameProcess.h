@@ -52,8 +52,10 @@ inline Started Start(const std::vector<std::string>& args,
         ::close(fds[1]);
         ::setenv("SDL_AUDIODRIVER", "dummy", 0);
         for (const auto& [k, v] : env) {
-            if (v.empty()) ::unsetenv(k.c_str());
-            else ::setenv(k.c_str(), v.c_str(), 1);
+            if (v.empty())
+                ::unsetenv(k.c_str());
+            else
+                ::setenv(k.c_str(), v.c_str(), 1);
         }
         // Under the sanitizers a run with a window loads the GL driver, whose leftovers are
         // reported once it is unloaded and cannot be told from ours: these runs are about exit
@@ -83,7 +85,8 @@ inline Ended Finish(Started& s, double seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     char buf[4096];
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             e.timedOut = true;
             ::kill(s.pid, SIGKILL);

@@ -76,9 +76,10 @@ TEST(HostileScenes, TemplatesThatIncludeThemselvesAreRefusedWithTheChain) {
         EXPECT_EQ(w->RootObjects().size(), 0u);
     }
     // A template placed twice by another (no cycle) still loads, also after a refusal.
-    ContentDir content({{"leaf", R"({"object": {"name": "Leaf"}})"},
-                        {"pair", R"({"object": {"name": "Pair", "children": [{"instance": "leaf"}, {"instance": "leaf"}]}})"},
-                        {"loop", R"({"object": {"name": "Loop", "children": [{"instance": "loop"}]}})"}});
+    ContentDir content(
+        {{"leaf", R"({"object": {"name": "Leaf"}})"},
+         {"pair", R"({"object": {"name": "Pair", "children": [{"instance": "leaf"}, {"instance": "leaf"}]}})"},
+         {"loop", R"({"object": {"name": "Loop", "children": [{"instance": "loop"}]}})"}});
     TestWorld w(content.path());
     EXPECT_NE(Refusal(w, R"({"objects": [{"instance": "loop"}]})"), "");
     EXPECT_EQ(Refusal(w, R"({"objects": [{"instance": "pair"}, {"instance": "pair", "name": "Pair2"}]})"), "");
@@ -165,7 +166,8 @@ TEST(HostileScenes, NumbersOutOfRangeAreRefusedNamingFileObjectAndField) {
     TestWorld w;
     EXPECT_EQ(Refusal(w, grenades("2147483647")), "");
     EXPECT_EQ(w.Find("Bolsa")->GetComponent<MunicaoGN>()->granadas, 2147483647);
-    EXPECT_EQ(Refusal(w, R"({"objects": [{"name": "B2", "components": [{"type": "MunicaoGN", "granadas": 3.0}]}]})"), "");
+    EXPECT_EQ(Refusal(w, R"({"objects": [{"name": "B2", "components": [{"type": "MunicaoGN", "granadas": 3.0}]}]})"),
+              "");
     EXPECT_EQ(w.Find("B2")->GetComponent<MunicaoGN>()->granadas, 3);
     EXPECT_EQ(Refusal(w, placed("position", "[1000000, -1000000, 0.5]")), "");
     EXPECT_EQ(w.Find("Jogador")->transform().position(), Vector3(1e6f, -1e6f, 0.5f));

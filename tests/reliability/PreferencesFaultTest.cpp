@@ -2,7 +2,6 @@
 // dying mid-write, leaves the old file or the new one; a value of the wrong type or outside
 // what the menu can show gives that key's default and a warning.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -145,8 +144,8 @@ struct KeyCase {
 TEST(PreferencesFaults, EachBadKeyFallsBackToItsOwnDefault) {
     const KeyCase cases[] = {
         // every key good: all kept, nothing said
-        {R"({"TextureQuality": 3, "AnisotropicFiltering": 2, "AntiAliasing": 2, "Scrollbar": 0.7, "Outfits": 4})", "", 3,
-         2, 2, 4, 0.7f},
+        {R"({"TextureQuality": 3, "AnisotropicFiltering": 2, "AntiAliasing": 2, "Scrollbar": 0.7, "Outfits": 4})", "",
+         3, 2, 2, 4, 0.7f},
         // wrong types
         {R"({"TextureQuality": "alta", "AnisotropicFiltering": 1, "AntiAliasing": 1, "Scrollbar": 0.5, "Outfits": 1})",
          "'TextureQuality' não é inteira", 0, 1, 1, 1, 0.5f},

@@ -2,7 +2,6 @@
 // hand edit broke. The game starts on the defaults without hanging or writing over what is not
 // its file, shows the warning, and a save keeps every setting that could be read.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,7 +72,8 @@ TEST(PrefsFiles, WhatIsNotARegularFileIsRefusedOnceAndLeftAsItWas) {
 TEST(PrefsFiles, AnUnreadableStoreIsShownAsAWarningAtStart) {
     const fs::path p = Fresh("overflow.json");
     std::ofstream(p) << R"({"TextureQuality": 2, "Scrollbar": 1e400, "Outfits": 3})";
-    const game_process::Ended e = game_process::Run({"--headless", "--mute", "--frames", "3", "--prefs", p.string()}, 60);
+    const game_process::Ended e =
+        game_process::Run({"--headless", "--mute", "--frames", "3", "--prefs", p.string()}, 60);
     ASSERT_EQ(e.status, 0) << e.output;
     EXPECT_TRUE(e.Says("[warning] preferências ilegíveis em " + p.string())) << e.output;
 }
@@ -116,13 +116,14 @@ TEST(PrefsFiles, ASaveAfterABadValueKeepsEveryGoodSettingAndTheOldFileBeside) {
         {"a number no float holds",
          R"({"TextureQuality": 2, "AnisotropicFiltering": 1, "Scrollbar": 1e400, "AntiAliasing": 1, "Outfits": 3})",
          true, 0.2f},
-        {"a trailing comma", R"({"TextureQuality": 2, "AnisotropicFiltering": 1, "AntiAliasing": 1, "Outfits": 3, "Scrollbar": 0.6,})",
+        {"a trailing comma",
+         R"({"TextureQuality": 2, "AnisotropicFiltering": 1, "AntiAliasing": 1, "Outfits": 3, "Scrollbar": 0.6,})",
          true, 0.6f},
         {"a value of the wrong kind",
-         R"({"TextureQuality": 2, "AnisotropicFiltering": 1, "AntiAliasing": 1, "Scrollbar": [0.5], "Outfits": 3})", true,
-         0.2f},
-        {"a file cut short", R"({"TextureQuality": 2, "AnisotropicFiltering": 1, "AntiAliasing": 1, "Outfits": 3, "Scrol)",
+         R"({"TextureQuality": 2, "AnisotropicFiltering": 1, "AntiAliasing": 1, "Scrollbar": [0.5], "Outfits": 3})",
          true, 0.2f},
+        {"a file cut short",
+         R"({"TextureQuality": 2, "AnisotropicFiltering": 1, "AntiAliasing": 1, "Outfits": 3, "Scrol)", true, 0.2f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

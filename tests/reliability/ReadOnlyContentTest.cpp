@@ -1,7 +1,6 @@
 // The game played from content it may only read, as a phone's packaged assets are: the scripted
 // player's whole run from a read-only copy of content/, watched for any write into it.
 #include <gtest/gtest.h>
-
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -88,9 +87,9 @@ TEST(ReadOnlyContent, TheScriptedPlayerPlaysThroughWithNothingWrittenIntoTheCont
             if (f.is_directory()) fs::permissions(f.path(), x);
         fs::permissions(content, x);
         (void)watch.Events();  // the changes of rights just made
-        e = game_process::Run({"--headless", "--autoplay", "600", "--mute", "--content", content.string(), "--prefs",
-                               prefs.string()},
-                              300, {{"ALDEIA_CONTENT", ""}});
+        e = game_process::Run(
+            {"--headless", "--autoplay", "600", "--mute", "--content", content.string(), "--prefs", prefs.string()},
+            300, {{"ALDEIA_CONTENT", ""}});
         writes = watch.Events();
     }
     fs::permissions(content, fs::perms::owner_all);

@@ -2,7 +2,6 @@
 // stays where the first left it, the class-wide values and the carried-data holder cross every
 // restart untouched, and everything else comes back as the scene data has it.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <fstream>

@@ -3,7 +3,6 @@
 // stay bounded; under the sanitizers (scripts/soak.sh) nothing leaks and nothing is called after
 // it was destroyed. A few minutes here; ALDEIA_SOAK_MINUTES sets the length.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,7 +39,8 @@ TEST(Soak, CountsStayBoundedMinuteAfterMinute) {
 
     constexpr float dt = 1.0f / 30.0f;
     std::vector<Row> rows;
-    std::printf("minute objects behaviours routines invokes destroys subscribers kills pickups grenades restarts rss_kb\n");
+    std::printf(
+        "minute objects behaviours routines invokes destroys subscribers kills pickups grenades restarts rss_kb\n");
     for (int m = 1; m <= minutes; ++m) {
         // The peak within the minute, sampled each game second.
         World::Counts peak{};

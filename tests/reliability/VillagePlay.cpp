@@ -19,8 +19,8 @@ namespace {
 constexpr double kCycle = 20.0;  // seconds of game time the script repeats over
 
 // Game time of each action within a cycle, in order.
-constexpr double kActions[] = {0.0, 2.0, 4.0, 4.3, 4.9, 5.5, 6.1, 6.7, 7.3, 8.0, 8.3, 9.0, 10.0, 10.6,
-                               11.0, 11.9, 12.4, 12.8, 13.2, 14.0, 15.0, 16.0, 16.5, 17.5, 18.0, 19.5};
+constexpr double kActions[] = {0.0,  2.0,  4.0,  4.3,  4.9,  5.5,  6.1,  6.7,  7.3,  8.0,  8.3,  9.0,  10.0,
+                               10.6, 11.0, 11.9, 12.4, 12.8, 13.2, 14.0, 15.0, 16.0, 16.5, 17.5, 18.0, 19.5};
 constexpr int kActionCount = sizeof(kActions) / sizeof(kActions[0]);
 
 // Health of a villager of either kind.
@@ -30,8 +30,7 @@ int VidaDe(SceneObject& v) {
     return 0;
 }
 
-const char* const kPickUps[] = {"erva_verde", "pacote_granada1", "pacote_granada2", "pacote_granada3",
-                                "caixa_pistola"};
+const char* const kPickUps[] = {"erva_verde", "pacote_granada1", "pacote_granada2", "pacote_granada3", "caixa_pistola"};
 
 }  // namespace
 
@@ -242,7 +241,8 @@ void VillagePlay::FaceNearest() {
 void VillagePlay::Refill() {
     // Enough to keep every weapon in play for the whole run.
     for (const char* s : {"Sistemas/Granadas1", "Sistemas/Granadas2", "Sistemas/Granadas3"})
-        if (SceneObject* o = w.Find(s)) o->GetComponent<MunicaoGN>()->granadas = std::max(1, o->GetComponent<MunicaoGN>()->granadas);
+        if (SceneObject* o = w.Find(s))
+            o->GetComponent<MunicaoGN>()->granadas = std::max(1, o->GetComponent<MunicaoGN>()->granadas);
 }
 
 void VillagePlay::KeepVillagers() {

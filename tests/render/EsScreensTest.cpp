@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -114,8 +114,8 @@ ScreenRun Play(bool es) {
 }
 
 struct Difference {
-    double mean = 0;        // mean absolute difference of a channel, 0-255
-    double farShare = 0;    // share of pixels with a channel more than 24 apart
+    double mean = 0;      // mean absolute difference of a channel, 0-255
+    double farShare = 0;  // share of pixels with a channel more than 24 apart
 };
 
 Difference Compare(const TexturePixels& a, const TexturePixels& b) {

@@ -32,7 +32,9 @@ protected:
         for (size_t i = 0; i < of.size(); ++i) {
             const auto a = key(c), b = key(of[i]);
             float d = 0;
-            for (int k = 0; k < 4; ++k) d += (a[static_cast<size_t>(k)] - b[static_cast<size_t>(k)]) * (a[static_cast<size_t>(k)] - b[static_cast<size_t>(k)]);
+            for (int k = 0; k < 4; ++k)
+                d += (a[static_cast<size_t>(k)] - b[static_cast<size_t>(k)]) *
+                     (a[static_cast<size_t>(k)] - b[static_cast<size_t>(k)]);
             if (d < bestD) bestD = d, best = static_cast<int>(i);
         }
         return best;
@@ -43,14 +45,19 @@ TEST_F(FigureFrameTest, AVillagerShowsSkinShirtAndTrousersWhereItsJointsStand) {
     SetUpStage();
     // A villager of the straw-hatted, rolled-sleeves kind whose clothes differ from its skin.
     uint32_t seed = 1;
-    auto apart = [](Color a, Color b) { return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) > 0.25f; };
+    auto apart = [](Color a, Color b) {
+        return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) > 0.25f;
+    };
     for (;; ++seed) {
         const FigureLook l = FigureMeshes::Villager(seed);
-        if (FigureMeshes::VillagerKind(seed) == 0 && apart(l.skin, l.shirt) && apart(l.shirt, l.pants) && apart(l.skin, l.pants)) break;
+        if (FigureMeshes::VillagerKind(seed) == 0 && apart(l.skin, l.shirt) && apart(l.shirt, l.pants) &&
+            apart(l.skin, l.pants))
+            break;
         ASSERT_LT(seed, 5000u);
     }
     world_->AddObjects(R"({"objects": [{"name": "Aldeao", "position": [0.5, 0, 0], "rotation": [0, 20, 0],
-        "components": [{"type": "Rig", "look": "villager", "seed": )" + std::to_string(seed) + "}]}]}");
+        "components": [{"type": "Rig", "look": "villager", "seed": )" +
+                       std::to_string(seed) + "}]}]}");
     SceneObject* v = world_->Find("Aldeao");
     ASSERT_NE(v, nullptr);
     // The villager stands turned and to the right, and raises its right arm: drawn on the GPU,
@@ -83,7 +90,8 @@ TEST_F(FigureFrameTest, AVillagerShowsSkinShirtAndTrousersWhereItsJointsStand) {
     // Nothing joins the hand held out to the thigh it hung beside.
     const Vector3 hand = at("Hips/Spine/Chest/ArmR/ForearmR/HandR", {}), thigh = at("Hips/LegR", {0.09f, -0.05f, 0});
     for (float t : {0.25f, 0.4f, 0.55f, 0.7f})
-        EXPECT_EQ(Nearest(Seen(px, Vector3::Lerp(hand, thigh, t)), regions), 3) << "skin stretched from the hand, " << t;
+        EXPECT_EQ(Nearest(Seen(px, Vector3::Lerp(hand, thigh, t)), regions), 3)
+            << "skin stretched from the hand, " << t;
     // A part shows its colour at its place, give or take two pixels (a hand is a few wide).
     for (const Probe& p : probes) {
         const Vector3 sp = world_->Find("Cam")->GetComponent<Camera>()->WorldToScreenPoint(p.where);

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <set>
-
-#include <gtest/gtest.h>
 
 #include "engine/animation/RigBuilder.h"
 #include "engine/render/FigureMesh.h"

@@ -12,10 +12,12 @@ const FontAtlas& Font() {
 int Ink(const GlyphQuad& g) {
     const FontAtlas& f = Font();
     int x0 = static_cast<int>(g.u0 * f.width()), x1 = static_cast<int>(g.u1 * f.width());
-    int y0 = static_cast<int>(std::min(g.v0, g.v1) * f.height()), y1 = static_cast<int>(std::max(g.v0, g.v1) * f.height());
+    int y0 = static_cast<int>(std::min(g.v0, g.v1) * f.height()),
+        y1 = static_cast<int>(std::max(g.v0, g.v1) * f.height());
     int ink = 0;
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) ink += f.coverage()[static_cast<size_t>(y) * f.width() + static_cast<size_t>(x)] > 64;
+        for (int x = x0; x < x1; ++x)
+            ink += f.coverage()[static_cast<size_t>(y) * f.width() + static_cast<size_t>(x)] > 64;
     return ink;
 }
 }  // namespace
@@ -75,9 +77,9 @@ TEST(FontAtlas, WrapBreaksAtTheSameSpacesIntoAKeptList) {
         std::vector<std::string> lines;
     } cases[] = {
         {"aa aa aa", {"aa aa", "aa"}},
-        {" aa", {"aa"}},               // a space before the first word is dropped
-        {"aa  aa", {"aa ", "aa"}},      // the second space stays at the end of the line
-        {"aa\n\naa", {"aa", "", "aa"}}, // an empty paragraph is an empty line
+        {" aa", {"aa"}},                 // a space before the first word is dropped
+        {"aa  aa", {"aa ", "aa"}},       // the second space stays at the end of the line
+        {"aa\n\naa", {"aa", "", "aa"}},  // an empty paragraph is an empty line
         {"", {""}},
         {"aaaaaaa aa", {"aaaaaaa", "aa"}},
     };

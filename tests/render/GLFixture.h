@@ -1,10 +1,10 @@
 #pragma once
 // A hidden window with a GL context (SDL's offscreen driver when no display is named), and
 // a headless test world that draws into it.
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <memory>
-
-#include <gtest/gtest.h>
 
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screenshot.h"
@@ -25,7 +25,8 @@ protected:
         window_->MakeCurrent();
         world_ = std::make_unique<TestWorld>();
         world_->world().input().SetScreenSize(kW, kH);
-        render_ = static_cast<RenderSystem*>(&world_->world().AddSystem(std::make_unique<RenderSystem>(world_->world()), 900));
+        render_ = static_cast<RenderSystem*>(
+            &world_->world().AddSystem(std::make_unique<RenderSystem>(world_->world()), 900));
     }
     void TearDown() override { world_.reset(); }
 
@@ -36,7 +37,8 @@ protected:
     }
     // The pixel at (x, y), origin bottom left.
     static Color At(const TexturePixels& px, int x, int y) {
-        const uint8_t* p = &px.rgba[(static_cast<size_t>(y) * static_cast<size_t>(px.width) + static_cast<size_t>(x)) * 4];
+        const uint8_t* p =
+            &px.rgba[(static_cast<size_t>(y) * static_cast<size_t>(px.width) + static_cast<size_t>(x)) * 4];
         return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1};
     }
 

@@ -86,7 +86,8 @@ TEST_F(RenderFrameTest, SameLookBatchesIntoOneDrawAndWhatIsOffScreenIsCulled) {
         r.material().texture = i % 2 ? "planks" : "stone";
         r.material().color = {0.1f * static_cast<float>(i % 7), 0.5f, 0.5f, 1};  // colour never splits a batch
     }
-    for (int i = 0; i < 40; ++i) world_->Add<MeshRenderer>(world_->Create("Behind", {0, 0, -5.0f - static_cast<float>(i)}));
+    for (int i = 0; i < 40; ++i)
+        world_->Add<MeshRenderer>(world_->Create("Behind", {0, 0, -5.0f - static_cast<float>(i)}));
     world_->Add<MeshRenderer>(world_->Create("Beyond the fog", {0, 0, 150}));
     Frame();
     const RenderStats& s = render_->scene()->stats();
@@ -117,8 +118,10 @@ TEST_F(RenderFrameTest, PointLightsLightWhatIsInTheirReachWhetherPerPixelOrPerVe
     for (int i = 0; i < 6; ++i) {
         float x = -10.0f + 4.0f * static_cast<float>(i);
         float r = At(px, ScreenX(x, 15, kW), kH / 2).r;
-        if (i < 5) EXPECT_GT(r, 0.3f) << "cube " << i;
-        else EXPECT_LT(r, 0.02f) << "cube " << i;
+        if (i < 5)
+            EXPECT_GT(r, 0.3f) << "cube " << i;
+        else
+            EXPECT_LT(r, 0.02f) << "cube " << i;
     }
 }
 
@@ -177,7 +180,8 @@ TEST_F(RenderFrameTest, TheMoonCastsShadowsWhenItsLightAsks) {
     }
     // In the shadow, beside the box away from the moon.
     Vector3 sp = cam->WorldToScreenPoint({1.0f, 0, 0});
-    EXPECT_LT(At(on, static_cast<int>(sp.x), static_cast<int>(sp.y)).r, At(off, static_cast<int>(sp.x), static_cast<int>(sp.y)).r - 0.2f);
+    EXPECT_LT(At(on, static_cast<int>(sp.x), static_cast<int>(sp.y)).r,
+              At(off, static_cast<int>(sp.x), static_cast<int>(sp.y)).r - 0.2f);
 }
 
 TEST_F(RenderFrameTest, FogTurnsFarThingsToTheFogColour) {

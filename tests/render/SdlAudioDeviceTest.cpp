@@ -1,10 +1,9 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-
-#include <SDL.h>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/sdl/SdlAudioDevice.h"

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "engine/sdl/SdlInput.h"
 
@@ -90,7 +89,8 @@ TEST(SdlInput, FingersGetSmallIdsPhasesAndPixelPositionsFromTheBottomLeft) {
 
 TEST(SdlInput, ATapWithinOneFrameShowsItsPressThenItsLift) {
     Frames f;
-    f.Next(Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f), Finger(SDL_FINGERMOTION, 1, 0.52f, 0.5f), Finger(SDL_FINGERUP, 1, 0.52f, 0.5f));
+    f.Next(Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f), Finger(SDL_FINGERMOTION, 1, 0.52f, 0.5f),
+           Finger(SDL_FINGERUP, 1, 0.52f, 0.5f));
     ASSERT_EQ(f.state.touchCount(), 1);
     EXPECT_EQ(f.Get(0)->phase, TouchPhase::Began);
     f.Next();
@@ -114,7 +114,8 @@ TEST(SdlInput, TheMouseIsOneFingerAndEventsMadeFromTheOtherDeviceAreIgnored) {
     // Moving without the button held is no drag; a mouse made from a touch is not the mouse.
     SDL_Event fromTouch = Mouse(SDL_MOUSEBUTTONDOWN, 500, 100);
     fromTouch.button.which = SDL_TOUCH_MOUSEID;
-    f.Next(Mouse(SDL_MOUSEMOTION, 300, 300, false), fromTouch, Finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f, SDL_MOUSE_TOUCHID));
+    f.Next(Mouse(SDL_MOUSEMOTION, 300, 300, false), fromTouch,
+           Finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f, SDL_MOUSE_TOUCHID));
     EXPECT_EQ(f.state.touchCount(), 1);
     EXPECT_EQ(f.Get(0)->phase, TouchPhase::Stationary);
     f.Next(Mouse(SDL_MOUSEBUTTONUP, 110, 400));
@@ -128,7 +129,7 @@ TEST(SdlInput, ShiftLeavesTheMouseFingerDownSoASecondOneCanDrag) {
     f.Next(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT), Mouse(SDL_MOUSEBUTTONUP, 130, 380));
     ASSERT_EQ(f.state.touchCount(), 1);
     EXPECT_EQ(f.Get(0)->phase, TouchPhase::Stationary);  // still held where it was
-    f.Next(Mouse(SDL_MOUSEBUTTONDOWN, 800, 200));           // the look drag
+    f.Next(Mouse(SDL_MOUSEBUTTONDOWN, 800, 200));        // the look drag
     ASSERT_EQ(f.state.touchCount(), 2);
     EXPECT_EQ(f.Get(1)->phase, TouchPhase::Began);
     f.Next(Mouse(SDL_MOUSEMOTION, 850, 200));
@@ -161,9 +162,15 @@ TEST(SdlInput, KeysGoDownOnceAndComeUpWhenTheWindowLosesFocus) {
     struct Case {
         SDL_Scancode sc;
         Key key;
-    } cases[] = {{SDL_SCANCODE_A, Key::A},         {SDL_SCANCODE_Z, Key::Z},     {SDL_SCANCODE_1, Key::Num1},
-                 {SDL_SCANCODE_9, Key::Num9},      {SDL_SCANCODE_0, Key::Num0},  {SDL_SCANCODE_ESCAPE, Key::Escape},
-                 {SDL_SCANCODE_AC_BACK, Key::Escape}, {SDL_SCANCODE_LSHIFT, Key::LeftShift}, {SDL_SCANCODE_F12, Key::F12},
+    } cases[] = {{SDL_SCANCODE_A, Key::A},
+                 {SDL_SCANCODE_Z, Key::Z},
+                 {SDL_SCANCODE_1, Key::Num1},
+                 {SDL_SCANCODE_9, Key::Num9},
+                 {SDL_SCANCODE_0, Key::Num0},
+                 {SDL_SCANCODE_ESCAPE, Key::Escape},
+                 {SDL_SCANCODE_AC_BACK, Key::Escape},
+                 {SDL_SCANCODE_LSHIFT, Key::LeftShift},
+                 {SDL_SCANCODE_F12, Key::F12},
                  {SDL_SCANCODE_KP_9, Key::None}};
     for (const Case& c : cases) EXPECT_EQ(SdlInput::KeyOf(c.sc), c.key) << c.sc;
 }

@@ -59,7 +59,8 @@ protected:
                                   std::to_string(at.y) + "," + std::to_string(at.z) + R"(], "rotation": [)" +
                                   std::to_string(e.x) + "," + std::to_string(e.y) + "," + std::to_string(e.z) +
                                   R"(], "scale": [4, 4, 0.3], "components": [
-                {"type": "BoxCollider"}, {"type": "MeshRenderer", "mesh": "Cube", "texture": ")" + texture + R"("}]}]})",
+                {"type": "BoxCollider"}, {"type": "MeshRenderer", "mesh": "Cube", "texture": ")" +
+                                  texture + R"("}]}]})",
                               "test wall");
     }
     // The one-shot effects alive now, of one kind.
@@ -138,9 +139,8 @@ TEST_F(ShotEffectsTest, AShotVillagerBleedsWhereTheRayMeetsHimAndStainsTheGround
     aldrok->transform().SetPosition(at);
     w.StepFor(0.2f);
     std::vector<RaycastHit> hits = Physics::RaycastAll(muzzle.position(), muzzle.forward(), Laser::distancia + 0.1f);
-    const auto zone = std::find_if(hits.begin(), hits.end(), [](const RaycastHit& h) {
-        return h.collider->gameObject().CompareTag("inimigo");
-    });
+    const auto zone = std::find_if(hits.begin(), hits.end(),
+                                   [](const RaycastHit& h) { return h.collider->gameObject().CompareTag("inimigo"); });
     ASSERT_NE(zone, hits.end()) << "the laser does not reach the villager";
     EXPECT_EQ(TiroEfeitos::ImpactoDe(*zone->collider), ParticleKind::Blood);
 

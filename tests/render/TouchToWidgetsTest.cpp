@@ -1,8 +1,7 @@
 // SDL's finger events all the way to the widgets: the joystick held by one finger while
 // another presses a button, the way a player walks and aims at once.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "engine/sdl/SdlInput.h"
 #include "platform/UI.h"

@@ -12,9 +12,10 @@ class UiShapesTest : public GLFixture {
 protected:
     // One widget alone on a canvas of the screen's own pixels; returns its box on the screen.
     Rect Show(const std::string& widget, Vector2 size) {
-        world_->AddObjects(R"({"objects": [{"name": "HUD", "components": [{"type": "Canvas", "referenceResolution": [640, 360]}],
+        world_->AddObjects(
+            R"({"objects": [{"name": "HUD", "components": [{"type": "Canvas", "referenceResolution": [640, 360]}],
           "children": [{"name": "W", "components": [{"type": "UIRect", "anchoredPosition": [0, 0], "sizeDelta": [)" +
-                           std::to_string(size.x) + "," + std::to_string(size.y) + "]}, " + widget + "]}]}]}");
+            std::to_string(size.x) + "," + std::to_string(size.y) + "]}, " + widget + "]}]}]}");
         world_->Step();
         return ScreenRectOf(*world_->Find("HUD/W"));
     }
@@ -62,21 +63,23 @@ TEST_F(UiShapesTest, PlatesStayInTheirBoxWithSoftEdges) {
     for (const Case& c : cases) {
         world_ = std::make_unique<TestWorld>();
         world_->world().input().SetScreenSize(kW, kH);
-        render_ = static_cast<RenderSystem*>(&world_->world().AddSystem(std::make_unique<RenderSystem>(world_->world()), 900));
+        render_ = static_cast<RenderSystem*>(
+            &world_->world().AddSystem(std::make_unique<RenderSystem>(world_->world()), 900));
         const Rect box = Show(c.widget, c.size);
         const TexturePixels px = Frame();
         const Census n = Count(px, box, background, c.spill);
         EXPECT_EQ(n.outside, 0) << c.what;
         EXPECT_GT(n.soft, 0) << c.what;
-        EXPECT_GT(Lum(px, static_cast<int>(box.center().x), static_cast<int>(box.center().y)) - background, 0.2f) << c.what;
+        EXPECT_GT(Lum(px, static_cast<int>(box.center().x), static_cast<int>(box.center().y)) - background, 0.2f)
+            << c.what;
         // Round ends: the box's corner pixel stays dark.
         EXPECT_LT(Lum(px, static_cast<int>(box.x + 1), static_cast<int>(box.y + 1)) - background, 0.1f) << c.what;
     }
 }
 
 TEST_F(UiShapesTest, ABarFilledHalfwayIsLitOnItsLeftHalfOnly) {
-    const Rect box = Show(R"({"type": "Image", "sprite": "rounded", "imageType": 1, "fillMethod": 0, "fillAmount": 0.5})",
-                          {300, 30});
+    const Rect box = Show(
+        R"({"type": "Image", "sprite": "rounded", "imageType": 1, "fillMethod": 0, "fillAmount": 0.5})", {300, 30});
     const TexturePixels px = Frame();
     const int y = static_cast<int>(box.center().y);
     EXPECT_GT(Lum(px, static_cast<int>(box.x + box.width * 0.25f), y), 0.85f);
@@ -87,8 +90,8 @@ TEST_F(UiShapesTest, ABarFilledHalfwayIsLitOnItsLeftHalfOnly) {
 // An icon is drawn light on a dark plate: the crosshair's centre dot and its right arm are lit,
 // the gap between dot and ring is not; the same button with no icon is dark all through.
 TEST_F(UiShapesTest, TheAimButtonShowsItsCrosshair) {
-    const Rect box = Show(R"({"type": "Button", "sprite": "disc", "icon": "mira", "color": [0.1, 0.1, 0.1, 0.6]})",
-                          {200, 200});
+    const Rect box =
+        Show(R"({"type": "Button", "sprite": "disc", "icon": "mira", "color": [0.1, 0.1, 0.1, 0.6]})", {200, 200});
     const TexturePixels px = Frame();
     const Vector2 c = box.center();
     const float half = 200 * 0.6f * 0.5f;  // an unlabelled icon takes 0.6 of the button

@@ -1,19 +1,19 @@
 // Saving and continuing: the file's checks and backup, the writer's order, a played village (and
 // its case) saved and continued in a new world, the menu's "Carregar jogo", the pause screen's
 // "Sair" and game over's retry, and saves killed mid-write.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #include "autoplay/Autoplay.h"
 #include "combat/MunicaoGN.h"
@@ -24,20 +24,20 @@
 #include "engine/save/SaveFile.h"
 #include "engine/save/SaveSystem.h"
 #include "engine/save/SaveWriter.h"
+#include "inventory/Item.h"
+#include "inventory/Maleta.h"
 #include "menus/Menu.h"
 #include "menus/TempDataManager.h"
+#include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/Camera.h"
+#include "platform/Services.h"
 #include "platform/UI.h"
 #include "player/Cam.h"
 #include "player/PlayerController.h"
 #include "player/VidaJogador.h"
 #include "support/ClassWide.h"
 #include "support/TestWorld.h"
-#include "inventory/Item.h"
-#include "inventory/Maleta.h"
-#include "platform/Animator.h"
-#include "platform/Services.h"
 #include "world/CaixaDeBalas.h"
 #include "world/PickUp.h"
 #include "world/Quebraveis.h"
@@ -51,9 +51,8 @@ namespace {
 struct Folder {
     fs::path dir;
     Folder() {
-        dir = fs::temp_directory_path() /
-              ("aldeia_save_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("aldeia_save_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -174,9 +173,9 @@ struct Moment {
     std::vector<std::string> caseSlotsTaken;
     int kills = 0;
     bool wave1 = false, wave2 = false;
-    std::map<std::string, bool> pickUps;              // path -> there and active
+    std::map<std::string, bool> pickUps;                 // path -> there and active
     std::map<std::string, std::pair<int, bool>> crates;  // path -> health, broken
-    std::map<std::string, bool> activeParts;          // doors' leaves and pieces
+    std::map<std::string, bool> activeParts;             // doors' leaves and pieces
     struct Enemy {
         bool active;
         Vector3 at;
@@ -431,9 +430,10 @@ TEST_F(ContinueTest, TheCaseContinuesWithItsItemsWhereTheyLay) {
         a.KeyPress(Key::Space);
         a.Step();
         saved = CaseLayout(a);
-        ASSERT_NE(std::find_if(saved.begin(), saved.end(),
-                               [](const std::string& l) { return l.rfind("Erva (", 0) == 0 && l.ends_with(" virado"); }),
-                  saved.end())
+        ASSERT_NE(
+            std::find_if(saved.begin(), saved.end(),
+                         [](const std::string& l) { return l.rfind("Erva (", 0) == 0 && l.ends_with(" virado"); }),
+            saved.end())
             << "the herb went in turned: " << ::testing::PrintToString(saved);
         ASSERT_EQ(CaseCells(a), "##########/##########/##########/##########/##########/##########/");
         SaveGame::Checkpoint("maleta");
@@ -643,8 +643,9 @@ TEST(SaveKillTest, AKilledGameAlwaysLeavesASaveNoOlderThanItsLastCheckpoint) {
         ::close(fds[0]);
         ASSERT_TRUE(WIFSIGNALED(status));
 
-        auto loaded = SaveFile::Load(f.save(), [&](const json& g, std::string& why) { return Saves(w).Check(g, why); },
-                                     [](const std::string&) {});
+        auto loaded = SaveFile::Load(
+            f.save(), [&](const json& g, std::string& why) { return Saves(w).Check(g, why); },
+            [](const std::string&) {});
         ASSERT_TRUE(loaded) << "kill " << k;
         const long long got = loaded->game["sequencia"].get<long long>();
         EXPECT_GE(got, last) << "kill " << k << ": the save is older than the last checkpoint";

@@ -20,12 +20,30 @@ struct ClassWide {
 
     static ClassWide Now() {
         using P = PlayerController;
-        return {P::paraMovimento, P::mira,      P::miraF,          P::ataque,        P::ataqueF,  P::recarga,
-                P::correr,        P::interagir, P::chute,          P::rotaciona,     P::horizontalMove,
-                P::verticalMove,  Cam::_xInput, Cam::_yInput,      Laser::distancia, Motoserra::colidindo,
-                PausarTempo::TempoScala,        Aldroks::ativaSomForasteiro, Aldroks::ativaSomCombate,
-                Aldroks::ativaPerseguirTodos,   Aldroks::paraAtaqueTodos, AldrokMotoserra::todosAldroksPerseguir,
-                Aldroks::proximoSomAtras,       TempDataManager::instance.get()};
+        return {P::paraMovimento,
+                P::mira,
+                P::miraF,
+                P::ataque,
+                P::ataqueF,
+                P::recarga,
+                P::correr,
+                P::interagir,
+                P::chute,
+                P::rotaciona,
+                P::horizontalMove,
+                P::verticalMove,
+                Cam::_xInput,
+                Cam::_yInput,
+                Laser::distancia,
+                Motoserra::colidindo,
+                PausarTempo::TempoScala,
+                Aldroks::ativaSomForasteiro,
+                Aldroks::ativaSomCombate,
+                Aldroks::ativaPerseguirTodos,
+                Aldroks::paraAtaqueTodos,
+                AldrokMotoserra::todosAldroksPerseguir,
+                Aldroks::proximoSomAtras,
+                TempDataManager::instance.get()};
     }
     // Values no frame of the game would leave, different each restart.
     static void Mark(int i) {

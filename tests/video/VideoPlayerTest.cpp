@@ -13,7 +13,8 @@ protected:
         ASSERT_NE(videos, nullptr);
         videos->DefineClip("cartao", VideoSystem::ParseClip(R"({"slides": [
             {"start": 0, "duration": 1, "title": "Um", "fade": 0.5},
-            {"start": 1.5, "duration": 0.5, "title": "Dois", "fade": 0}]})", "cartao.json"));
+            {"start": 1.5, "duration": 0.5, "title": "Dois", "fade": 0}]})",
+                                                            "cartao.json"));
         player = &w.Add<VideoPlayer>(w.Create("Video"));
         player->clip = "cartao";
     }

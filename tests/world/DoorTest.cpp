@@ -41,7 +41,9 @@ protected:
         enemyMarker = &Marker("enemyMarker", "inimigos_portas", {-50, 0, 0});
         w.Step();
     }
-    [[nodiscard]] float LeafAngle() const { return Quaternion::Angle(leaf->transform().localRotation(), Quaternion::identity()); }
+    [[nodiscard]] float LeafAngle() const {
+        return Quaternion::Angle(leaf->transform().localRotation(), Quaternion::identity());
+    }
 };
 
 TEST_F(HingedDoorTest, KickButtonWorksOnlyInsideTheVolume) {

@@ -207,9 +207,7 @@ protected:
         return q;
     }
     std::map<std::string, SceneObject*> templates;
-    [[nodiscard]] int Clones(const std::string& drop) {
-        return CountClones(drop + "_template");
-    }
+    [[nodiscard]] int Clones(const std::string& drop) { return CountClones(drop + "_template"); }
 };
 
 TEST_F(BreakableTest, FirstFixedDropInOrderWinsAndTheCrateBreaksOnce) {

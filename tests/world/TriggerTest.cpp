@@ -1,4 +1,9 @@
+#include "enemies/AldrokMotoserra.h"
+#include "enemies/Aldroks.h"
 #include "menus/TempDataManager.h"
+#include "platform/Animator.h"
+#include "platform/Audio.h"
+#include "platform/Navigation.h"
 #include "player/Cam.h"
 #include "player/GlobalPlayerInput.h"
 #include "player/PlayerController.h"
@@ -6,11 +11,6 @@
 #include "world/AtivarCenaMotoss.h"
 #include "world/GlobalEventTrigger.h"
 #include "world/WorldFixture.h"
-#include "enemies/AldrokMotoserra.h"
-#include "enemies/Aldroks.h"
-#include "platform/Animator.h"
-#include "platform/Audio.h"
-#include "platform/Navigation.h"
 
 struct WorldTestAccess {
     static bool Entered(const AtivarCenaMotoss& a) { return a.entrouColisor; }
@@ -134,8 +134,10 @@ TEST_F(FreezeTest, FreezeStopsThePlayerAndEnemiesSkippingDestroyedOnesAndResumeU
         SceneObject& e = w.Create("enemy" + std::to_string(i));
         enemies.push_back(&w.Add<Animator>(e));
         // Bare enemies: switched on only for the freeze itself, so their own frames never run.
-        if (i < 2) w.Add<Aldroks>(e).SetEnabled(false);
-        else w.Add<AldrokMotoserra>(e).SetEnabled(false);
+        if (i < 2)
+            w.Add<Aldroks>(e).SetEnabled(false);
+        else
+            w.Add<AldrokMotoserra>(e).SetEnabled(false);
         w.Add<NavMeshAgent>(e);
     }
     SceneObject& f = w.Create("freeze");

@@ -1,16 +1,15 @@
 #include "engine/animation/AnimationSystem.h"
 
-#include "engine/animation/RigBuilder.h"
-#include "engine/render/FigureMesh.h"
-#include "platform/Rig.h"
-
 #include <fstream>
 #include <sstream>
 
 #include "engine/ContentFiles.h"
 #include "engine/SceneBuilder.h"
 #include "engine/animation/ControllerLoader.h"
+#include "engine/animation/RigBuilder.h"
 #include "engine/animation/RigClips.h"
+#include "engine/render/FigureMesh.h"
+#include "platform/Rig.h"
 
 REGISTER_WORLD_SYSTEM(AnimationSystem, 700);
 
@@ -34,7 +33,8 @@ std::shared_ptr<const ControllerAsset> AnimationSystem::Controller(const std::st
     std::filesystem::path file = world_.config().contentDir / "animators" / (name + ".json");
     try {
         // Controller names come from scene data: they may only name a file of the folder.
-        if (!SceneBuilder::IsSafeName(name)) throw SceneDataError("animator controller \"" + name + "\": not a plain name");
+        if (!SceneBuilder::IsSafeName(name))
+            throw SceneDataError("animator controller \"" + name + "\": not a plain name");
         std::string text;
         if (!ReadFile(file, text)) throw SceneDataError(file.string() + ": cannot read animator controller");
         asset = ControllerLoader::Parse(text, file.string(), [this](const std::string& n) { return ReadLibrary(n); });
@@ -47,8 +47,7 @@ std::shared_ptr<const ControllerAsset> AnimationSystem::Controller(const std::st
 }
 
 void AnimationSystem::AddController(const std::string& name, const std::string& text) {
-    controllers_[name] =
-        ControllerLoader::Parse(text, name, [this](const std::string& n) { return ReadLibrary(n); });
+    controllers_[name] = ControllerLoader::Parse(text, name, [this](const std::string& n) { return ReadLibrary(n); });
 }
 
 void AnimationSystem::AddClipLibrary(const std::string& name, std::string text) { libraries_[name] = std::move(text); }

@@ -17,7 +17,8 @@ float Frac(float x) { return x - std::floor(x); }
 template <class T>
 size_t KeyAfter(const std::vector<Keyframe<T>>& keys, float t) {
     if (keys.size() > 8) {
-        auto it = std::upper_bound(keys.begin(), keys.end(), t, [](float x, const Keyframe<T>& k) { return x < k.time; });
+        auto it =
+            std::upper_bound(keys.begin(), keys.end(), t, [](float x, const Keyframe<T>& k) { return x < k.time; });
         return static_cast<size_t>(it - keys.begin());
     }
     size_t i = 1;
@@ -81,11 +82,11 @@ void AddWeighted(Quaternion& sum, Quaternion q, float w) {
 struct PoseScratch {
     std::vector<Vector3> accPos, layerPos;
     std::vector<Quaternion> accRot, layerRot;
-    std::vector<float> layerW;      // weight of the layer's states on each part
-    std::vector<uint32_t> posed;    // pose stamp per part: some layer posed it in this pose
+    std::vector<float> layerW;    // weight of the layer's states on each part
+    std::vector<uint32_t> posed;  // pose stamp per part: some layer posed it in this pose
     uint32_t poseNow = 0;
-    std::vector<int> touched;       // parts the layer's states pose
-    std::vector<uint32_t> stamp;    // layer stamp per part: `touched` without clearing
+    std::vector<int> touched;     // parts the layer's states pose
+    std::vector<uint32_t> stamp;  // layer stamp per part: `touched` without clearing
     uint32_t now = 0;
 
     void Fit(size_t n) {
@@ -189,9 +190,12 @@ int AnimatorRuntime::AddParam(int hash, ParamKind kind) {
 void AnimatorRuntime::WriteFloat(int index, float v) {
     Param& p = params_[static_cast<size_t>(index)];
     Param n = p;
-    if (p.kind == ParamKind::Float) n.f = v;
-    else if (p.kind == ParamKind::Int) n.i = static_cast<int>(v);
-    else n.i = v != 0.0f ? 1 : 0;
+    if (p.kind == ParamKind::Float)
+        n.f = v;
+    else if (p.kind == ParamKind::Int)
+        n.i = static_cast<int>(v);
+    else
+        n.i = v != 0.0f ? 1 : 0;
     // The rules write the same values frame after frame: only a real change is news.
     if (std::bit_cast<uint32_t>(n.f) != std::bit_cast<uint32_t>(p.f) || n.i != p.i) {
         p = n;
@@ -202,9 +206,12 @@ void AnimatorRuntime::WriteFloat(int index, float v) {
 void AnimatorRuntime::WriteInt(int index, int v) {
     Param& p = params_[static_cast<size_t>(index)];
     Param n = p;
-    if (p.kind == ParamKind::Float) n.f = static_cast<float>(v);
-    else if (p.kind == ParamKind::Int) n.i = v;
-    else n.i = v != 0 ? 1 : 0;
+    if (p.kind == ParamKind::Float)
+        n.f = static_cast<float>(v);
+    else if (p.kind == ParamKind::Int)
+        n.i = v;
+    else
+        n.i = v != 0 ? 1 : 0;
     if (std::bit_cast<uint32_t>(n.f) != std::bit_cast<uint32_t>(p.f) || n.i != p.i) {
         p = n;
         ++paramVersion_;
@@ -351,12 +358,24 @@ bool AnimatorRuntime::ConditionsHold(const Transition& t) const {
         float v = p.kind == ParamKind::Float ? p.f : static_cast<float>(p.i);
         bool ok = false;
         switch (c.op) {
-            case Condition::Op::If: ok = p.i != 0; break;
-            case Condition::Op::IfNot: ok = p.i == 0; break;
-            case Condition::Op::Greater: ok = v > c.threshold; break;
-            case Condition::Op::Less: ok = v < c.threshold; break;
-            case Condition::Op::Equals: ok = p.i == static_cast<int>(c.threshold); break;
-            case Condition::Op::NotEquals: ok = p.i != static_cast<int>(c.threshold); break;
+            case Condition::Op::If:
+                ok = p.i != 0;
+                break;
+            case Condition::Op::IfNot:
+                ok = p.i == 0;
+                break;
+            case Condition::Op::Greater:
+                ok = v > c.threshold;
+                break;
+            case Condition::Op::Less:
+                ok = v < c.threshold;
+                break;
+            case Condition::Op::Equals:
+                ok = p.i == static_cast<int>(c.threshold);
+                break;
+            case Condition::Op::NotEquals:
+                ok = p.i != static_cast<int>(c.threshold);
+                break;
         }
         if (!ok) return false;
     }
@@ -436,8 +455,8 @@ void AnimatorRuntime::Step(float dt, std::vector<Fired>& fired) {
         const StateDef& cur = def.states[static_cast<size_t>(l.state)];
         const Transition* take = nullptr;
         // The same look at the same values in the same state finds the same nothing.
-        const bool quiet = l.quietState == l.state && l.quietParams == paramVersion_ &&
-                           l.quietBlending == (l.prev >= 0);
+        const bool quiet =
+            l.quietState == l.state && l.quietParams == paramVersion_ && l.quietBlending == (l.prev >= 0);
         if (!quiet) {
             for (int idx : def.anyState) {
                 const Transition& t = def.transitions[static_cast<size_t>(idx)];
@@ -456,7 +475,8 @@ void AnimatorRuntime::Step(float dt, std::vector<Fired>& fired) {
                     }
                 }
             }
-            const bool timed = def.timedChecks.size() != def.states.size() || def.timedChecks[static_cast<size_t>(l.state)];
+            const bool timed =
+                def.timedChecks.size() != def.states.size() || def.timedChecks[static_cast<size_t>(l.state)];
             if (!take && !timed) {
                 l.quietState = l.state;
                 l.quietParams = paramVersion_;

@@ -41,7 +41,7 @@ struct ClipEvent {
 
 struct Clip {
     std::string name;
-    float length = 1.0f;     // seconds
+    float length = 1.0f;  // seconds
     bool loop = true;
     float rootSpeed = 0.0f;  // forward pace it carries, units per second
     std::vector<PartCurve> curves;
@@ -61,9 +61,9 @@ struct Transition {
     int to = -1;
     std::vector<Condition> conditions;
     bool hasExitTime = false;
-    float exitTime = 0.0f;   // normalised time of the source state
-    float duration = 0.0f;   // seconds of blend
-    float offset = 0.0f;     // normalised time the destination starts at
+    float exitTime = 0.0f;             // normalised time of the source state
+    float duration = 0.0f;             // seconds of blend
+    float offset = 0.0f;               // normalised time the destination starts at
     bool canTransitionToSelf = false;  // any-state transitions only
 };
 
@@ -84,7 +84,7 @@ struct StateDef {
     // Blend: one parameter (1D, by thresholds, sorted) or two (2D, by positions).
     std::vector<BlendChild> blend;
     int blendX = -1;
-    int blendY = -1;  // -1: 1D
+    int blendY = -1;               // -1: 1D
     std::vector<int> transitions;  // indices into LayerDef::transitions, in file order
 };
 

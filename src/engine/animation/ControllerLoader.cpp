@@ -209,7 +209,8 @@ private:
                 std::string base = r.String(c, "from", item);
                 int b = a_->FindClip(base);
                 if (b < 0) r.Fail(item, "unknown clip to start from " + Quoted(base) + " (clips of the libraries)");
-                if (c.contains("length") || c.contains("parts")) r.Fail(item, "a clip made from another keeps its length and keys");
+                if (c.contains("length") || c.contains("parts"))
+                    r.Fail(item, "a clip made from another keeps its length and keys");
                 clip = a_->clips[static_cast<size_t>(b)];
             }
             clip.name = it.key();
@@ -224,8 +225,8 @@ private:
                     curve.slot = Slot(p.key());
                     PartDef& def = a_->parts[static_cast<size_t>(curve.slot)];
                     if (auto k = p->find("position"); k != p->end()) {
-                        curve.position =
-                            ReadKeys<Vector3>(*k, r, pitem + " position", [&](const json& v) { return r.Vec3(v, pitem); });
+                        curve.position = ReadKeys<Vector3>(*k, r, pitem + " position",
+                                                           [&](const json& v) { return r.Vec3(v, pitem); });
                         def.position = true;
                         lastKey = std::max(lastKey, curve.position.back().time);
                     }
@@ -236,7 +237,8 @@ private:
                         def.rotation = true;
                         lastKey = std::max(lastKey, curve.rotation.back().time);
                     }
-                    if (curve.position.empty() && curve.rotation.empty()) r.Fail(pitem, "needs position or rotation keys");
+                    if (curve.position.empty() && curve.rotation.empty())
+                        r.Fail(pitem, "needs position or rotation keys");
                     clip.curves.push_back(std::move(curve));
                 }
             }
@@ -297,7 +299,8 @@ private:
 
     int ParamIndex(const std::string& name, const std::string& item) {
         int p = a_->FindParam(HashName(name));
-        if (p < 0 || a_->params[static_cast<size_t>(p)].name != name) r_.Fail(item, "unknown parameter " + Quoted(name));
+        if (p < 0 || a_->params[static_cast<size_t>(p)].name != name)
+            r_.Fail(item, "unknown parameter " + Quoted(name));
         return p;
     }
 
@@ -307,7 +310,8 @@ private:
         if (twoD == b.contains("parameter")) r_.Fail(item, "a blend needs \"parameter\" (1D) or \"parameters\" (2D)");
         auto numeric = [&](int p) {
             ParamKind k = a_->params[static_cast<size_t>(p)].kind;
-            if (k != ParamKind::Float && k != ParamKind::Int) r_.Fail(item, "a blend parameter must be a float or an int");
+            if (k != ParamKind::Float && k != ParamKind::Int)
+                r_.Fail(item, "a blend parameter must be a float or an int");
             return p;
         };
         if (twoD) {
@@ -354,9 +358,8 @@ private:
         ParamKind kind = a_->params[static_cast<size_t>(cond.param)].kind;
         std::string mode = r_.String(c, "mode", item, false, "if");
         static const std::map<std::string, Condition::Op> ops = {
-            {"if", Condition::Op::If},           {"ifNot", Condition::Op::IfNot},
-            {"greater", Condition::Op::Greater}, {"less", Condition::Op::Less},
-            {"equals", Condition::Op::Equals},   {"notEquals", Condition::Op::NotEquals}};
+            {"if", Condition::Op::If},     {"ifNot", Condition::Op::IfNot},   {"greater", Condition::Op::Greater},
+            {"less", Condition::Op::Less}, {"equals", Condition::Op::Equals}, {"notEquals", Condition::Op::NotEquals}};
         auto op = ops.find(mode);
         if (op == ops.end()) r_.Fail(item, "unknown mode " + Quoted(mode));
         cond.op = op->second;
@@ -441,7 +444,8 @@ private:
                     if (auto cs = t.find("conditions"); cs != t.end()) {
                         if (!cs->is_array()) r_.Fail(titem, "conditions must be a list");
                         for (size_t ci = 0; ci < cs->size(); ++ci)
-                            x.conditions.push_back(ReadCondition((*cs)[ci], titem + ", condition " + std::to_string(ci)));
+                            x.conditions.push_back(
+                                ReadCondition((*cs)[ci], titem + ", condition " + std::to_string(ci)));
                     }
                     if (t.contains("exitTime")) {
                         x.hasExitTime = true;
@@ -449,15 +453,18 @@ private:
                         if (x.exitTime < 0.0f || x.exitTime > 1000.0f) r_.Fail(titem, "exitTime out of range");
                     }
                     if (x.conditions.empty() && !x.hasExitTime) r_.Fail(titem, "needs a condition or an exit time");
-                    if (x.from < 0 && x.conditions.empty()) r_.Fail(titem, "a transition from any state needs a condition");
+                    if (x.from < 0 && x.conditions.empty())
+                        r_.Fail(titem, "a transition from any state needs a condition");
                     x.duration = r_.Number(t, "duration", 0.0f, titem);
                     if (x.duration < 0.0f || x.duration > kMaxSeconds) r_.Fail(titem, "duration out of range");
                     x.offset = r_.Number(t, "offset", 0.0f, titem);
                     if (x.offset < 0.0f || x.offset > 1.0f) r_.Fail(titem, "offset must be in [0, 1]");
                     x.canTransitionToSelf = r_.Bool(t, "canTransitionToSelf", false, titem);
                     int index = static_cast<int>(layer.transitions.size());
-                    if (x.from < 0) layer.anyState.push_back(index);
-                    else layer.states[static_cast<size_t>(x.from)].transitions.push_back(index);
+                    if (x.from < 0)
+                        layer.anyState.push_back(index);
+                    else
+                        layer.states[static_cast<size_t>(x.from)].transitions.push_back(index);
                     layer.transitions.push_back(std::move(x));
                 }
             }

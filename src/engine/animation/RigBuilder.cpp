@@ -30,8 +30,10 @@ public:
     // A joint: the scene data's own if it has one of that name, else a new child of `parent`.
     Transform& Joint(Transform& parent, const char* name, Vector3 pos, Vector3 euler = {}) {
         Transform* t = FindBelow(root_.transform(), name);
-        if (!t) t = &w_.CreateObject(name, &parent).transform();
-        else if (t->parent() != &parent) t->SetParent(&parent, false);
+        if (!t)
+            t = &w_.CreateObject(name, &parent).transform();
+        else if (t->parent() != &parent)
+            t->SetParent(&parent, false);
         t->SetLocalPosition(pos * s_);
         t->SetLocalRotation(Quaternion::Euler(euler));
         return *t;
@@ -64,7 +66,8 @@ void Weapon(Maker& m, Transform& grip, const std::string& kind, const std::strin
         m.Mesh(grip, "PistolBody", "Cube", {0.04f, 0.06f, 0.20f}, {0, 0.03f, 0.06f}, kDark, "metal");
         m.Mesh(grip, "PistolGrip", "Cube", {0.035f, 0.10f, 0.045f}, {0, -0.02f, -0.01f}, kDark);
     } else if (kind == "shotgun") {
-        m.Mesh(grip, "ShotgunBarrel", "Cylinder", {0.04f, 0.30f, 0.04f}, {0, 0.03f, 0.32f}, kMetal, "metal", {90, 0, 0});
+        m.Mesh(grip, "ShotgunBarrel", "Cylinder", {0.04f, 0.30f, 0.04f}, {0, 0.03f, 0.32f}, kMetal, "metal",
+               {90, 0, 0});
         m.Mesh(grip, "ShotgunStock", "Cube", {0.05f, 0.09f, 0.32f}, {0, 0, -0.08f}, kWood, "planks");
     } else if (kind == "knife") {
         m.Mesh(grip, "KnifeHandle", "Cylinder", {0.03f, 0.05f, 0.03f}, {0, 0, 0.0f}, kDark, "", {90, 0, 0});
@@ -121,7 +124,8 @@ void Figure(SceneObject& root, const Rig& r, float bulk) {
     for (const std::string& j : RigBuilder::Joints("humanoid")) bones.emplace_back(FindBelow(root.transform(), j));
     const auto binds = FigureMeshes::BindPoses(look.height, look.bulk);
     const auto colours = FigureMeshes::RegionColors(look);
-    auto bind = [&](SkinnedMeshRenderer& smr, std::shared_ptr<const MeshData> mesh, std::shared_ptr<const MeshData> far) {
+    auto bind = [&](SkinnedMeshRenderer& smr, std::shared_ptr<const MeshData> mesh,
+                    std::shared_ptr<const MeshData> far) {
         smr.SetMesh(std::move(mesh));
         smr.farMesh = std::move(far);
         smr.bones = bones;
@@ -234,15 +238,18 @@ FigureLook RigBuilder::LookOf(const Rig& r, const std::string& path) {
 }
 
 void RigBuilder::Build(SceneObject& root, const Rig& rig) {
-    if (rig.kind == "humanoid") Humanoid(root, rig);
-    else if (rig.kind == "cow") Cow(root, rig);
-    else throw SceneDataError(root.path() + ": Rig.kind: unknown kind \"" + rig.kind + "\" (humanoid or cow)");
+    if (rig.kind == "humanoid")
+        Humanoid(root, rig);
+    else if (rig.kind == "cow")
+        Cow(root, rig);
+    else
+        throw SceneDataError(root.path() + ": Rig.kind: unknown kind \"" + rig.kind + "\" (humanoid or cow)");
 }
 
 const std::vector<std::string>& RigBuilder::Joints(const std::string& kind) {
     static const std::vector<std::string> humanoid = {
-        "Hips",  "Spine",  "Chest", "Neck",  "Head",  "ArmL",  "ForearmL", "HandL", "GripL", "ArmR", "ForearmR",
-        "HandR", "GripR",  "LegL",  "ShinL", "FootL", "LegR",  "ShinR",    "FootR"};
+        "Hips",     "Spine", "Chest", "Neck", "Head",  "ArmL",  "ForearmL", "HandL", "GripL", "ArmR",
+        "ForearmR", "HandR", "GripR", "LegL", "ShinL", "FootL", "LegR",     "ShinR", "FootR"};
     static const std::vector<std::string> cow = {"Body", "Neck", "Head", "LegFL", "LegFR", "LegBL", "LegBR", "Tail"};
     static const std::vector<std::string> none;
     if (kind == "humanoid") return humanoid;

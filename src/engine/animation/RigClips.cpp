@@ -45,7 +45,8 @@ void Legs(ClipWriter& c, float a, float knee) {
     c.Rot("LegL", {{0, {-a, 0, 0}}, {0.5f, {a, 0, 0}}, {1, {-a, 0, 0}}})
         .Rot("LegR", {{0, {a, 0, 0}}, {0.5f, {-a, 0, 0}}, {1, {a, 0, 0}}})
         .Rot("ShinL", {{0, {5, 0, 0}}, {0.25f, {10, 0, 0}}, {0.5f, {15, 0, 0}}, {0.75f, {knee, 0, 0}}, {1, {5, 0, 0}}})
-        .Rot("ShinR", {{0, {15, 0, 0}}, {0.25f, {knee, 0, 0}}, {0.5f, {5, 0, 0}}, {0.75f, {10, 0, 0}}, {1, {15, 0, 0}}});
+        .Rot("ShinR",
+             {{0, {15, 0, 0}}, {0.25f, {knee, 0, 0}}, {0.5f, {5, 0, 0}}, {0.75f, {10, 0, 0}}, {1, {15, 0, 0}}});
 }
 
 // Arms swinging against the legs.
@@ -63,7 +64,10 @@ void Bob(ClipWriter& c, float h, float sway) {
 }
 
 void ChainsawArms(ClipWriter& c) {
-    c.Hold("ArmR", {-50, -15, 0}).Hold("ForearmR", {-30, 0, 0}).Hold("ArmL", {-55, 30, 0}).Hold("ForearmL", {-35, 0, 0});
+    c.Hold("ArmR", {-50, -15, 0})
+        .Hold("ForearmR", {-30, 0, 0})
+        .Hold("ArmL", {-55, 30, 0})
+        .Hold("ForearmL", {-35, 0, 0});
 }
 
 // Falling on the back over `f0..1`, ending flat.
@@ -99,7 +103,8 @@ json Humanoid() {
             .Rot("ForearmR", {{0, {-18, 0, 0}}, {0.5f, {-22, 0, 0}}, {1, {-18, 0, 0}}})
             .Rot("HandL", {{0, {0, 0, 6}}, {0.5f, {0, 0, 8}}, {1, {0, 0, 6}}})
             .Rot("HandR", {{0, {0, 0, -6}}, {0.5f, {0, 0, -8}}, {1, {0, 0, -6}}})
-            .Hold("ShinR", {7, 0, 0}).Hold("FootR", {-4, 0, 0});
+            .Hold("ShinR", {7, 0, 0})
+            .Hold("FootR", {-4, 0, 0});
     }
     {
         ClipWriter c(lib, "Walk", 1.0f, true, 1.4f);
@@ -117,17 +122,23 @@ json Humanoid() {
     {
         ClipWriter c(lib, "Crouch", 1.0f, true);
         c.Pos("Hips", {{0, {0, -0.3f, 0}}})
-            .Hold("LegL", {-60, 0, 0}).Hold("LegR", {-60, 0, 0})
-            .Hold("ShinL", {95, 0, 0}).Hold("ShinR", {95, 0, 0})
-            .Hold("FootL", {-35, 0, 0}).Hold("FootR", {-35, 0, 0})
-            .Hold("Spine", {25, 0, 0}).Hold("Head", {-20, 0, 0})
-            .Hold("ArmL", {-30, 0, -5}).Hold("ArmR", {-30, 0, 5});
+            .Hold("LegL", {-60, 0, 0})
+            .Hold("LegR", {-60, 0, 0})
+            .Hold("ShinL", {95, 0, 0})
+            .Hold("ShinR", {95, 0, 0})
+            .Hold("FootL", {-35, 0, 0})
+            .Hold("FootR", {-35, 0, 0})
+            .Hold("Spine", {25, 0, 0})
+            .Hold("Head", {-20, 0, 0})
+            .Hold("ArmL", {-30, 0, -5})
+            .Hold("ArmR", {-30, 0, 5});
     }
     {
         ClipWriter c(lib, "Climb", 1.0f, true);
         c.Rot("ArmL", {{0, {-160, 0, 0}}, {0.5f, {-120, 0, 0}}, {1, {-160, 0, 0}}})
             .Rot("ArmR", {{0, {-120, 0, 0}}, {0.5f, {-160, 0, 0}}, {1, {-120, 0, 0}}})
-            .Hold("ForearmL", {-30, 0, 0}).Hold("ForearmR", {-30, 0, 0})
+            .Hold("ForearmL", {-30, 0, 0})
+            .Hold("ForearmR", {-30, 0, 0})
             .Rot("LegL", {{0, {-50, 0, 0}}, {0.5f, {-10, 0, 0}}, {1, {-50, 0, 0}}})
             .Rot("LegR", {{0, {-10, 0, 0}}, {0.5f, {-50, 0, 0}}, {1, {-10, 0, 0}}})
             .Rot("ShinL", {{0, {70, 0, 0}}, {0.5f, {20, 0, 0}}, {1, {70, 0, 0}}})
@@ -139,8 +150,11 @@ json Humanoid() {
     }
     {
         ClipWriter c(lib, "AimShotgun", 1.0f, true);
-        c.Hold("ArmR", {-75, -20, 0}).Hold("ForearmR", {-20, 0, 0}).Hold("ArmL", {-70, 35, 0})
-            .Hold("ForearmL", {-30, 0, 0}).Hold("Chest", {0, 12, 0});
+        c.Hold("ArmR", {-75, -20, 0})
+            .Hold("ForearmR", {-20, 0, 0})
+            .Hold("ArmL", {-70, 35, 0})
+            .Hold("ForearmL", {-30, 0, 0})
+            .Hold("Chest", {0, 12, 0});
     }
     {
         ClipWriter c(lib, "Shoot", 0.25f, false);
@@ -152,21 +166,29 @@ json Humanoid() {
         ClipWriter c(lib, "ShootShotgun", 0.5f, false);
         c.Rot("ArmR", {{0, {-75, -20, 0}}, {0.2f, {-95, -20, 0}}, {1, {-75, -20, 0}}})
             .Rot("ArmL", {{0, {-70, 35, 0}}, {0.2f, {-88, 35, 0}}, {1, {-70, 35, 0}}})
-            .Hold("ForearmR", {-20, 0, 0}).Hold("ForearmL", {-30, 0, 0})
+            .Hold("ForearmR", {-20, 0, 0})
+            .Hold("ForearmL", {-30, 0, 0})
             .Rot("Chest", {{0, {0, 12, 0}}, {0.2f, {-8, 12, 0}}, {1, {0, 12, 0}}});
     }
     {
         ClipWriter c(lib, "Reload", 1.2f, false);
         c.Rot("ArmR", {{0, {-88, -8, 0}}, {0.3f, {-40, -25, 0}}, {0.7f, {-40, -25, 0}}, {1, {-88, -8, 0}}})
             .Rot("ForearmR", {{0, {0, 0, 0}}, {0.3f, {-50, 0, 0}}, {0.7f, {-50, 0, 0}}, {1, {0, 0, 0}}})
-            .Rot("ArmL", {{0, {-80, 28, 0}}, {0.3f, {-20, 20, 0}}, {0.5f, {-45, 30, 0}}, {0.7f, {-20, 20, 0}}, {1, {-80, 28, 0}}})
+            .Rot("ArmL", {{0, {-80, 28, 0}},
+                          {0.3f, {-20, 20, 0}},
+                          {0.5f, {-45, 30, 0}},
+                          {0.7f, {-20, 20, 0}},
+                          {1, {-80, 28, 0}}})
             .Rot("ForearmL", {{0, {-15, 0, 0}}, {0.3f, {-60, 0, 0}}, {0.7f, {-60, 0, 0}}, {1, {-15, 0, 0}}})
             .Rot("Head", {{0, {0, 0, 0}}, {0.3f, {20, 0, 0}}, {0.7f, {20, 0, 0}}, {1, {0, 0, 0}}});
     }
     {
         ClipWriter c(lib, "KnifeAim", 1.0f, true);
-        c.Hold("ArmR", {-50, -20, 0}).Hold("ForearmR", {-40, 0, 0}).Hold("Chest", {0, -15, 0})
-            .Hold("ArmL", {-30, 0, -10}).Hold("ForearmL", {-60, 0, 0});
+        c.Hold("ArmR", {-50, -20, 0})
+            .Hold("ForearmR", {-40, 0, 0})
+            .Hold("Chest", {0, -15, 0})
+            .Hold("ArmL", {-30, 0, -10})
+            .Hold("ForearmL", {-60, 0, 0});
     }
     {
         ClipWriter c(lib, "KnifeAttack", 0.6f, false);
@@ -176,7 +198,8 @@ json Humanoid() {
     }
     {
         ClipWriter c(lib, "Throw", 0.9f, false);
-        c.Rot("ArmR", {{0, {-20, 0, 0}}, {0.35f, {40, 0, 20}}, {0.6f, {-150, 0, 0}}, {0.8f, {-70, 0, 0}}, {1, {-20, 0, 0}}})
+        c.Rot("ArmR",
+              {{0, {-20, 0, 0}}, {0.35f, {40, 0, 20}}, {0.6f, {-150, 0, 0}}, {0.8f, {-70, 0, 0}}, {1, {-20, 0, 0}}})
             .Rot("Chest", {{0, {0, 0, 0}}, {0.35f, {-10, 15, 0}}, {0.7f, {15, -10, 0}}, {1, {0, 0, 0}}})
             .Rot("LegL", {{0, {0, 0, 0}}, {0.6f, {-20, 0, 0}}, {1, {0, 0, 0}}});
     }
@@ -210,7 +233,8 @@ json Humanoid() {
     }
     auto hurt = [&](const char* name, const char* part, Vector3 at, const char* part2, Vector3 at2) -> void {
         ClipWriter c(lib, name, 0.5f, false);
-        c.Rot(part, {{0, {0, 0, 0}}, {0.3f, at}, {1, {0, 0, 0}}}).Rot(part2, {{0, {0, 0, 0}}, {0.3f, at2}, {1, {0, 0, 0}}});
+        c.Rot(part, {{0, {0, 0, 0}}, {0.3f, at}, {1, {0, 0, 0}}})
+            .Rot(part2, {{0, {0, 0, 0}}, {0.3f, at2}, {1, {0, 0, 0}}});
     };
     hurt("Hurt", "Spine", {-15, 0, 0}, "Head", {-20, 0, 0});
     hurt("HurtHead", "Head", {-40, 10, 0}, "Spine", {-10, 0, 0});
@@ -278,7 +302,11 @@ json Humanoid() {
     step("StepLeft", -1, "LegL");
     auto swing = [&](const char* name, const char* arm, const char* forearm, float side) {
         ClipWriter c(lib, name, 1.1f, false);
-        c.Rot(arm, {{0, {-20, 0, 0}}, {0.35f, {-175, 0, 10 * side}}, {0.55f, {-60, 0, 0}}, {0.7f, {-30, 0, 0}}, {1, {-20, 0, 0}}})
+        c.Rot(arm, {{0, {-20, 0, 0}},
+                    {0.35f, {-175, 0, 10 * side}},
+                    {0.55f, {-60, 0, 0}},
+                    {0.7f, {-30, 0, 0}},
+                    {1, {-20, 0, 0}}})
             .Rot(forearm, {{0, {0, 0, 0}}, {0.35f, {-40, 0, 0}}, {0.55f, {0, 0, 0}}, {1, {0, 0, 0}}})
             .Rot("Spine", {{0, {0, 0, 0}}, {0.35f, {-10, 0, 0}}, {0.55f, {20, 0, 0}}, {1, {0, 0, 0}}})
             .Rot("Chest", {{0, {0, 0, 0}}, {0.35f, {0, 20 * side, 0}}, {0.55f, {0, -10 * side, 0}}, {1, {0, 0, 0}}});
@@ -294,8 +322,11 @@ json Humanoid() {
     }
     {
         ClipWriter c(lib, "Stun", 1.2f, true);
-        c.Hold("ArmL", {-140, 35, 0}).Hold("ArmR", {-140, -35, 0}).Hold("ForearmL", {-70, 0, 0})
-            .Hold("ForearmR", {-70, 0, 0}).Hold("Spine", {15, 0, 0})
+        c.Hold("ArmL", {-140, 35, 0})
+            .Hold("ArmR", {-140, -35, 0})
+            .Hold("ForearmL", {-70, 0, 0})
+            .Hold("ForearmR", {-70, 0, 0})
+            .Hold("Spine", {15, 0, 0})
             .Rot("Head", {{0, {25, 0, 0}}, {0.5f, {25, 15, 0}}, {1, {25, 0, 0}}});
     }
     {
@@ -310,14 +341,18 @@ json Humanoid() {
         ClipWriter c(lib, "Taunt", 1.6f, true);
         c.Rot("ArmL", {{0, {-40, 0, -16}}, {0.5f, {-50, 0, -20}}, {1, {-40, 0, -16}}})
             .Rot("ArmR", {{0, {-45, 0, 16}}, {0.5f, {-55, 0, 20}}, {1, {-45, 0, 16}}})
-            .Hold("ForearmL", {-45, 0, 0}).Hold("ForearmR", {-50, 0, 0})
+            .Hold("ForearmL", {-45, 0, 0})
+            .Hold("ForearmR", {-50, 0, 0})
             .Rot("Spine", {{0, {14, 0, 0}}, {0.5f, {16, 0, 0}}, {1, {14, 0, 0}}})
             .Rot("Chest", {{0, {0, -6, 0}}, {0.5f, {0, 6, 0}}, {1, {0, -6, 0}}})
             .Rot("Head", {{0, {-14, 0, 0}}, {0.5f, {-10, 0, 0}}, {1, {-14, 0, 0}}})
             .Pos("Hips", {{0, {0, -0.05f, 0}}, {0.5f, {0, -0.07f, 0}}, {1, {0, -0.05f, 0}}})
-            .Hold("LegL", {-16, 0, -5}).Hold("LegR", {-10, 0, 5})
-            .Hold("ShinL", {24, 0, 0}).Hold("ShinR", {18, 0, 0})
-            .Hold("FootL", {-8, 0, 0}).Hold("FootR", {-8, 0, 0});
+            .Hold("LegL", {-16, 0, -5})
+            .Hold("LegR", {-10, 0, 5})
+            .Hold("ShinL", {24, 0, 0})
+            .Hold("ShinR", {18, 0, 0})
+            .Hold("FootL", {-8, 0, 0})
+            .Hold("FootR", {-8, 0, 0});
     }
     {
         ClipWriter c(lib, "Turn", 0.5f, false);
@@ -339,12 +374,17 @@ json Humanoid() {
         ClipWriter c(lib, "ChainsawAttack", 1.2f, false);
         c.Rot("ArmR", {{0, {-50, -15, 0}}, {0.4f, {-80, 40, 0}}, {0.7f, {-60, -50, 0}}, {1, {-50, -15, 0}}})
             .Rot("ArmL", {{0, {-55, 30, 0}}, {0.4f, {-85, 70, 0}}, {0.7f, {-60, -20, 0}}, {1, {-55, 30, 0}}})
-            .Hold("ForearmR", {-30, 0, 0}).Hold("ForearmL", {-35, 0, 0})
+            .Hold("ForearmR", {-30, 0, 0})
+            .Hold("ForearmL", {-35, 0, 0})
             .Rot("Chest", {{0, {0, -10, 0}}, {0.4f, {0, 35, 0}}, {0.7f, {10, -30, 0}}, {1, {0, -10, 0}}});
     }
     {
         ClipWriter c(lib, "ChainsawStart", 1.5f, false);
-        c.Rot("ArmL", {{0, {-30, 0, -10}}, {0.3f, {-30, 0, -10}}, {0.5f, {20, 0, -30}}, {0.7f, {-30, 0, -10}}, {1, {-55, 30, 0}}})
+        c.Rot("ArmL", {{0, {-30, 0, -10}},
+                       {0.3f, {-30, 0, -10}},
+                       {0.5f, {20, 0, -30}},
+                       {0.7f, {-30, 0, -10}},
+                       {1, {-55, 30, 0}}})
             .Rot("ArmR", {{0, {-20, 0, 0}}, {1, {-50, -15, 0}}})
             .Rot("Spine", {{0, {20, 0, 0}}, {0.5f, {5, 0, 0}}, {1, {0, 0, 0}}});
     }
@@ -352,7 +392,9 @@ json Humanoid() {
         ClipWriter c(lib, "Cutting", 0.3f, true);
         c.Rot("ArmR", {{0, {-60, 0, 0}}, {0.5f, {-64, 3, 0}}, {1, {-60, 0, 0}}})
             .Rot("ArmL", {{0, {-62, 25, 0}}, {0.5f, {-66, 28, 0}}, {1, {-62, 25, 0}}})
-            .Hold("Spine", {15, 0, 0}).Hold("ForearmR", {-20, 0, 0}).Hold("ForearmL", {-25, 0, 0});
+            .Hold("Spine", {15, 0, 0})
+            .Hold("ForearmR", {-20, 0, 0})
+            .Hold("ForearmL", {-25, 0, 0});
     }
     return lib;
 }

@@ -1,14 +1,15 @@
 #include "engine/audio/AudioSystem.h"
-#include "platform/Physics.h"
-#include "engine/ContentFiles.h"
-#include "platform/World.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "engine/ContentFiles.h"
+#include "platform/Physics.h"
+#include "platform/World.h"
 
 REGISTER_WORLD_SYSTEM(AudioSystem, 500);
 
@@ -37,9 +38,12 @@ float ReadFloat(const json& o, const char* key, float def, double lo, double hi,
     if (!std::isfinite(v) || v < lo || v > hi) {
         std::ostringstream m;
         m << where << ": '" << key << "' must be ";
-        if (lo <= -kAnyFigure && hi >= kAnyFigure) m << "a number from " << lo << " to " << hi;
-        else if (lo <= -kAnyFigure) m << "at most " << hi;
-        else m << "from " << lo << " to " << hi;
+        if (lo <= -kAnyFigure && hi >= kAnyFigure)
+            m << "a number from " << lo << " to " << hi;
+        else if (lo <= -kAnyFigure)
+            m << "at most " << hi;
+        else
+            m << "from " << lo << " to " << hi;
         m << " (got " << v << ")";
         throw SceneDataError(m.str());
     }
@@ -65,9 +69,9 @@ ClipRecipe AudioSystem::ParseRecipe(std::string_view text, const std::string& la
                                                                  {"voices", AudioBus::Voices},
                                                                  {"interface", AudioBus::Interface},
                                                                  {"ambience", AudioBus::Ambience}};
-        auto it = bus->is_string() ? std::find_if(std::begin(buses), std::end(buses),
-                                                  [&](const auto& b) { return *bus == b.first; })
-                                   : std::end(buses);
+        auto it = bus->is_string()
+                      ? std::find_if(std::begin(buses), std::end(buses), [&](const auto& b) { return *bus == b.first; })
+                      : std::end(buses);
         if (it == std::end(buses)) throw SceneDataError(label + ": unknown bus " + bus->dump());
         r.bus = it->second;
     }
@@ -88,9 +92,9 @@ ClipRecipe AudioSystem::ParseRecipe(std::string_view text, const std::string& la
         const json& L = (*layers)[i];
         std::string where = label + ": layers[" + std::to_string(i) + "]";
         if (!L.is_object()) throw SceneDataError(where + ": expected an object");
-        static const char* known[] = {"wave", "start", "duration", "freq", "freqEnd", "gain", "attack",
-                                      "release", "decay", "lowpass", "tremolo", "tremoloDepth", "duty",
-                                      "bandpass", "q"};
+        static const char* known[] = {"wave",    "start",        "duration", "freq",     "freqEnd",
+                                      "gain",    "attack",       "release",  "decay",    "lowpass",
+                                      "tremolo", "tremoloDepth", "duty",     "bandpass", "q"};
         for (const auto& item : L.items()) {
             // A plain reference: clang 14 cannot capture a structured binding in a lambda.
             const std::string& k = item.key();
@@ -101,12 +105,18 @@ ClipRecipe AudioSystem::ParseRecipe(std::string_view text, const std::string& la
         auto waveIt = L.find("wave");
         if (waveIt != L.end() && !waveIt->is_string()) throw SceneDataError(where + ": 'wave' must be a name");
         std::string wave = waveIt != L.end() ? waveIt->get<std::string>() : std::string("sine");
-        if (wave == "sine") s.wave = SynthLayer::Wave::Sine;
-        else if (wave == "square") s.wave = SynthLayer::Wave::Square;
-        else if (wave == "saw") s.wave = SynthLayer::Wave::Saw;
-        else if (wave == "triangle") s.wave = SynthLayer::Wave::Triangle;
-        else if (wave == "noise") s.wave = SynthLayer::Wave::Noise;
-        else throw SceneDataError(where + ": unknown wave '" + wave + "'");
+        if (wave == "sine")
+            s.wave = SynthLayer::Wave::Sine;
+        else if (wave == "square")
+            s.wave = SynthLayer::Wave::Square;
+        else if (wave == "saw")
+            s.wave = SynthLayer::Wave::Saw;
+        else if (wave == "triangle")
+            s.wave = SynthLayer::Wave::Triangle;
+        else if (wave == "noise")
+            s.wave = SynthLayer::Wave::Noise;
+        else
+            throw SceneDataError(where + ": unknown wave '" + wave + "'");
         s.start = ReadFloat(L, "start", 0, 0, kMaxClipSeconds, where);
         s.duration = ReadFloat(L, "duration", 0.1f, 0, kMaxClipSeconds, where);
         if (s.duration <= 0) throw SceneDataError(where + ": 'duration' must be above 0");
@@ -180,12 +190,20 @@ std::vector<float> AudioSystem::Synthesize(const ClipRecipe& r, uint32_t seed) {
             phase -= std::floor(phase);
             double x = 0;
             switch (l.wave) {
-                case SynthLayer::Wave::Sine: x = std::sin(kTwoPi * phase); break;
+                case SynthLayer::Wave::Sine:
+                    x = std::sin(kTwoPi * phase);
+                    break;
                 // Band-limited: a sharp edge made sample by sample would fold its upper partials
                 // back down as a metallic whine.
-                case SynthLayer::Wave::Square: x = -dsp::BandLimitedPulse(phase, f, l.duty); break;
-                case SynthLayer::Wave::Saw: x = dsp::BandLimitedSaw(phase, f); break;
-                case SynthLayer::Wave::Triangle: x = dsp::BandLimitedTriangle(phase, f); break;
+                case SynthLayer::Wave::Square:
+                    x = -dsp::BandLimitedPulse(phase, f, l.duty);
+                    break;
+                case SynthLayer::Wave::Saw:
+                    x = dsp::BandLimitedSaw(phase, f);
+                    break;
+                case SynthLayer::Wave::Triangle:
+                    x = dsp::BandLimitedTriangle(phase, f);
+                    break;
                 case SynthLayer::Wave::Noise:
                     noise ^= noise << 13;
                     noise ^= noise >> 17;
@@ -246,7 +264,8 @@ const ClipData* AudioSystem::Clip(const std::string& name) {
     if (auto it = clips_.find(name); it != clips_.end()) return it->second.get();
     if (unknown_.count(name)) return nullptr;
     // Names come from scene data: only plain file names of the audio folder.
-    bool safe = name.find('/') == std::string::npos && name.find('\\') == std::string::npos && name.find("..") == std::string::npos;
+    bool safe = name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+                name.find("..") == std::string::npos;
     std::filesystem::path file = world_.config().contentDir / "audio" / (name + ".json");
     std::string text;
     if (!safe || !ContentFiles::Read(file, text)) {
@@ -295,8 +314,10 @@ int AudioSystem::CheckSceneRecipes() {
             } else if (j->is_string()) {
                 const std::string& text = j->get_ref<const std::string&>();
                 if (clips.count(text)) continue;
-                if (isFile("audio", text)) clips[text] = true;
-                else if (isFile("templates", text)) todo.push_back(content / "templates" / (text + ".json"));
+                if (isFile("audio", text))
+                    clips[text] = true;
+                else if (isFile("templates", text))
+                    todo.push_back(content / "templates" / (text + ".json"));
             }
         }
     }

@@ -115,7 +115,7 @@ public:
     // How often the walls between a source and the ear, and the room round the ear, are
     // looked at again (a source or the ear that moved far is looked at sooner).
     static constexpr double kSurroundingsRefresh = 0.2;
-    static constexpr int kChunk = 256;  // frames the mixer works on at a time
+    static constexpr int kChunk = 256;         // frames the mixer works on at a time
     static constexpr float kPanWidth = 0.85f;  // pan of a source straight to one side
 
     void SetBusVolume(AudioBus bus, float volume);
@@ -149,7 +149,7 @@ private:
         double rate = 22050;
         double age = 0;  // seconds into the voice on its source's clock when the picture was taken
         float gainL = 0, gainR = 0;
-        float send = 0;  // into the room
+        float send = 0;    // into the room
         float cutoff = 0;  // low-pass in Hz; 0: open
         float pitch = 1;
         AudioBus bus = AudioBus::Effects;
@@ -210,7 +210,7 @@ private:
     VoiceState state_[kMaxVoices];
     float duck_ = 1;
     int rate_ = 0;
-    std::vector<float> send_;  // the room's input, one block
+    std::vector<float> send_;   // the room's input, one block
     int reverbIdle_ = 1 << 30;  // frames since the room was last fed
     dsp::Limiter limiter_;
     dsp::Reverb reverb_;

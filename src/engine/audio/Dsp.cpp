@@ -10,8 +10,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kTableSize = 2048;  // one period; the top partial it can hold is 1023
 // Partial counts of the tables: a tone uses the richest one that stays under the ceiling.
-constexpr std::array<int, 22> kPartials = {1, 2, 3, 4, 5, 6, 8, 10, 12, 16, 20, 24,
-                                           32, 40, 48, 64, 96, 128, 192, 256, 512, 1023};
+constexpr std::array<int, 22> kPartials = {1,  2,  3,  4,  5,  6,  8,   10,  12,  16,  20,
+                                           24, 32, 40, 48, 64, 96, 128, 192, 256, 512, 1023};
 
 struct Tables {
     std::array<std::vector<float>, kPartials.size()> saw, tri;

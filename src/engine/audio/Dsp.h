@@ -41,9 +41,9 @@ private:
     std::vector<double> need_;  // window of needed gains, n_ entries
     std::vector<int> minq_;     // indices into need_ of a monotone queue (window minimum)
     int qHead_ = 0, qSize_ = 0;
-    std::vector<double> box_;   // last n_ gains for the smoothing average
+    std::vector<double> box_;  // last n_ gains for the smoothing average
     double boxSum_ = 0;
-    int64_t at_ = 0;            // frames processed
+    int64_t at_ = 0;  // frames processed
     double release_ = 1;
 };
 

@@ -18,8 +18,8 @@ struct NavMeshAgent::State {
     Vector3 destination_{};
     Vector3 plannedTarget_{};  // where the last full plan went
     Vector3 velocity_{};
-    Vector3 lastWritten_{};       // where the agent last put the transform
-    float pace_ = 0.0f;           // this step's pace and whether it holds the agent (Advance)
+    Vector3 lastWritten_{};  // where the agent last put the transform
+    float pace_ = 0.0f;      // this step's pace and whether it holds the agent (Advance)
     bool held_ = false;
     float appliedSpeed_ = -1.0f;  // the crowd's copy of the parameters, to update them on change
     float appliedRadius_ = -1.0f;

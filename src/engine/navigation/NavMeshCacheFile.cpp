@@ -1,11 +1,11 @@
 #include "engine/navigation/NavMeshCacheFile.h"
 
-#include "engine/ContentFiles.h"
-
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <system_error>
+
+#include "engine/ContentFiles.h"
 
 namespace {
 
@@ -66,7 +66,8 @@ NavMeshCacheFile::Outcome NavMeshCacheFile::Read(const std::filesystem::path& fi
         why = "cut short";
         return Outcome::Damaged;
     }
-    std::vector<unsigned char> data(text.begin() + sizeof h, text.begin() + static_cast<std::ptrdiff_t>(sizeof h + h.size));
+    std::vector<unsigned char> data(text.begin() + sizeof h,
+                                    text.begin() + static_cast<std::ptrdiff_t>(sizeof h + h.size));
     if (Checksum(data.data(), data.size()) != h.checksum) {
         why = "checksum does not match";
         return Outcome::Damaged;

@@ -33,7 +33,7 @@ bool CheckNavMeshTile(const unsigned char* data, size_t size, std::string& why) 
     if (h.magic != DT_NAVMESH_MAGIC) return Fail(why, "not a Detour tile");
     if (h.version != DT_NAVMESH_VERSION) return Fail(why, "tile version " + std::to_string(h.version));
 
-    const int counts[] = {h.polyCount,  h.vertCount,      h.maxLinkCount, h.detailMeshCount, h.detailVertCount,
+    const int counts[] = {h.polyCount,      h.vertCount,   h.maxLinkCount,    h.detailMeshCount, h.detailVertCount,
                           h.detailTriCount, h.bvNodeCount, h.offMeshConCount, h.offMeshBase};
     for (int c : counts)
         if (c < 0 || c > kMaxCount) return Fail(why, "a count out of range (" + std::to_string(c) + ")");
@@ -45,8 +45,8 @@ bool CheckNavMeshTile(const unsigned char* data, size_t size, std::string& why) 
     const int ground = h.offMeshBase;
     if (h.detailMeshCount != ground) return Fail(why, "detail meshes do not match the polygons");
 
-    const float figures[] = {h.walkableHeight, h.walkableRadius, h.walkableClimb, h.bvQuantFactor,
-                             h.bmin[0], h.bmin[1], h.bmin[2], h.bmax[0], h.bmax[1], h.bmax[2]};
+    const float figures[] = {h.walkableHeight, h.walkableRadius, h.walkableClimb, h.bvQuantFactor, h.bmin[0],
+                             h.bmin[1],        h.bmin[2],        h.bmax[0],       h.bmax[1],       h.bmax[2]};
     for (float f : figures)
         if (!Finite(f)) return Fail(why, "a header figure is not finite");
     // Queries visit every tile cell their box meets, by the tile's width and depth: a sliver of
@@ -165,7 +165,8 @@ bool CheckNavMeshTile(const unsigned char* data, size_t size, std::string& why) 
     for (int i = 0; i < h.offMeshConCount; ++i) {
         dtOffMeshConnection c;
         std::memcpy(&c, data + cons + sizeof(dtOffMeshConnection) * n(i), sizeof c);
-        if (c.poly != h.offMeshBase + i) return Fail(why, "off-mesh connection " + std::to_string(i) + " names the wrong polygon");
+        if (c.poly != h.offMeshBase + i)
+            return Fail(why, "off-mesh connection " + std::to_string(i) + " names the wrong polygon");
         for (float f : c.pos)
             if (!Finite(f)) return Fail(why, "an off-mesh connection's end is not finite");
         if (!Finite(c.rad) || c.rad < 0) return Fail(why, "an off-mesh connection's radius is not a size");

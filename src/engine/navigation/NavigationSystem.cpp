@@ -1,5 +1,4 @@
 #include "engine/navigation/NavigationSystem.h"
-#include "engine/navigation/AgentState.h"
 
 #include <DetourAlloc.h>
 #include <DetourCommon.h>
@@ -13,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/navigation/AgentState.h"
 #include "engine/navigation/NavMeshBuild.h"
 #include "engine/navigation/NavMeshCacheFile.h"
 #include "engine/navigation/NavMeshTileCheck.h"
@@ -269,7 +269,8 @@ void NavigationSystem::Build() {
             return false;
         }
         if (isShipped && got == NavMeshCacheFile::Outcome::Stale)
-            Debug::LogWarning("Malha de navegação da cena feita de outra cena (" + file.string() + "): construída de novo");
+            Debug::LogWarning("Malha de navegação da cena feita de outra cena (" + file.string() +
+                              "): construída de novo");
         else if (isShipped && got == NavMeshCacheFile::Outcome::Damaged)
             Debug::LogWarning("Malha de navegação da cena danificada (" + file.string() + "): " + why +
                               "; construída de novo");
@@ -518,8 +519,8 @@ void NavigationSystem::TakeOffMesh(NavMeshAgent& a) {
 void NavigationSystem::ApplyParameters(NavMeshAgent& a, bool force) {
     // A held agent keeps its last pace in the crowd: Detour times link crossings by it.
     const float pace = a.state_->held_ ? a.state_->appliedSpeed_ : std::max(a.state_->pace_, 0.01f);
-    if (!force && pace == a.state_->appliedSpeed_ && a.radius == a.state_->appliedRadius_ && a.height == a.state_->appliedHeight_ &&
-        a.acceleration == a.state_->appliedAcceleration_)
+    if (!force && pace == a.state_->appliedSpeed_ && a.radius == a.state_->appliedRadius_ &&
+        a.height == a.state_->appliedHeight_ && a.acceleration == a.state_->appliedAcceleration_)
         return;
     const dtCrowdAgent* ag = dt_->crowd->getAgent(a.state_->crowdIndex_);
     dtCrowdAgentParams params = ag->params;
@@ -608,7 +609,8 @@ bool NavigationSystem::Warp(NavMeshAgent& a, Vector3 position) {
 
 float NavigationSystem::RemainingDistance(const NavMeshAgent& a) {
     if (!a.state_->hasTarget_) return 0.0f;
-    if (a.state_->crowdIndex_ < 0 || !dt_->crowd) return Vector3::Distance(a.transform().position(), a.state_->destination_);
+    if (a.state_->crowdIndex_ < 0 || !dt_->crowd)
+        return Vector3::Distance(a.transform().position(), a.state_->destination_);
     const dtCrowdAgent* ag = dt_->crowd->getAgent(a.state_->crowdIndex_);
     Vector3 from = V(ag->npos);
     if (a.state_->arrived_ || ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->ncorners == 0)
@@ -620,7 +622,8 @@ float NavigationSystem::RemainingDistance(const NavMeshAgent& a) {
         from = c;
     }
     // Corners reach only a few turns ahead (or up to a link): the rest counts as straight.
-    if (!(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) d += Vector3::Distance(from, a.state_->destination_);
+    if (!(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END))
+        d += Vector3::Distance(from, a.state_->destination_);
     return d;
 }
 
@@ -719,7 +722,8 @@ void NavigationSystem::Advance(float dt) {
         NoteLink(a);
 
         const unsigned char ts = ag->targetState;
-        if (!a.state_->arrived_ && a.state_->hasTarget_ && !a.state_->onLink_ && ts == DT_CROWDAGENT_TARGET_VALID && Arrives(a, *ag)) {
+        if (!a.state_->arrived_ && a.state_->hasTarget_ && !a.state_->onLink_ && ts == DT_CROWDAGENT_TARGET_VALID &&
+            Arrives(a, *ag)) {
             dt_->crowd->resetMoveTarget(a.state_->crowdIndex_);  // brakes by its acceleration, stays pushable
             a.state_->arrived_ = true;
             a.state_->arrivedAt_ = a.state_->destination_;
@@ -727,10 +731,10 @@ void NavigationSystem::Advance(float dt) {
         } else if (a.state_->arrived_ && !a.state_->held_ && Departs(a)) {
             Plan(a, a.state_->destination_);
         }
-        a.state_->hasPath_ =
-            a.state_->hasTarget_ &&
-            (a.state_->held_ || a.state_->arrived_ || ts == DT_CROWDAGENT_TARGET_VALID || ts == DT_CROWDAGENT_TARGET_REQUESTING ||
-             ts == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE || ts == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH);
+        a.state_->hasPath_ = a.state_->hasTarget_ &&
+                             (a.state_->held_ || a.state_->arrived_ || ts == DT_CROWDAGENT_TARGET_VALID ||
+                              ts == DT_CROWDAGENT_TARGET_REQUESTING || ts == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+                              ts == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH);
     }
 }
 
@@ -748,7 +752,9 @@ bool NavigationSystem::Arrives(const NavMeshAgent& a, const dtCrowdAgent& ag) {
     for (int k = 0; k < ag.nneis; ++k) {
         const dtCrowdAgent* n = dt_->crowd->getAgent(ag.neis[k].idx);
         const auto* b = static_cast<const NavMeshAgent*>(n->params.userData);
-        if (!b || !b->state_->arrived_ || Vector3::Distance(b->state_->destination_, a.state_->destination_) > kSameDestination) continue;
+        if (!b || !b->state_->arrived_ ||
+            Vector3::Distance(b->state_->destination_, a.state_->destination_) > kSameDestination)
+            continue;
         const Vector3 there = V(n->npos);
         const float gap = std::hypot(here.x - there.x, here.z - there.z) - ag.params.radius - n->params.radius;
         if (gap < kTouching && Vector3::Distance(there, b->state_->destination_) < mine) return true;

@@ -71,9 +71,9 @@ struct ColliderProxy {
     uint64_t seenVersion = 0;
     Collider* collider = nullptr;
     const SceneObject* sceneObject = nullptr;  // the collider's, whose layer every query reads
-    uint32_t id = 0;  // fresh each time the collider joins: pairs of an earlier stay are gone
-    int kind = -1;    // ShapeKey::kind of its class, found once: syncs then need no casts
-    bool fresh = true;  // fields may have been set since it joined: check them at the next sync
+    uint32_t id = 0;                           // fresh each time the collider joins: pairs of an earlier stay are gone
+    int kind = -1;                             // ShapeKey::kind of its class, found once: syncs then need no casts
+    bool fresh = true;                         // fields may have been set since it joined: check them at the next sync
     // A collider of no body or mover is filed straight in the broad phase, its proxy held here,
     // and kept out of Bullet's world: every step of the world walks all of its objects a few
     // times, and the crowd's thousands of parts take part only in pairs with bodies and movers.
@@ -169,7 +169,7 @@ struct PhysicsSystem::Impl {
     // Every collider's owner must be looked for again (a parent changed somewhere); else only
     // those marked ownerDirty.
     bool ownersAllDirty = true;
-    uint64_t syncedChange = 0;  // Transform::changeCount() at the last sync
+    uint64_t syncedChange = 0;     // Transform::changeCount() at the last sync
     uint64_t syncedHierarchy = 0;  // Transform::hierarchyChangeCount() at the last sync
 
     // Contact pairs of the last step: (smaller id << 32 | larger id).

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/TransformStamps.h"
 #include "engine/physics/BulletWorld.h"
 #include "engine/physics/ShapeGeometry.h"
 #include "platform/World.h"
-#include "engine/TransformStamps.h"
 
 namespace {
 

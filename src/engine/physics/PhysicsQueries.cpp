@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstddef>
 
+#include "engine/TransformStamps.h"
 #include "engine/physics/BulletWorld.h"
 #include "engine/physics/ShapeGeometry.h"
-#include "engine/TransformStamps.h"
 
 namespace {
 
@@ -171,7 +171,8 @@ void CandidatesOf(const std::vector<CrowdBroadphase::Proxy*>& leaves, const InBo
         if (i + kObjectAhead < n && MayMatch(*leaves[i + kObjectAhead], mask))
             __builtin_prefetch(static_cast<const char*>(leaves[i + kObjectAhead]->m_clientObject) + kUserFieldsOffset);
         if (i + kProxyAhead < n && MayMatch(*leaves[i + kProxyAhead], mask))
-            __builtin_prefetch(static_cast<const btCollisionObject*>(leaves[i + kProxyAhead]->m_clientObject)->getUserPointer());
+            __builtin_prefetch(
+                static_cast<const btCollisionObject*>(leaves[i + kProxyAhead]->m_clientObject)->getUserPointer());
         CrowdBroadphase::Proxy* proxy = leaves[i];
         if (!MayMatch(*proxy, mask)) continue;
         float entry = 0;
@@ -207,7 +208,8 @@ void CastCandidates(Impl& impl, const btVector3& from, const btVector3& to, cons
         lo -= halfExtents;
         hi += halfExtents;
         const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
-        CollectLeaves(impl.broadphase, [&](const btDbvtVolume& v) { return Intersect(v, box); }, mask, leaves.list());
+        CollectLeaves(
+            impl.broadphase, [&](const btDbvtVolume& v) { return Intersect(v, box); }, mask, leaves.list());
         // Where the ray enters each box, for queries that want only the nearest hit: the slabs
         // of the box grown by the cast's extents (a start inside enters at 0).
         const btVector3 dir = d.fuzzyZero() ? btVector3(0, 0, 0) : d.normalized();
@@ -269,7 +271,8 @@ void BoxCandidates(Impl& impl, const btVector3& aabbMin, const btVector3& aabbMa
     impl.CheckLayers();
     auto leaves = leafLists.Get();
     const btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
-    CollectLeaves(impl.broadphase, [&](const btDbvtVolume& v) { return Intersect(v, box); }, mask, leaves.list());
+    CollectLeaves(
+        impl.broadphase, [&](const btDbvtVolume& v) { return Intersect(v, box); }, mask, leaves.list());
     CandidatesOf(
         leaves.list(),
         [&](const btBroadphaseProxy& p, float&) {
@@ -353,7 +356,7 @@ void PhysicsSystem::Impl::CheckLayers() {
 }
 
 Impl::CandidateList PhysicsSystem::Impl::CandidatesAlong(const btVector3& from, const btVector3& to,
-                                                        const btVector3& halfExtents, int mask) {
+                                                         const btVector3& halfExtents, int mask) {
     CandidateList out = candidateLists.Get();
     auto found = candidatePool.Get();
     CastCandidates(*this, from, to, halfExtents, mask, found.list());

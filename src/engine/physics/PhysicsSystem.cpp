@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/TransformStamps.h"
 #include "engine/physics/BulletWorld.h"
 #include "engine/physics/ShapeGeometry.h"
 #include "platform/World.h"
-#include "engine/TransformStamps.h"
 
 REGISTER_WORLD_SYSTEM(PhysicsSystem, 100);
 
@@ -47,7 +47,8 @@ public:
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
         // Two colliders of no body or mover never pair: told by the proxies' groups alone, before
         // anything else is read (a crowd's hit zones overlap each other all the time).
-        if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+        if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+            !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
             return false;
         auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
         auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
@@ -814,8 +815,9 @@ void PhysicsSystem::Impl::NoteTriggerTouch(ColliderProxy& a, ColliderProxy& b) {
 
 bool PhysicsSystem::Impl::AnswerTriggerPair(const btCollisionObject* o0, const btCollisionObject* o1) {
     auto own = [](const btCollisionObject* o) {
-        return o->getUserIndex() == static_cast<int>(ObjectKind::Collider) ? static_cast<ColliderProxy*>(o->getUserPointer())
-                                                                          : nullptr;
+        return o->getUserIndex() == static_cast<int>(ObjectKind::Collider)
+                   ? static_cast<ColliderProxy*>(o->getUserPointer())
+                   : nullptr;
     };
     ColliderProxy* c0 = own(o0);
     ColliderProxy* c1 = own(o1);
@@ -823,8 +825,7 @@ bool PhysicsSystem::Impl::AnswerTriggerPair(const btCollisionObject* o0, const b
     auto touching = [&](ColliderProxy& a, const btCollisionShape& sa, const btTransform& ta, ColliderProxy& b,
                         const btCollisionShape& sb, const btTransform& tb) {
         if (&a == &b || (a.hasOwner() && a.ownerTag() == b.ownerTag())) return;
-        if (shape_geometry::ShapesOverlap(sa, ta, sb, tb) == shape_geometry::Overlap::Touching)
-            NoteTriggerTouch(a, b);
+        if (shape_geometry::ShapesOverlap(sa, ta, sb, tb) == shape_geometry::Overlap::Touching) NoteTriggerTouch(a, b);
     };
     if (c0 && c1) {
         if (!IsPrimitive(c0->shape.get()) || !IsPrimitive(c1->shape.get())) return false;
@@ -874,8 +875,9 @@ void PhysicsSystem::Impl::CollectContacts() {
             }
             const uint64_t key = PairKey(a->id, b->id);
             stepSolidPairs.push_back(key);
-            stepContacts.push_back({key, static_cast<uint32_t>(stepContacts.size()),
-                                    SolidContact{a->id, FromBt(pt.m_positionWorldOnB), FromBt(pt.m_normalWorldOnB), d}});
+            stepContacts.push_back(
+                {key, static_cast<uint32_t>(stepContacts.size()),
+                 SolidContact{a->id, FromBt(pt.m_positionWorldOnB), FromBt(pt.m_normalWorldOnB), d}});
         }
     }
 }

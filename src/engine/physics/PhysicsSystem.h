@@ -71,7 +71,8 @@ private:
     // Syncs when anything moved since the last sync (queries and Move call it).
     void SyncIfMoved();
     // Every hit along the ray, nearest first, into `hits`.
-    void RaycastInto(Vector3 origin, Vector3 direction, float maxDistance, int layerMask, std::vector<RaycastHit>& hits);
+    void RaycastInto(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
+                     std::vector<RaycastHit>& hits);
 
     World& world_;
     Vector3 gravity_{0, -9.81f, 0};

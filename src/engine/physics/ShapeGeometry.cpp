@@ -562,8 +562,7 @@ Overlap ShapesOverlap(const btCollisionShape& a, const btTransform& at, const bt
     if (!PrimitiveOf(a, pa) || !PrimitiveOf(b, pb)) return Overlap::Unsupported;
     auto result = [](bool touching) { return touching ? Overlap::Touching : Overlap::Apart; };
     using K = Primitive::Kind;
-    if (pa.kind == K::Box && pb.kind == K::Box)
-        return result(BoxesOverlap(pa.halfExtents, at, pb.halfExtents, bt));
+    if (pa.kind == K::Box && pb.kind == K::Box) return result(BoxesOverlap(pa.halfExtents, at, pb.halfExtents, bt));
     if (pa.kind == K::Round && pb.kind == K::Round) {
         btVector3 a0, a1, b0, b1;
         SegmentOf(pa, at, a0, a1);

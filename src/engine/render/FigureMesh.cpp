@@ -1,11 +1,10 @@
 #include "engine/render/FigureMesh.h"
 
-#include <future>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <map>
 #include <mutex>
 
@@ -13,8 +12,26 @@ namespace {
 
 // Joint order of RigBuilder::Joints("humanoid").
 enum J : int {
-    kHips = 0, kSpine, kChest, kNeck, kHead, kArmL, kForearmL, kHandL, kGripL, kArmR, kForearmR, kHandR, kGripR,
-    kLegL, kShinL, kFootL, kLegR, kShinR, kFootR, kJointCount
+    kHips = 0,
+    kSpine,
+    kChest,
+    kNeck,
+    kHead,
+    kArmL,
+    kForearmL,
+    kHandL,
+    kGripL,
+    kArmR,
+    kForearmR,
+    kHandR,
+    kGripR,
+    kLegL,
+    kShinL,
+    kFootL,
+    kLegR,
+    kShinR,
+    kFootR,
+    kJointCount
 };
 
 float Smooth(float e0, float e1, float x) {
@@ -40,7 +57,7 @@ struct Prim {
     int owner, parent = -1, child = -1;
     FigureRegion region;
     float cutY = -1e9f, cutSlope = 0;  // keeps only y > cutY + cutSlope * z
-    int group = 0;  // 0: torso and head; each limb its own, which blends into the torso only
+    int group = 0;                     // 0: torso and head; each limb its own, which blends into the torso only
     Quaternion frame = Quaternion::identity();  // an ellipsoid's turn
 };
 
@@ -180,57 +197,166 @@ Body MakeBody(const FigureLook& look) {
     const R torso = look.vest ? R::Vest : R::Shirt;
 
     // Torso: pelvis, belly, chest, the shoulders' line.
-    add({Shape::Ellipsoid, {0, 0.92f, -0.005f}, {0, 0.92f, 0}, {0.150f * b + belly * 0.03f, 0.115f, 0.10f * b + belly * 0.02f},
-         0, kHips, -1, kSpine, R::Pants});
-    add({Shape::Ellipsoid, {0, 1.10f, 0.01f + belly * 0.05f}, {0, 1.25f, 0},
-         {0.138f * b + belly * 0.06f, 0.165f, 0.092f * b + belly * 0.09f}, 0.07f, kSpine, kHips, kChest, torso});
+    add({Shape::Ellipsoid,
+         {0, 0.92f, -0.005f},
+         {0, 0.92f, 0},
+         {0.150f * b + belly * 0.03f, 0.115f, 0.10f * b + belly * 0.02f},
+         0,
+         kHips,
+         -1,
+         kSpine,
+         R::Pants});
+    add({Shape::Ellipsoid,
+         {0, 1.10f, 0.01f + belly * 0.05f},
+         {0, 1.25f, 0},
+         {0.138f * b + belly * 0.06f, 0.165f, 0.092f * b + belly * 0.09f},
+         0.07f,
+         kSpine,
+         kHips,
+         kChest,
+         torso});
     body.prims.back().a = {0, 1.10f, 0.01f + belly * 0.05f};
-    add({Shape::Ellipsoid, {0, 1.32f, 0.0f}, {0, 1.5f, 0}, {0.160f * b + belly * 0.02f, 0.17f, 0.100f * b + belly * 0.03f},
-         0.07f, kChest, kSpine, -1, torso});
-    add({Shape::Cone, j[kArmL] + Vector3{0.03f * b, -0.085f, -0.005f}, j[kArmR] + Vector3{-0.03f * b, -0.085f, -0.005f},
-         {0.048f * b, 0.048f * b, 0}, 0.09f, kChest, kArmL, kArmR, torso});
+    add({Shape::Ellipsoid,
+         {0, 1.32f, 0.0f},
+         {0, 1.5f, 0},
+         {0.160f * b + belly * 0.02f, 0.17f, 0.100f * b + belly * 0.03f},
+         0.07f,
+         kChest,
+         kSpine,
+         -1,
+         torso});
+    add({Shape::Cone,
+         j[kArmL] + Vector3{0.03f * b, -0.085f, -0.005f},
+         j[kArmR] + Vector3{-0.03f * b, -0.085f, -0.005f},
+         {0.048f * b, 0.048f * b, 0},
+         0.09f,
+         kChest,
+         kArmL,
+         kArmR,
+         torso});
     // Neck and head: skull, jaw, nose, ears, brow.
-    add({Shape::Cone, j[kChest] + Vector3{0, 0.16f, -0.01f}, j[kHead] + Vector3{0, 0.05f, 0}, {0.06f * std::sqrt(b), 0.052f, 0},
-         0.05f, kNeck, kChest, kHead, R::Skin});
+    add({Shape::Cone,
+         j[kChest] + Vector3{0, 0.16f, -0.01f},
+         j[kHead] + Vector3{0, 0.05f, 0},
+         {0.06f * std::sqrt(b), 0.052f, 0},
+         0.05f,
+         kNeck,
+         kChest,
+         kHead,
+         R::Skin});
     const Vector3 skull{0, j[kHead].y + 0.12f, 0.01f};
     add({Shape::Ellipsoid, skull, skull + up, {0.090f, 0.116f, 0.106f}, 0.035f, kHead, kNeck, -1, R::Skin});
-    add({Shape::Ellipsoid, skull + Vector3{0, -0.065f, 0.03f}, skull, {0.068f, 0.055f, 0.075f}, 0.04f, kHead, -1, -1, R::Skin});
+    add({Shape::Ellipsoid,
+         skull + Vector3{0, -0.065f, 0.03f},
+         skull,
+         {0.068f, 0.055f, 0.075f},
+         0.04f,
+         kHead,
+         -1,
+         -1,
+         R::Skin});
     const bool hood = look.hat == FigureHat::SackHood;
     if (!hood)  // under the sack the face is its holes
-        add({Shape::Cone, skull + Vector3{0, 0.012f, 0.098f}, skull + Vector3{0, -0.030f, 0.124f}, {0.011f, 0.021f, 0}, 0.015f,
-             kHead, -1, -1, R::Skin});
+        add({Shape::Cone,
+             skull + Vector3{0, 0.012f, 0.098f},
+             skull + Vector3{0, -0.030f, 0.124f},
+             {0.011f, 0.021f, 0},
+             0.015f,
+             kHead,
+             -1,
+             -1,
+             R::Skin});
     for (float x : {-1.0f, 1.0f})
-        add({Shape::Ellipsoid, skull + Vector3{0.088f * x, -0.005f, -0.005f}, skull, {0.016f, 0.032f, 0.022f}, 0.012f, kHead, -1,
-             -1, R::Skin});
-    add({Shape::Cone, skull + Vector3{-0.045f, 0.040f, 0.088f}, skull + Vector3{0.045f, 0.040f, 0.088f}, {0.011f, 0.011f, 0},
-         0.025f, kHead, -1, -1, R::Skin});
+        add({Shape::Ellipsoid,
+             skull + Vector3{0.088f * x, -0.005f, -0.005f},
+             skull,
+             {0.016f, 0.032f, 0.022f},
+             0.012f,
+             kHead,
+             -1,
+             -1,
+             R::Skin});
+    add({Shape::Cone,
+         skull + Vector3{-0.045f, 0.040f, 0.088f},
+         skull + Vector3{0.045f, 0.040f, 0.088f},
+         {0.011f, 0.011f, 0},
+         0.025f,
+         kHead,
+         -1,
+         -1,
+         R::Skin});
     if (look.hair.a > 0 && look.hat != FigureHat::SackHood) {
-        Prim hair{Shape::Ellipsoid, skull + Vector3{0, 0.022f, -0.012f}, skull, {0.098f, 0.106f, 0.118f}, 0.012f, kHead, -1, -1,
+        Prim hair{Shape::Ellipsoid,
+                  skull + Vector3{0, 0.022f, -0.012f},
+                  skull,
+                  {0.098f, 0.106f, 0.118f},
+                  0.012f,
+                  kHead,
+                  -1,
+                  -1,
                   R::Hair};
         hair.cutY = skull.y + 0.012f;
         hair.cutSlope = 0.42f;
         add(hair);
     }
     if (look.beard && look.hat != FigureHat::SackHood)
-        add({Shape::Ellipsoid, skull + Vector3{0, -0.082f, 0.06f}, skull, {0.068f, 0.05f, 0.052f}, 0.02f, kHead, -1, -1, R::Hair});
+        add({Shape::Ellipsoid,
+             skull + Vector3{0, -0.082f, 0.06f},
+             skull,
+             {0.068f, 0.05f, 0.052f},
+             0.02f,
+             kHead,
+             -1,
+             -1,
+             R::Hair});
     switch (look.hat) {
         case FigureHat::Cap: {
-            Prim crown{Shape::Ellipsoid, skull + Vector3{0, 0.03f, -0.008f}, skull, {0.104f, 0.10f, 0.118f}, 0.0f, kHead, -1, -1,
+            Prim crown{Shape::Ellipsoid,
+                       skull + Vector3{0, 0.03f, -0.008f},
+                       skull,
+                       {0.104f, 0.10f, 0.118f},
+                       0.0f,
+                       kHead,
+                       -1,
+                       -1,
                        R::Hat};
             crown.cutY = skull.y + 0.045f;
             add(crown);
             break;
         }
         case FigureHat::Beret:
-            add({Shape::Ellipsoid, skull + Vector3{-0.012f, 0.085f, -0.012f}, skull, {0.118f, 0.045f, 0.122f}, 0.01f, kHead, -1, -1,
+            add({Shape::Ellipsoid,
+                 skull + Vector3{-0.012f, 0.085f, -0.012f},
+                 skull,
+                 {0.118f, 0.045f, 0.122f},
+                 0.01f,
+                 kHead,
+                 -1,
+                 -1,
                  R::Hat});
             break;
         case FigureHat::SackHood:
-            add({Shape::Ellipsoid, skull + Vector3{0, -0.01f, -0.002f}, skull, {0.112f, 0.142f, 0.124f}, 0.0f, kHead, -1, -1, R::Hat});
-            add({Shape::Cone, skull + Vector3{0, -0.09f, -0.01f}, j[kChest] + Vector3{0, 0.20f, -0.01f}, {0.08f, 0.095f, 0}, 0.03f,
-                 kNeck, kChest, kHead, R::Hat});
+            add({Shape::Ellipsoid,
+                 skull + Vector3{0, -0.01f, -0.002f},
+                 skull,
+                 {0.112f, 0.142f, 0.124f},
+                 0.0f,
+                 kHead,
+                 -1,
+                 -1,
+                 R::Hat});
+            add({Shape::Cone,
+                 skull + Vector3{0, -0.09f, -0.01f},
+                 j[kChest] + Vector3{0, 0.20f, -0.01f},
+                 {0.08f, 0.095f, 0},
+                 0.03f,
+                 kNeck,
+                 kChest,
+                 kHead,
+                 R::Hat});
             break;
-        default: break;
+        default:
+            break;
     }
 
     for (int side = 0; side < 2; ++side) {
@@ -244,27 +370,86 @@ Body MakeBody(const FigureLook& look) {
         };
         const auto bf = BindFrames(b);
         auto A = [&](int joint, Vector3 local) { return bf[static_cast<size_t>(joint)].At(local); };
-        addTo(armGroup, {Shape::Cone, A(arm, {0, -0.045f, 0}), A(fore, {}), {0.05f * b, 0.04f * b, 0}, 0.035f, arm, kChest, fore, R::Shirt});
-        addTo(armGroup, {Shape::Cone, A(fore, {}), A(hand, {0, 0.01f, 0}), {0.041f * b, 0.031f * b, 0}, 0.025f, fore, arm, hand,
-             look.shortSleeves ? R::Skin : R::Shirt});
-        addTo(armGroup, {Shape::Ellipsoid, A(hand, {0, -0.052f, 0.006f}), A(hand, {0, -0.1f, 0}),
-             {0.030f * b, 0.058f, 0.022f * std::sqrt(b)}, 0.02f, hand, fore, -1, R::Skin});
+        addTo(armGroup, {Shape::Cone,
+                         A(arm, {0, -0.045f, 0}),
+                         A(fore, {}),
+                         {0.05f * b, 0.04f * b, 0},
+                         0.035f,
+                         arm,
+                         kChest,
+                         fore,
+                         R::Shirt});
+        addTo(armGroup, {Shape::Cone,
+                         A(fore, {}),
+                         A(hand, {0, 0.01f, 0}),
+                         {0.041f * b, 0.031f * b, 0},
+                         0.025f,
+                         fore,
+                         arm,
+                         hand,
+                         look.shortSleeves ? R::Skin : R::Shirt});
+        addTo(armGroup, {Shape::Ellipsoid,
+                         A(hand, {0, -0.052f, 0.006f}),
+                         A(hand, {0, -0.1f, 0}),
+                         {0.030f * b, 0.058f, 0.022f * std::sqrt(b)},
+                         0.02f,
+                         hand,
+                         fore,
+                         -1,
+                         R::Skin});
         body.prims.back().frame = bf[static_cast<size_t>(hand)].rot;
-        addTo(armGroup, {Shape::Cone, A(hand, {0.004f * x, -0.02f, 0.018f}), A(hand, {0.006f * x, -0.062f, 0.034f}),
-             {0.012f, 0.010f, 0}, 0.012f, hand, -1, -1, R::Skin});
+        addTo(armGroup, {Shape::Cone,
+                         A(hand, {0.004f * x, -0.02f, 0.018f}),
+                         A(hand, {0.006f * x, -0.062f, 0.034f}),
+                         {0.012f, 0.010f, 0},
+                         0.012f,
+                         hand,
+                         -1,
+                         -1,
+                         R::Skin});
 
         const int l = side == 0 ? 0 : kLegR - kLegL;
         const int leg = kLegL + l, shin = kShinL + l, foot = kFootL + l;
-        addTo(legGroup, {Shape::Cone, j[leg] + Vector3{0, 0.03f, 0}, j[shin], {0.076f * b, 0.056f * b, 0}, 0.045f, leg, kHips, shin, R::Pants});
-        addTo(legGroup, {Shape::Cone, j[shin], j[foot] + Vector3{0, 0.02f, 0}, {0.056f * b, 0.044f * b, 0}, 0.03f, shin, leg, foot, R::Pants});
-        Prim boot{Shape::Cone, j[foot] + Vector3{0, -0.02f, -0.035f}, j[foot] + Vector3{0, -0.028f, 0.13f},
-                  {0.05f * std::sqrt(b), 0.043f * std::sqrt(b), 0}, 0.03f, foot, shin, -1, R::Boots};
+        addTo(legGroup, {Shape::Cone,
+                         j[leg] + Vector3{0, 0.03f, 0},
+                         j[shin],
+                         {0.076f * b, 0.056f * b, 0},
+                         0.045f,
+                         leg,
+                         kHips,
+                         shin,
+                         R::Pants});
+        addTo(legGroup, {Shape::Cone,
+                         j[shin],
+                         j[foot] + Vector3{0, 0.02f, 0},
+                         {0.056f * b, 0.044f * b, 0},
+                         0.03f,
+                         shin,
+                         leg,
+                         foot,
+                         R::Pants});
+        Prim boot{Shape::Cone,
+                  j[foot] + Vector3{0, -0.02f, -0.035f},
+                  j[foot] + Vector3{0, -0.028f, 0.13f},
+                  {0.05f * std::sqrt(b), 0.043f * std::sqrt(b), 0},
+                  0.03f,
+                  foot,
+                  shin,
+                  -1,
+                  R::Boots};
         boot.cutY = 0.004f;
         addTo(legGroup, boot);
     }
     if (look.apron)
-        add({Shape::Box, {0, 0.70f, 0.095f * b + belly * 0.09f}, {0, 1.24f, 0.125f * b + belly * 0.09f},
-             {0.15f * b + belly * 0.04f, 0.27f, 0.016f}, 0.03f, kHips, -1, kSpine, R::Apron});
+        add({Shape::Box,
+             {0, 0.70f, 0.095f * b + belly * 0.09f},
+             {0, 1.24f, 0.125f * b + belly * 0.09f},
+             {0.15f * b + belly * 0.04f, 0.27f, 0.016f},
+             0.03f,
+             kHips,
+             -1,
+             kSpine,
+             R::Apron});
     return body;
 }
 
@@ -291,12 +476,14 @@ struct Builder {
                 float th = 2 * Mathf::PI * static_cast<float>(k) / static_cast<float>(lon);
                 Vector3 u{std::sin(phi) * std::cos(th), std::cos(phi), std::sin(phi) * std::sin(th)};
                 Vector3 n{u.x / r.x, u.y / r.y, u.z / r.z};
-                Vertex(c + Vector3::Scale(u, r), n.normalized(), reg, {static_cast<uint8_t>(joint), 0, 0, 0}, {1, 0, 0, 0});
+                Vertex(c + Vector3::Scale(u, r), n.normalized(), reg, {static_cast<uint8_t>(joint), 0, 0, 0},
+                       {1, 0, 0, 0});
             }
         }
         for (int i = 0; i < lat; ++i)
             for (int k = 0; k < lon; ++k) {
-                uint32_t a = base + static_cast<uint32_t>(i * lon + k), b2 = base + static_cast<uint32_t>(i * lon + (k + 1) % lon);
+                uint32_t a = base + static_cast<uint32_t>(i * lon + k),
+                         b2 = base + static_cast<uint32_t>(i * lon + (k + 1) % lon);
                 uint32_t c2 = a + static_cast<uint32_t>(lon), d = b2 + static_cast<uint32_t>(lon);
                 Tri(a, b2, d), Tri(a, d, c2);
             }
@@ -308,8 +495,8 @@ struct Builder {
             for (int k = 0; k < seg; ++k) {
                 float th = 2 * Mathf::PI * static_cast<float>(k) / static_cast<float>(seg);
                 Vector3 d{std::cos(th), 0, std::sin(th)};
-                Vertex(c + Vector3{d.x * radius, y, d.z * radius}, side ? d : nOut, reg, {static_cast<uint8_t>(joint), 0, 0, 0},
-                       {1, 0, 0, 0});
+                Vertex(c + Vector3{d.x * radius, y, d.z * radius}, side ? d : nOut, reg,
+                       {static_cast<uint8_t>(joint), 0, 0, 0}, {1, 0, 0, 0});
             }
             return base;
         };
@@ -330,8 +517,10 @@ struct Builder {
     void Tri(uint32_t a, uint32_t b, uint32_t c) {
         const Vector3 pa = m.positions[a], pb = m.positions[b], pc = m.positions[c];
         const Vector3 n = m.normals[a] + m.normals[b] + m.normals[c];
-        if (Vector3::Dot(Vector3::Cross(pb - pa, pc - pa), n) >= 0) m.indices.insert(m.indices.end(), {a, b, c});
-        else m.indices.insert(m.indices.end(), {a, c, b});
+        if (Vector3::Dot(Vector3::Cross(pb - pa, pc - pa), n) >= 0)
+            m.indices.insert(m.indices.end(), {a, b, c});
+        else
+            m.indices.insert(m.indices.end(), {a, c, b});
     }
     const Vector3 up{0, 1, 0};
 };
@@ -358,7 +547,8 @@ void Weigh(const Body& body, Vector3 q, std::array<uint8_t, 4>& bi, std::array<f
         if (share < 0.01f) continue;
         const Vector3 ba = p.b - p.a;
         const float h = std::clamp(Vector3::Dot(q - p.a, ba) / std::max(Vector3::Dot(ba, ba), 1e-8f), 0.0f, 1.0f);
-        float own = 1, par = p.parent >= 0 ? 1 - Smooth(0.0f, 0.3f, h) : 0, chi = p.child >= 0 ? Smooth(0.7f, 1.0f, h) : 0;
+        float own = 1, par = p.parent >= 0 ? 1 - Smooth(0.0f, 0.3f, h) : 0,
+              chi = p.child >= 0 ? Smooth(0.7f, 1.0f, h) : 0;
         const float sum = own + par + chi;
         w[static_cast<size_t>(p.owner)] += share * own / sum;
         if (par > 0) w[static_cast<size_t>(p.parent)] += share * par / sum;
@@ -386,15 +576,21 @@ void Mesh(const Body& body, const FigureLook& look, float cell, Builder& out) {
     const Vector3 hi{0.23f * b + 0.12f, 1.93f, 0.20f + 0.06f * b + belly * 0.12f};
     const int nx = static_cast<int>((hi.x - lo.x) / cell) + 2, ny = static_cast<int>((hi.y - lo.y) / cell) + 2,
               nz = static_cast<int>((hi.z - lo.z) / cell) + 2;
-    auto at = [&](int x, int y, int z) { return (static_cast<size_t>(z) * static_cast<size_t>(ny) + static_cast<size_t>(y)) * static_cast<size_t>(nx) + static_cast<size_t>(x); };
-    auto pos = [&](int x, int y, int z) { return lo + Vector3{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)} * cell; };
+    auto at = [&](int x, int y, int z) {
+        return (static_cast<size_t>(z) * static_cast<size_t>(ny) + static_cast<size_t>(y)) * static_cast<size_t>(nx) +
+               static_cast<size_t>(x);
+    };
+    auto pos = [&](int x, int y, int z) {
+        return lo + Vector3{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)} * cell;
+    };
     std::vector<float> f(static_cast<size_t>(nx) * static_cast<size_t>(ny) * static_cast<size_t>(nz));
     for (int z = 0; z < nz; ++z)
         for (int y = 0; y < ny; ++y)
             for (int x = 0; x < nx; ++x) f[at(x, y, z)] = body.Field(pos(x, y, z));
 
     std::vector<int32_t> vert(f.size(), -1);  // per cell (by its lowest corner)
-    static const int kEdges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3}, {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+    static const int kEdges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
+                                      {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
     for (int z = 0; z + 1 < nz; ++z)
         for (int y = 0; y + 1 < ny; ++y)
             for (int x = 0; x + 1 < nx; ++x) {
@@ -411,8 +607,10 @@ void Mesh(const Body& body, const FigureLook& look, float cell, Builder& out) {
                     float a = v[e[0]], c = v[e[1]];
                     if ((a < 0) == (c < 0)) continue;
                     float t = a / (a - c);
-                    Vector3 pa{static_cast<float>(e[0] & 1), static_cast<float>((e[0] >> 1) & 1), static_cast<float>((e[0] >> 2) & 1)};
-                    Vector3 pc{static_cast<float>(e[1] & 1), static_cast<float>((e[1] >> 1) & 1), static_cast<float>((e[1] >> 2) & 1)};
+                    Vector3 pa{static_cast<float>(e[0] & 1), static_cast<float>((e[0] >> 1) & 1),
+                               static_cast<float>((e[0] >> 2) & 1)};
+                    Vector3 pc{static_cast<float>(e[1] & 1), static_cast<float>((e[1] >> 1) & 1),
+                               static_cast<float>((e[1] >> 2) & 1)};
                     sum += pa + (pc - pa) * t;
                     ++n;
                 }
@@ -489,7 +687,9 @@ uint32_t Mix(uint32_t x) {
     x ^= x >> 16;
     return x;
 }
-float Unit(uint32_t seed, uint32_t salt) { return static_cast<float>(Mix(seed * 0x9e3779b9U + salt) & 0xffffff) / 16777215.0f; }
+float Unit(uint32_t seed, uint32_t salt) {
+    return static_cast<float>(Mix(seed * 0x9e3779b9U + salt) & 0xffffff) / 16777215.0f;
+}
 template <size_t N>
 Color Pick(const std::array<Color, N>& a, uint32_t seed, uint32_t salt) {
     return a[static_cast<size_t>(Mix(seed ^ (salt * 0x85ebca6bU)) % N)];
@@ -499,8 +699,8 @@ Color Pick(const std::array<Color, N>& a, uint32_t seed, uint32_t salt) {
 
 std::string FigureLook::ShapeKey() const {
     char buf[128];
-    std::snprintf(buf, sizeof buf, "%.3f/%.3f/%d/%d%d%d%d%d%d", bulk, belly, static_cast<int>(hat), beard, apron, shortSleeves,
-                  vest, hair.a > 0, 0);
+    std::snprintf(buf, sizeof buf, "%.3f/%.3f/%d/%d%d%d%d%d%d", bulk, belly, static_cast<int>(hat), beard, apron,
+                  shortSleeves, vest, hair.a > 0, 0);
     return buf;
 }
 
@@ -526,7 +726,9 @@ std::vector<Matrix4> FigureMeshes::BindPoses(float height, float bulk) {
 
 std::vector<Color> FigureMeshes::RegionColors(const FigureLook& look) {
     std::vector<Color> c(static_cast<size_t>(FigureRegion::Count));
-    auto put = [&](FigureRegion r, Color col, float texture) { c[static_cast<size_t>(r)] = {col.r, col.g, col.b, texture}; };
+    auto put = [&](FigureRegion r, Color col, float texture) {
+        c[static_cast<size_t>(r)] = {col.r, col.g, col.b, texture};
+    };
     put(FigureRegion::Skin, look.skin, 0.12f);
     put(FigureRegion::Shirt, look.shirt, 0.85f);
     put(FigureRegion::Vest, Lit(look.hatColor, 0.8f), 0.9f);
@@ -649,14 +851,24 @@ void FigureMeshes::PrepareVillagers(float height, float bulk) {
 int FigureMeshes::VillagerKind(uint32_t seed) { return static_cast<int>(Mix(seed ^ 0x51ed270bU) % kVillagerKinds); }
 
 FigureLook FigureMeshes::Villager(uint32_t seed) {
-    static const std::array<Color, 5> skins{{{0.86f, 0.68f, 0.55f, 1}, {0.74f, 0.56f, 0.43f, 1}, {0.62f, 0.46f, 0.34f, 1},
-                                             {0.50f, 0.36f, 0.26f, 1}, {0.80f, 0.62f, 0.52f, 1}}};
-    static const std::array<Color, 6> shirts{{{0.52f, 0.46f, 0.36f, 1}, {0.36f, 0.30f, 0.24f, 1}, {0.58f, 0.56f, 0.50f, 1},
-                                              {0.30f, 0.34f, 0.28f, 1}, {0.46f, 0.26f, 0.20f, 1}, {0.28f, 0.30f, 0.38f, 1}}};
-    static const std::array<Color, 4> pants{{{0.24f, 0.22f, 0.18f, 1}, {0.20f, 0.21f, 0.26f, 1}, {0.32f, 0.27f, 0.20f, 1},
-                                             {0.16f, 0.15f, 0.14f, 1}}};
-    static const std::array<Color, 5> hairs{{{0.10f, 0.08f, 0.06f, 1}, {0.22f, 0.15f, 0.09f, 1}, {0.45f, 0.44f, 0.42f, 1},
-                                             {0.05f, 0.05f, 0.05f, 1}, {0.35f, 0.22f, 0.12f, 1}}};
+    static const std::array<Color, 5> skins{{{0.86f, 0.68f, 0.55f, 1},
+                                             {0.74f, 0.56f, 0.43f, 1},
+                                             {0.62f, 0.46f, 0.34f, 1},
+                                             {0.50f, 0.36f, 0.26f, 1},
+                                             {0.80f, 0.62f, 0.52f, 1}}};
+    static const std::array<Color, 6> shirts{{{0.52f, 0.46f, 0.36f, 1},
+                                              {0.36f, 0.30f, 0.24f, 1},
+                                              {0.58f, 0.56f, 0.50f, 1},
+                                              {0.30f, 0.34f, 0.28f, 1},
+                                              {0.46f, 0.26f, 0.20f, 1},
+                                              {0.28f, 0.30f, 0.38f, 1}}};
+    static const std::array<Color, 4> pants{
+        {{0.24f, 0.22f, 0.18f, 1}, {0.20f, 0.21f, 0.26f, 1}, {0.32f, 0.27f, 0.20f, 1}, {0.16f, 0.15f, 0.14f, 1}}};
+    static const std::array<Color, 5> hairs{{{0.10f, 0.08f, 0.06f, 1},
+                                             {0.22f, 0.15f, 0.09f, 1},
+                                             {0.45f, 0.44f, 0.42f, 1},
+                                             {0.05f, 0.05f, 0.05f, 1},
+                                             {0.35f, 0.22f, 0.12f, 1}}};
     FigureLook l;
     l.skin = Pick(skins, seed, 3);
     l.shirt = Lit(Pick(shirts, seed, 4), 0.85f + 0.3f * Unit(seed, 1));  // worn and faded unevenly

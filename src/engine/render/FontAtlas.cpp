@@ -1,10 +1,10 @@
 #include "engine/render/FontAtlas.h"
 
+#include <stb_truetype.h>
+
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-
-#include <stb_truetype.h>
 
 namespace {
 std::vector<unsigned char> ReadFile(const std::string& path) {
@@ -135,7 +135,8 @@ void FontAtlas::Wrap(std::string_view text, float px, bool bold, float maxWidth,
             const size_t end = sp == std::string_view::npos ? para.size() : sp;
             const bool empty = from == to;
             const size_t candidateFrom = empty ? pos : from;
-            if (!empty && maxWidth > 0 && LineWidth(para.substr(candidateFrom, end - candidateFrom), px, bold) > maxWidth) {
+            if (!empty && maxWidth > 0 &&
+                LineWidth(para.substr(candidateFrom, end - candidateFrom), px, bold) > maxWidth) {
                 lines.push_back(para.substr(from, to - from));
                 from = pos;
             } else {
@@ -157,7 +158,8 @@ void FontAtlas::LayoutLine(std::string_view text, float x, float baseline, float
     ForEachCodepoint(text, [&](uint32_t cp) {
         const Glyph& g = GlyphOf(cp, bold);
         if (cp != ' ')
-            out.push_back({x + g.x0 * s, baseline - g.y1 * s, x + g.x1 * s, baseline - g.y0 * s, g.u0, g.v1, g.u1, g.v0});
+            out.push_back(
+                {x + g.x0 * s, baseline - g.y1 * s, x + g.x1 * s, baseline - g.y0 * s, g.u0, g.v1, g.u1, g.v0});
         x += g.advance * s;
     });
 }

@@ -33,7 +33,8 @@ public:
     [[nodiscard]] float LineWidth(std::string_view text, float pixelSize, bool bold) const;
     [[nodiscard]] float LineHeight(float pixelSize) const;
     // Breaks text into lines no wider than `maxWidth` (at spaces; '\n' always breaks).
-    [[nodiscard]] std::vector<std::string> Wrap(std::string_view text, float pixelSize, bool bold, float maxWidth) const;
+    [[nodiscard]] std::vector<std::string> Wrap(std::string_view text, float pixelSize, bool bold,
+                                                float maxWidth) const;
     // The same lines as parts of `text`, into a list the caller keeps: a label laid out every
     // frame allocates nothing once the list has grown.
     void Wrap(std::string_view text, float pixelSize, bool bold, float maxWidth,

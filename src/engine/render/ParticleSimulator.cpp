@@ -37,12 +37,15 @@ bool ParticleSimulator::Burst(ParticleKind kind) {
     switch (kind) {
         case ParticleKind::Fire:
         case ParticleKind::Blood:
-        case ParticleKind::Smoke: return false;
-        default: return true;
+        case ParticleKind::Smoke:
+            return false;
+        default:
+            return true;
     }
 }
 
-void ParticleSimulator::Collect(const ParticleEffect& e, Vector3 o, Vector3 up, uint32_t seed, std::vector<Particle>& out) {
+void ParticleSimulator::Collect(const ParticleEffect& e, Vector3 o, Vector3 up, uint32_t seed,
+                                std::vector<Particle>& out) {
     if (!e.isPlaying()) return;
     const float rate = e.emissionRate(), life = e.particleLifetime(), age = e.age(), emitted = e.emittedFor();
     if (rate <= 0 || life <= 0) return;
@@ -69,7 +72,7 @@ void ParticleSimulator::Collect(const ParticleEffect& e, Vector3 o, Vector3 up, 
         float born = burst ? Hash(i, seed, 9) * 0.05f : static_cast<float>(n) / rate;
         float t = age - born;  // this particle's age
         if (t < 0 || t > life) continue;
-        float k = t / life;    // 0 at birth, 1 at death
+        float k = t / life;  // 0 at birth, 1 at death
         Particle p;
         Vector3 dir = RandomDirection(i, seed);
         // The same direction turned to the normal's side, and narrowed into a cone along it.
@@ -156,7 +159,7 @@ void ParticleSimulator::Collect(const ParticleEffect& e, Vector3 o, Vector3 up, 
                 p.flat = true;
                 p.normal = nrm;
                 p.spin = Hash(i, seed, 8) * 2 * Mathf::PI;
-                const float fade = std::min(1.0f, life01 / 0.3f);  // fades over the last 30%
+                const float fade = std::min(1.0f, life01 / 0.3f);                // fades over the last 30%
                 const float lift = 0.015f + 0.002f * static_cast<float>(i % 4);  // stacked marks never fight
                 if (e.kind == ParticleKind::BloodStain) {
                     // Blotches spread from the first; each grows a little as it soaks in.

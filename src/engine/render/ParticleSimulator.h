@@ -25,7 +25,8 @@ public:
     }
     // The same with the effect's up axis: the surface's normal or the muzzle's forward, which
     // the bursts spray along and the decals lie across.
-    static void Collect(const ParticleEffect& effect, Vector3 origin, Vector3 up, uint32_t seed, std::vector<Particle>& out);
+    static void Collect(const ParticleEffect& effect, Vector3 origin, Vector3 up, uint32_t seed,
+                        std::vector<Particle>& out);
     // Whether the kind puts its particles out at once (blasts, sparks, decals) rather than over time.
     [[nodiscard]] static bool Burst(ParticleKind kind);
     // Whether the kind's particles are marks lying flat on a surface.

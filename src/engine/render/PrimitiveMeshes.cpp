@@ -73,8 +73,10 @@ void Disc(MeshData& m, float y, float r, bool up, int segments) {
     }
     for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
         uint32_t a = centre + 1 + s, b = a + 1;
-        if (up) m.indices.insert(m.indices.end(), {centre, a, b});
-        else m.indices.insert(m.indices.end(), {centre, b, a});
+        if (up)
+            m.indices.insert(m.indices.end(), {centre, a, b});
+        else
+            m.indices.insert(m.indices.end(), {centre, b, a});
     }
 }
 
@@ -152,13 +154,20 @@ MeshData Quad() {
 
 MeshData PrimitiveMeshes::Build(PrimitiveType type) {
     switch (type) {
-        case PrimitiveType::Cube: return Cube();
-        case PrimitiveType::Sphere: return Sphere();
-        case PrimitiveType::Capsule: return Capsule();
-        case PrimitiveType::Cylinder: return Cylinder();
-        case PrimitiveType::Plane: return Plane();
-        case PrimitiveType::Quad: return Quad();
-        case PrimitiveType::Custom: break;
+        case PrimitiveType::Cube:
+            return Cube();
+        case PrimitiveType::Sphere:
+            return Sphere();
+        case PrimitiveType::Capsule:
+            return Capsule();
+        case PrimitiveType::Cylinder:
+            return Cylinder();
+        case PrimitiveType::Plane:
+            return Plane();
+        case PrimitiveType::Quad:
+            return Quad();
+        case PrimitiveType::Custom:
+            break;
     }
     return {};
 }
@@ -167,7 +176,8 @@ std::shared_ptr<const MeshData> PrimitiveMeshes::Get(PrimitiveType type) {
     static std::once_flag once;
     static std::array<std::shared_ptr<const MeshData>, 6> meshes;
     std::call_once(once, [] {
-        for (int i = 0; i < 6; ++i) meshes[static_cast<size_t>(i)] = std::make_shared<MeshData>(Build(static_cast<PrimitiveType>(i)));
+        for (int i = 0; i < 6; ++i)
+            meshes[static_cast<size_t>(i)] = std::make_shared<MeshData>(Build(static_cast<PrimitiveType>(i)));
     });
     auto i = static_cast<size_t>(type);
     return i < meshes.size() ? meshes[i] : nullptr;
@@ -189,10 +199,14 @@ void PrimitiveMeshes::Complete(MeshData& m) {
         // Box projection: each vertex takes the two axes across its normal's main axis.
         m.uvs.resize(n);
         for (size_t i = 0; i < n; ++i) {
-            Vector3 p = m.positions[i], a{std::fabs(m.normals[i].x), std::fabs(m.normals[i].y), std::fabs(m.normals[i].z)};
-            if (a.y >= a.x && a.y >= a.z) m.uvs[i] = {p.x, p.z};
-            else if (a.x >= a.z) m.uvs[i] = {p.z, p.y};
-            else m.uvs[i] = {p.x, p.y};
+            Vector3 p = m.positions[i],
+                    a{std::fabs(m.normals[i].x), std::fabs(m.normals[i].y), std::fabs(m.normals[i].z)};
+            if (a.y >= a.x && a.y >= a.z)
+                m.uvs[i] = {p.x, p.z};
+            else if (a.x >= a.z)
+                m.uvs[i] = {p.z, p.y};
+            else
+                m.uvs[i] = {p.x, p.y};
         }
     }
 }

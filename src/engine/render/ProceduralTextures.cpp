@@ -60,7 +60,8 @@ Rgb Shade(const std::string& name, float u, float v) {
         int board = static_cast<int>(fv);
         float within = fv - static_cast<float>(board);
         float grain = Noise(u * 0.25f + static_cast<float>(board) * 0.37f, within, 32, 31);
-        float streak = 0.5f + 0.5f * std::sin((u * 6.2831853f * 6.0f + grain * 6.0f) + static_cast<float>(board) * 2.1f);
+        float streak =
+            0.5f + 0.5f * std::sin((u * 6.2831853f * 6.0f + grain * 6.0f) + static_cast<float>(board) * 2.1f);
         float gap = (within < 0.04f || within > 0.96f) ? 0.35f : 1.0f;
         float tone = 0.8f + 0.2f * Lattice(board, 0, boards, 33);
         float l = (0.6f + 0.25f * streak * grain + 0.15f * grain) * gap * tone;
@@ -129,8 +130,8 @@ Rgb Shade(const std::string& name, float u, float v) {
     return grey(0.5f + 0.5f * Fractal(u, v, 8, 5, 1));
 }
 
-constexpr std::array<const char*, 12> kNames{"mud",   "grass", "planks", "stone", "noise", "bark",
-                                             "roof",  "water", "metal",  "cloth", "skin",  "hay"};
+constexpr std::array<const char*, 12> kNames{"mud",  "grass", "planks", "stone", "noise", "bark",
+                                             "roof", "water", "metal",  "cloth", "skin",  "hay"};
 
 // ---- item icons: full-colour pictures on a clear background, drawn as distance fields.
 
@@ -288,9 +289,9 @@ void Grenade(Layers& L, int kind) {
         L.Fill(body, Lit({0.75f, 0.28f, 0.1f}, L.p.y, 0.17f, 0.67f), kRim);
         L.Fill(std::max(body, std::fabs(L.p.y - 0.6f) - 0.025f), {0.4f, 0.12f, 0.05f});
         // A flame on the side.
-        float flame = std::min(Circle(L.p, 0.5f, 0.34f, 0.07f),
-                               std::max(Segment(L.p, {0.5f, 0.34f}, {0.5f, 0.5f}, 0.0f) - 0.07f * (0.5f - L.p.y) / 0.16f,
-                                        L.p.y - 0.5f));
+        float flame = std::min(
+            Circle(L.p, 0.5f, 0.34f, 0.07f),
+            std::max(Segment(L.p, {0.5f, 0.34f}, {0.5f, 0.5f}, 0.0f) - 0.07f * (0.5f - L.p.y) / 0.16f, L.p.y - 0.5f));
         L.Fill(flame, {1.0f, 0.78f, 0.2f});
         L.Fill(Circle(L.p, 0.5f, 0.33f, 0.035f), {1.0f, 0.95f, 0.6f});
     } else {
@@ -308,8 +309,8 @@ void Grenade(Layers& L, int kind) {
     L.Fill(std::fabs(Circle(L.p, 0.37f, 0.77f, 0.055f)) - 0.012f, {0.75f, 0.75f, 0.7f}, kRim * 0.6f);
 }
 
-constexpr std::array<const char*, 7> kIcons{"icone_balas_pistola", "icone_balas_doze", "icone_espingarda",
-                                            "icone_erva", "icone_granada1", "icone_granada2", "icone_granada3"};
+constexpr std::array<const char*, 7> kIcons{"icone_balas_pistola", "icone_balas_doze", "icone_espingarda", "icone_erva",
+                                            "icone_granada1",      "icone_granada2",   "icone_granada3"};
 
 bool IsIcon(const std::string& name) { return std::find(kIcons.begin(), kIcons.end(), name) != kIcons.end(); }
 

@@ -1,4 +1,5 @@
 #include "engine/render/RenderSystem.h"
+
 #include "platform/World.h"
 
 RenderSystem::RenderSystem(World& w) : world_(w) {}

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/render/ParticleSimulator.h"
-#include "engine/render/RenderRegistry.h"
 #include "engine/render/PrimitiveMeshes.h"
+#include "engine/render/RenderRegistry.h"
 #include "platform/Camera.h"
 #include "platform/World.h"
 
@@ -318,7 +318,8 @@ SceneRenderer::SceneRenderer() {
     for (int sh = 0; sh < 2; ++sh)
         for (int i = 0; i <= kPixelLights; ++i) {
             std::string defs = sh ? "#define SHADOWS 1\n" : "";
-            lit_[sh][i].Build("lit", defs + kLitVertex, defs + "#define PIXEL_LIGHTS " + std::to_string(i) + "\n" + kLitFragment);
+            lit_[sh][i].Build("lit", defs + kLitVertex,
+                              defs + "#define PIXEL_LIGHTS " + std::to_string(i) + "\n" + kLitFragment);
             defs += "#define SKINNED 1\n";
             litSkinned_[sh][i].Build("lit skinned", defs + kLitVertex,
                                      defs + "#define PIXEL_LIGHTS " + std::to_string(i) + "\n" + kLitFragment);
@@ -345,7 +346,8 @@ SceneRenderer::SceneRenderer() {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(FxVertex), reinterpret_cast<void*>(offsetof(FxVertex, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(FxVertex), reinterpret_cast<void*>(offsetof(FxVertex, color)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(FxVertex),
+                          reinterpret_cast<void*>(offsetof(FxVertex, color)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, fxIbo_);
     glBindVertexArray(0);
 
@@ -444,13 +446,17 @@ const SceneRenderer::GpuMesh* SceneRenderer::Upload(std::shared_ptr<const MeshDa
         }
         glGenBuffers(1, &g.skinVbo);
         glBindBuffer(GL_ARRAY_BUFFER, g.skinVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sv.size() * sizeof(SkinVertex)), sv.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sv.size() * sizeof(SkinVertex)), sv.data(),
+                     GL_STATIC_DRAW);
         glEnableVertexAttribArray(11);
-        glVertexAttribPointer(11, 4, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(SkinVertex), reinterpret_cast<void*>(offsetof(SkinVertex, bones)));
+        glVertexAttribPointer(11, 4, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(SkinVertex),
+                              reinterpret_cast<void*>(offsetof(SkinVertex, bones)));
         glEnableVertexAttribArray(12);
-        glVertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, sizeof(SkinVertex), reinterpret_cast<void*>(offsetof(SkinVertex, weights)));
+        glVertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, sizeof(SkinVertex),
+                              reinterpret_cast<void*>(offsetof(SkinVertex, weights)));
         glEnableVertexAttribArray(13);
-        glVertexAttribPointer(13, 1, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(SkinVertex), reinterpret_cast<void*>(offsetof(SkinVertex, region)));
+        glVertexAttribPointer(13, 1, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(SkinVertex),
+                              reinterpret_cast<void*>(offsetof(SkinVertex, region)));
     }
     glBindVertexArray(0);
     return &meshes_.emplace(data.get(), std::move(g)).first->second;
@@ -530,11 +536,12 @@ void SceneRenderer::Render(World& world, int width, int height) {
     // A first camera that clears the whole screen clears it for us (a clear costs a software
     // rasteriser as much as a textured pass).
     const bool covered = reg && !cams.empty() && !cams.front()->clearDepthOnly && cams.front()->viewport.x <= 0 &&
-                         cams.front()->viewport.y <= 0 && cams.front()->viewport.width >= 1 && cams.front()->viewport.height >= 1;
+                         cams.front()->viewport.y <= 0 && cams.front()->viewport.width >= 1 &&
+                         cams.front()->viewport.height >= 1;
     if (!covered) {
-    Color sky = reg && reg->settings() ? reg->settings()->skyColor : Color{0.05f, 0.06f, 0.09f, 1};
-    glClearColor(sky.r, sky.g, sky.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        Color sky = reg && reg->settings() ? reg->settings()->skyColor : Color{0.05f, 0.06f, 0.09f, 1};
+        glClearColor(sky.r, sky.g, sky.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     if (reg)
         for (Camera* c : cams) DrawCamera(world, *c, width, height);
@@ -549,10 +556,12 @@ void SceneRenderer::EnsureQuadIndices(size_t quads) {
     std::vector<uint32_t> idx;
     size_t want = std::max<size_t>(quads, 1024);
     idx.reserve(want * 6);
-    for (uint32_t q = 0; q < want; ++q) idx.insert(idx.end(), {q * 4, q * 4 + 1, q * 4 + 2, q * 4, q * 4 + 2, q * 4 + 3});
+    for (uint32_t q = 0; q < want; ++q)
+        idx.insert(idx.end(), {q * 4, q * 4 + 1, q * 4 + 2, q * 4, q * 4 + 2, q * 4 + 3});
     glBindVertexArray(fxVao_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, fxIbo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+                 GL_STATIC_DRAW);
     fxIndexQuads_ = want;
 }
 
@@ -593,7 +602,8 @@ void SceneRenderer::DrawScreenEffects(int width, int height) {
     glUniform1f(fx_.Uniform("uAdditive"), 0.0f);
     glBindVertexArray(fxVao_);
     glBindBuffer(GL_ARRAY_BUFFER, fxVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(fxVerts_.size() * sizeof(FxVertex)), fxVerts_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(fxVerts_.size() * sizeof(FxVertex)), fxVerts_.data(),
+                 GL_STREAM_DRAW);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
@@ -643,13 +653,13 @@ void SceneRenderer::SetupLights(World& world, Vector3 camPos) {
     if (lights_.size() > static_cast<size_t>(kMaxPointLights)) lights_.resize(kMaxPointLights);
     lightsInUse_ = static_cast<int>(lights_.size());
     for (auto* set : {&lit_, &litSkinned_})
-    for (auto& variants : *set)
-        for (ShaderProgram& p : variants) {
-        p.Use();
-        glUniform3f(p.Uniform("uAmbient"), look.ambient.r, look.ambient.g, look.ambient.b);
-        glUniform3f(p.Uniform("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
-        glUniform3f(p.Uniform("uSunColor"), sun.r, sun.g, sun.b);
-    }
+        for (auto& variants : *set)
+            for (ShaderProgram& p : variants) {
+                p.Use();
+                glUniform3f(p.Uniform("uAmbient"), look.ambient.r, look.ambient.g, look.ambient.b);
+                glUniform3f(p.Uniform("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
+                glUniform3f(p.Uniform("uSunColor"), sun.r, sun.g, sun.b);
+            }
 }
 
 int SceneRenderer::UseLightsFor(const Bounds& box, bool skinned) {
@@ -657,7 +667,8 @@ int SceneRenderer::UseLightsFor(const Bounds& box, bool skinned) {
     // the slots left over reach nothing.
     float pixel[kPixelLights * 4] = {}, pixelColor[kPixelLights * 3] = {};
     float vertex[kPixelLights * 4] = {}, vertexColor[kPixelLights * 3] = {};
-    for (int i = 0; i < kPixelLights; ++i) pixel[i * 4 + 1] = vertex[i * 4 + 1] = -1e6f, pixel[i * 4 + 3] = vertex[i * 4 + 3] = 1e-3f;
+    for (int i = 0; i < kPixelLights; ++i)
+        pixel[i * 4 + 1] = vertex[i * 4 + 1] = -1e6f, pixel[i * 4 + 3] = vertex[i * 4 + 3] = 1e-3f;
     int np = 0, nv = 0;
     for (const PointSlot& l : lights_) {
         if (DistanceToBox(l.pos, box) >= l.range) continue;
@@ -726,7 +737,8 @@ void SceneRenderer::DrawCamera(World& world, Camera& cam, int width, int height)
             continue;
         }
         // A figure past a few metres needs no more than its coarse mesh.
-        const GpuMesh* mesh = skin && skin->farMesh && DistanceToBox(camPos, wb) > kFigureNear ? Upload(skin->farMesh) : MeshFor(*mr);
+        const GpuMesh* mesh =
+            skin && skin->farMesh && DistanceToBox(camPos, wb) > kFigureNear ? Upload(skin->farMesh) : MeshFor(*mr);
         if (!mesh) continue;
         ++stats_.visibleRenderers;
         const Material& mat = r->material();
@@ -758,7 +770,8 @@ void SceneRenderer::DrawCamera(World& world, Camera& cam, int width, int height)
     std::sort(groupDepth_.begin(), groupDepth_.end());
     size_t groups = 0;
     for (size_t i = 0; i < groupDepth_.size(); ++i)
-        if (groups == 0 || groupDepth_[groups - 1].first != groupDepth_[i].first) groupDepth_[groups++] = groupDepth_[i];
+        if (groups == 0 || groupDepth_[groups - 1].first != groupDepth_[i].first)
+            groupDepth_[groups++] = groupDepth_[i];
     groupDepth_.resize(groups);  // the first of each key is its nearest: sorted by depth within a key
     auto depthOf = [this](uint64_t key) {
         auto it = std::lower_bound(groupDepth_.begin(), groupDepth_.end(), key,
@@ -784,8 +797,10 @@ void SceneRenderer::DrawCamera(World& world, Camera& cam, int width, int height)
     bool any = false;
     for (const DrawItem& d : items_)
         if (d.mode == RenderMode::Opaque) {
-            seen = any ? Bounds{{std::min(seen.min.x, d.box.min.x), std::min(seen.min.y, d.box.min.y), std::min(seen.min.z, d.box.min.z)},
-                                {std::max(seen.max.x, d.box.max.x), std::max(seen.max.y, d.box.max.y), std::max(seen.max.z, d.box.max.z)}}
+            seen = any ? Bounds{{std::min(seen.min.x, d.box.min.x), std::min(seen.min.y, d.box.min.y),
+                                 std::min(seen.min.z, d.box.min.z)},
+                                {std::max(seen.max.x, d.box.max.x), std::max(seen.max.y, d.box.max.y),
+                                 std::max(seen.max.z, d.box.max.z)}}
                        : d.box;
             any = true;
         }
@@ -804,16 +819,16 @@ void SceneRenderer::DrawCamera(World& world, Camera& cam, int width, int height)
     glDisable(GL_SCISSOR_TEST);
 
     for (auto* set : {&lit_, &litSkinned_})
-    for (auto& variants : *set)
-        for (ShaderProgram& p : variants) {
-            p.Use();
-            glUniformMatrix4fv(p.Uniform("uViewProj"), 1, GL_FALSE, viewProj.m);
-            glUniform1i(p.Uniform("uTex"), 0);
-            glUniform1i(p.Uniform("uShadow"), 1);
-            glUniform1i(p.Uniform("uPalette"), 2);
-            glUniformMatrix4fv(p.Uniform("uShadowMatrix"), 1, GL_FALSE, shadowMatrix_.m);
-            SetFogUniforms(p, look, camPos);
-        }
+        for (auto& variants : *set)
+            for (ShaderProgram& p : variants) {
+                p.Use();
+                glUniformMatrix4fv(p.Uniform("uViewProj"), 1, GL_FALSE, viewProj.m);
+                glUniform1i(p.Uniform("uTex"), 0);
+                glUniform1i(p.Uniform("uShadow"), 1);
+                glUniform1i(p.Uniform("uPalette"), 2);
+                glUniformMatrix4fv(p.Uniform("uShadowMatrix"), 1, GL_FALSE, shadowMatrix_.m);
+                SetFogUniforms(p, look, camPos);
+            }
     SetupLights(world, camPos);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowsOn_ ? shadowTex_ : 0);
@@ -852,10 +867,14 @@ void SceneRenderer::BindInstances(const GpuMesh& mesh, size_t first) {
     for (GLuint c = 0; c < 4; ++c)
         glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                               reinterpret_cast<void*>(base + offsetof(Instance, model) + c * 4 * sizeof(float)));
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, color)));
-    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, emission)));
-    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, uvST)));
-    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, extra)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(base + offsetof(Instance, color)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(base + offsetof(Instance, emission)));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(base + offsetof(Instance, uvST)));
+    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(base + offsetof(Instance, extra)));
 }
 
 const SkinnedMeshRenderer* SceneRenderer::SkinnedOf(const MeshRenderer& r) {
@@ -1088,8 +1107,8 @@ void SceneRenderer::DrawItems(std::vector<DrawItem>& items, size_t begin, size_t
     }
 }
 
-void SceneRenderer::DrawEffects(World& world, Vector3 camPos, Vector3 camRight, Vector3 camUp,
-                                const Matrix4& viewProj, int mask, float pixel) {
+void SceneRenderer::DrawEffects(World& world, Vector3 camPos, Vector3 camRight, Vector3 camUp, const Matrix4& viewProj,
+                                int mask, float pixel) {
     RenderRegistry& reg = *world.GetSystem<RenderRegistry>();
     const Look look = LookOf(reg);
     fxVerts_.clear();
@@ -1109,13 +1128,16 @@ void SceneRenderer::DrawEffects(World& world, Vector3 camPos, Vector3 camRight, 
         const int n = line->positionCount();
         for (int i = 0; i + 1 < n; ++i) {
             Vector3 p0 = line->GetPosition(i), p1 = line->GetPosition(i + 1);
-            float t0 = static_cast<float>(i) / static_cast<float>(n - 1), t1 = static_cast<float>(i + 1) / static_cast<float>(n - 1);
+            float t0 = static_cast<float>(i) / static_cast<float>(n - 1),
+                  t1 = static_cast<float>(i + 1) / static_cast<float>(n - 1);
             Vector3 along = p1 - p0;
             Vector3 side = Vector3::Cross(along, camPos - p0).normalized();
             if (side.sqrMagnitude() < 0.5f) side = camRight;
             // A laser far away stays a line of a pixel and a half rather than breaking up.
-            float w0 = std::max(Mathf::Lerp(line->startWidth, line->endWidth, t0) * 0.5f, 0.75f * pixel * Vector3::Distance(p0, camPos));
-            float w1 = std::max(Mathf::Lerp(line->startWidth, line->endWidth, t1) * 0.5f, 0.75f * pixel * Vector3::Distance(p1, camPos));
+            float w0 = std::max(Mathf::Lerp(line->startWidth, line->endWidth, t0) * 0.5f,
+                                0.75f * pixel * Vector3::Distance(p0, camPos));
+            float w1 = std::max(Mathf::Lerp(line->startWidth, line->endWidth, t1) * 0.5f,
+                                0.75f * pixel * Vector3::Distance(p1, camPos));
             Color c0 = mul(Color::Lerp(line->startColor, line->endColor, t0), line->material().color);
             Color c1 = mul(Color::Lerp(line->startColor, line->endColor, t1), line->material().color);
             quad(p0 - side * w0, p0 + side * w0, p1 + side * w1, p1 - side * w1, c0, c1);
@@ -1138,7 +1160,8 @@ void SceneRenderer::DrawEffects(World& world, Vector3 camPos, Vector3 camRight, 
         parts.clear();
         Vector3 origin = e->transform().position();
         if (look.fog && Vector3::Distance(origin, camPos) > look.fogEnd + 5) continue;
-        ParticleSimulator::Collect(*e, origin, e->transform().up(), static_cast<uint32_t>(reinterpret_cast<uintptr_t>(e) >> 4), parts);
+        ParticleSimulator::Collect(*e, origin, e->transform().up(),
+                                   static_cast<uint32_t>(reinterpret_cast<uintptr_t>(e) >> 4), parts);
         bool add = ParticleSimulator::Additive(e->kind);
         for (const Particle& p : parts)
             sprites.push_back({p, Vector3::Distance(p.position, camPos), add, static_cast<uint32_t>(sprites.size())});
@@ -1174,7 +1197,8 @@ void SceneRenderer::DrawEffects(World& world, Vector3 camPos, Vector3 camRight, 
     SetFogUniforms(fx_, look, camPos);
     glBindVertexArray(fxVao_);
     glBindBuffer(GL_ARRAY_BUFFER, fxVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(fxVerts_.size() * sizeof(FxVertex)), fxVerts_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(fxVerts_.size() * sizeof(FxVertex)), fxVerts_.data(),
+                 GL_STREAM_DRAW);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     auto draw = [&](size_t firstVert, size_t endVert, GLuint tex, bool additive) {
@@ -1183,7 +1207,8 @@ void SceneRenderer::DrawEffects(World& world, Vector3 camPos, Vector3 camRight, 
         glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
         glUniform1f(fx_.Uniform("uAdditive"), additive ? 1.0f : 0.0f);
         auto count = static_cast<GLsizei>((endVert - firstVert) / 4 * 6);
-        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(firstVert / 4 * 6 * sizeof(uint32_t)));
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(firstVert / 4 * 6 * sizeof(uint32_t)));
         ++stats_.drawCalls;
         stats_.triangles += count / 3;
     };

@@ -3,12 +3,12 @@
 // that pass its culling, batched by mesh, texture and blend mode into instanced draws, lit by
 // the ambient light, the main directional light and the nearest point lights, under the
 // scene's distance fog; then lines and particles. Needs a current GL context.
+#include <epoxy/gl.h>
+
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
-
-#include <epoxy/gl.h>
 
 #include "engine/render/ParticleSimulator.h"
 #include "engine/render/ShaderProgram.h"
@@ -102,7 +102,8 @@ private:
     // Skinned renderers drawn with joints (bones set and a mesh with weights).
     static const SkinnedMeshRenderer* SkinnedOf(const MeshRenderer& r);
     void DrawItems(std::vector<DrawItem>& items, size_t begin, size_t end);
-    void DrawEffects(World& world, Vector3 camPos, Vector3 camRight, Vector3 camUp, const Matrix4& viewProj, int mask, float pixel);
+    void DrawEffects(World& world, Vector3 camPos, Vector3 camRight, Vector3 camUp, const Matrix4& viewProj, int mask,
+                     float pixel);
     // The red edges of a hurt player and a flash's white-out, over the whole frame.
     void DrawScreenEffects(int width, int height);
     // Index list for at least `quads` four-vertex quads in the effects' buffer.
@@ -118,10 +119,10 @@ private:
         float range;
         Color c;
     };
-    std::vector<PointSlot> lights_;  // this camera's point lights, nearest first
-    ShaderProgram lit_[2][kPixelLights + 1];  // without and with shadows, by the number of pixel lights
+    std::vector<PointSlot> lights_;                  // this camera's point lights, nearest first
+    ShaderProgram lit_[2][kPixelLights + 1];         // without and with shadows, by the number of pixel lights
     ShaderProgram litSkinned_[2][kPixelLights + 1];  // the same for skinned figures
-    ShaderProgram depth_;                     // the shadow map's pass
+    ShaderProgram depth_;                            // the shadow map's pass
     ShaderProgram depthSkinned_;
     // A row per skinned figure drawn this frame: kPaletteBones joints as three texels each (the
     // rows of its matrix), then its region colours from texel 60.

@@ -1,11 +1,11 @@
 #pragma once
 // A linked GL program from sources written for both desktop GL 3.3 core and OpenGL ES 3.0:
 // the version line is chosen for the running context.
+#include <epoxy/gl.h>
+
 #include <string>
 #include <string_view>
 #include <unordered_map>
-
-#include <epoxy/gl.h>
 
 class ShaderProgram final {
 public:

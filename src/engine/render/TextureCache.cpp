@@ -32,7 +32,8 @@ int TextureCache::currentSize() const { return std::max(8, kFullSize >> limit_);
 void TextureCache::ApplyFiltering(GLuint tex) const {
     glBindTexture(GL_TEXTURE_2D, tex);
     // Off: one mip level a pixel (half the sampling work of blending two); on: blended levels.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, aniso_ > 1.0f ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    aniso_ > 1.0f ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
     if (maxAniso_ > 1.0f) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(aniso_, maxAniso_));
 }
 

@@ -2,10 +2,10 @@
 // GL textures of the procedural textures by name, made on first use at the size the texture
 // quality allows, with mipmaps; anisotropic filtering off samples one mip level, on blends two
 // levels and looks along the slope (4 taps, or 16 when forced).
+#include <epoxy/gl.h>
+
 #include <string>
 #include <unordered_map>
-
-#include <epoxy/gl.h>
 
 #include "platform/Rendering.h"
 

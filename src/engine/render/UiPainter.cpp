@@ -61,7 +61,8 @@ UiPainter::UiPainter(TextureCache& textures)
         for (int x = 0; x < 8; ++x) std::fill_n(at(x, fh + y), 4, uint8_t{255});
     for (int y = 0; y < kDiscSize; ++y)
         for (int x = 0; x < kDiscSize; ++x) {
-            float dx = (static_cast<float>(x) + 0.5f) / kDiscSize * 2 - 1, dy = (static_cast<float>(y) + 0.5f) / kDiscSize * 2 - 1;
+            float dx = (static_cast<float>(x) + 0.5f) / kDiscSize * 2 - 1,
+                  dy = (static_cast<float>(y) + 0.5f) / kDiscSize * 2 - 1;
             float d = std::sqrt(dx * dx + dy * dy) * kDiscSize * 0.5f;  // pixels from the centre
             float edge = kDiscSize * 0.5f - 1.0f;
             float disc = std::clamp(edge - d + 0.5f, 0.0f, 1.0f);
@@ -139,16 +140,21 @@ void UiPainter::Disc(Vector2 p, float radius, Color c, bool ring) {
 
 void UiPainter::Triangle(Vector2 a, Vector2 b, Vector2 c, Color k) {
     float u = (white_.u0 + white_.u1) * 0.5f, v = (white_.v0 + white_.v1) * 0.5f;
-    const Vertex t[3] = {{a.x, a.y, u, v, k.r, k.g, k.b, k.a}, {b.x, b.y, u, v, k.r, k.g, k.b, k.a},
+    const Vertex t[3] = {{a.x, a.y, u, v, k.r, k.g, k.b, k.a},
+                         {b.x, b.y, u, v, k.r, k.g, k.b, k.a},
                          {c.x, c.y, u, v, k.r, k.g, k.b, k.a}};
     Push(atlas_, t, 3);
 }
 
 void UiPainter::Sprite(const std::string& name, Rect r, Color c) {
-    if (name.empty()) Fill(r, c);
-    else if (name == "circle" || name == "disc") Quad(r, c, atlas_, disc_);
-    else if (name == "ring") Quad(r, c, atlas_, ring_);
-    else Quad(r, c, textures_.Get(name), {0, 0, 1, 1});
+    if (name.empty())
+        Fill(r, c);
+    else if (name == "circle" || name == "disc")
+        Quad(r, c, atlas_, disc_);
+    else if (name == "ring")
+        Quad(r, c, atlas_, ring_);
+    else
+        Quad(r, c, textures_.Get(name), {0, 0, 1, 1});
 }
 
 void UiPainter::FilledImage(const Image& img, Rect r) {
@@ -160,9 +166,12 @@ void UiPainter::FilledImage(const Image& img, Rect r) {
         // round sprite stays round.
         GLuint tex = atlas_;
         UvRect uv = white_;
-        if (img.sprite == "circle" || img.sprite == "disc") uv = disc_;
-        else if (img.sprite == "ring") uv = ring_;
-        else if (!img.sprite.empty()) tex = textures_.Get(img.sprite), uv = {0, 0, 1, 1};
+        if (img.sprite == "circle" || img.sprite == "disc")
+            uv = disc_;
+        else if (img.sprite == "ring")
+            uv = ring_;
+        else if (!img.sprite.empty())
+            tex = textures_.Get(img.sprite), uv = {0, 0, 1, 1};
         const Vector2 centre = r.center();
         auto point = [&](float t) {
             float a = -Mathf::PI * 0.5f - t * 2 * Mathf::PI;  // bottom, then clockwise on screen
@@ -189,16 +198,23 @@ void UiPainter::FilledImage(const Image& img, Rect r) {
     UvRect uv{0, 0, 1, 1};
     if (img.fillMethod == FillMethod::Horizontal) {
         part.width = r.width * f;
-        if (img.fillOrigin == 1) part.x = r.x + r.width - part.width, uv.u0 = 1 - f;
-        else uv.u1 = f;
+        if (img.fillOrigin == 1)
+            part.x = r.x + r.width - part.width, uv.u0 = 1 - f;
+        else
+            uv.u1 = f;
     } else {
         part.height = r.height * f;
-        if (img.fillOrigin == 1) part.y = r.y + r.height - part.height, uv.v0 = 1 - f;
-        else uv.v1 = f;
+        if (img.fillOrigin == 1)
+            part.y = r.y + r.height - part.height, uv.v0 = 1 - f;
+        else
+            uv.v1 = f;
     }
-    if (img.sprite.empty()) Fill(part, c);
-    else if (img.sprite == "circle" || img.sprite == "disc" || img.sprite == "ring") Sprite(img.sprite, part, c);
-    else Quad(part, c, textures_.Get(img.sprite), uv);
+    if (img.sprite.empty())
+        Fill(part, c);
+    else if (img.sprite == "circle" || img.sprite == "disc" || img.sprite == "ring")
+        Sprite(img.sprite, part, c);
+    else
+        Quad(part, c, textures_.Get(img.sprite), uv);
 }
 
 void UiPainter::TextIn(const std::string& written, Rect box, float px, TextAnchor anchor, Color c, bool bold) {
@@ -222,9 +238,10 @@ void UiPainter::TextIn(const std::string& written, Rect box, float px, TextAncho
     // Font rows are the top part of the atlas.
     const float vk = static_cast<float>(FontAtlas::kHeight) / static_cast<float>(FontAtlas::kHeight + kShapeRows);
     for (const GlyphQuad& g : glyphs_) {
-        const Vertex v[6] = {{g.x0, g.y0, g.u0, g.v0 * vk, c.r, c.g, c.b, c.a}, {g.x0, g.y1, g.u0, g.v1 * vk, c.r, c.g, c.b, c.a},
-                             {g.x1, g.y1, g.u1, g.v1 * vk, c.r, c.g, c.b, c.a}, {g.x0, g.y0, g.u0, g.v0 * vk, c.r, c.g, c.b, c.a},
-                             {g.x1, g.y1, g.u1, g.v1 * vk, c.r, c.g, c.b, c.a}, {g.x1, g.y0, g.u1, g.v0 * vk, c.r, c.g, c.b, c.a}};
+        const Vertex v[6] = {
+            {g.x0, g.y0, g.u0, g.v0 * vk, c.r, c.g, c.b, c.a}, {g.x0, g.y1, g.u0, g.v1 * vk, c.r, c.g, c.b, c.a},
+            {g.x1, g.y1, g.u1, g.v1 * vk, c.r, c.g, c.b, c.a}, {g.x0, g.y0, g.u0, g.v0 * vk, c.r, c.g, c.b, c.a},
+            {g.x1, g.y1, g.u1, g.v1 * vk, c.r, c.g, c.b, c.a}, {g.x1, g.y0, g.u1, g.v0 * vk, c.r, c.g, c.b, c.a}};
         Push(atlas_, v, 6);
     }
 }
@@ -342,8 +359,10 @@ void UiPainter::RoundRect(Rect r, float radius, Color c, float feather) {
     const int n = std::max(2, Segments(radius, 0.25f));
     std::vector<Vector2> pts;
     pts.reserve(static_cast<size_t>(4 * (n + 1)));
-    const Vector2 corners[4] = {{r.x + r.width - radius, r.y + r.height - radius}, {r.x + radius, r.y + r.height - radius},
-                                {r.x + radius, r.y + radius}, {r.x + r.width - radius, r.y + radius}};
+    const Vector2 corners[4] = {{r.x + r.width - radius, r.y + r.height - radius},
+                                {r.x + radius, r.y + r.height - radius},
+                                {r.x + radius, r.y + radius},
+                                {r.x + r.width - radius, r.y + radius}};
     for (int k = 0; k < 4; ++k)
         for (int i = 0; i <= n; ++i) {
             const float a = Mathf::PI * 0.5f * (static_cast<float>(k) + static_cast<float>(i) / static_cast<float>(n));
@@ -367,10 +386,13 @@ void UiPainter::Icon(const std::string& name, Vector2 o, float size, Color c) {
         Arc(P(x, y), r * h, w * h, (d0 * Mathf::PI / 180) + turn, (d1 * Mathf::PI / 180) + turn, c);
     };
     auto B = [&](float x0, float y0, float x1, float y1, float rad, Color k) {  // an upright box
-        RoundRect({o.x + std::min(x0, x1) * h, o.y + std::min(y0, y1) * h, std::fabs(x1 - x0) * h, std::fabs(y1 - y0) * h},
-                  rad * h, k);
+        RoundRect(
+            {o.x + std::min(x0, x1) * h, o.y + std::min(y0, y1) * h, std::fabs(x1 - x0) * h, std::fabs(y1 - y0) * h},
+            rad * h, k);
     };
-    auto T = [&](float ax, float ay, float bx, float by, float cx, float cy) { Poly({P(ax, ay), P(bx, by), P(cx, cy)}, c); };
+    auto T = [&](float ax, float ay, float bx, float by, float cx, float cy) {
+        Poly({P(ax, ay), P(bx, by), P(cx, cy)}, c);
+    };
     const Color dark{0.06f, 0.06f, 0.07f, c.a};
     auto grenade = [&](Color mark) {
         D(0, -0.2f, 0.58f, c);
@@ -387,7 +409,8 @@ void UiPainter::Icon(const std::string& name, Vector2 o, float size, Color c) {
     } else if (name == "fogo") {  // a bullet with its flash
         B(-0.22f, -0.75f, 0.22f, 0.15f, 0.04f, c);
         Poly({P(-0.22f, 0.15f), P(0.22f, 0.15f), P(0.18f, 0.45f), P(0.08f, 0.68f), P(0, 0.75f), P(-0.08f, 0.68f),
-              P(-0.18f, 0.45f)}, c);
+              P(-0.18f, 0.45f)},
+             c);
         L(-0.3f, -0.55f, 0.3f, -0.55f, 0.08f);
         L(-0.55f, 0.5f, -0.85f, 0.75f, 0.08f), L(0.55f, 0.5f, 0.85f, 0.75f, 0.08f), L(0, 0.9f, 0, 0.98f, 0.08f);
     } else if (name == "faca" || name == "golpe") {
@@ -447,8 +470,8 @@ void UiPainter::Icon(const std::string& name, Vector2 o, float size, Color c) {
         const Color star{1.0f, 0.9f, 0.3f, c.a};
         for (int i = 0; i < 4; ++i) {
             const float a = static_cast<float>(i) * Mathf::PI / 4;
-            Line(P(std::cos(a) * 0.34f, -0.2f + std::sin(a) * 0.34f), P(-std::cos(a) * 0.34f, -0.2f - std::sin(a) * 0.34f),
-                 0.09f * h, star);
+            Line(P(std::cos(a) * 0.34f, -0.2f + std::sin(a) * 0.34f),
+                 P(-std::cos(a) * 0.34f, -0.2f - std::sin(a) * 0.34f), 0.09f * h, star);
         }
     } else if (name == "pistola") {
         B(-0.85f, 0.1f, 0.7f, 0.45f, 0.05f, c);
@@ -515,9 +538,11 @@ void UiPainter::StyledButton(const Button& b, Rect r) {
         // The rim: an outer rounded plate less an inner one cannot be drawn as one convex piece,
         // so four bands and the corner arcs.
         Line({r.x + rad, r.y + rim * 0.5f}, {r.x + r.width - rad, r.y + rim * 0.5f}, rim, edge, false);
-        Line({r.x + rad, r.y + r.height - rim * 0.5f}, {r.x + r.width - rad, r.y + r.height - rim * 0.5f}, rim, edge, false);
+        Line({r.x + rad, r.y + r.height - rim * 0.5f}, {r.x + r.width - rad, r.y + r.height - rim * 0.5f}, rim, edge,
+             false);
         Line({r.x + rim * 0.5f, r.y + rad}, {r.x + rim * 0.5f, r.y + r.height - rad}, rim, edge, false);
-        Line({r.x + r.width - rim * 0.5f, r.y + rad}, {r.x + r.width - rim * 0.5f, r.y + r.height - rad}, rim, edge, false);
+        Line({r.x + r.width - rim * 0.5f, r.y + rad}, {r.x + r.width - rim * 0.5f, r.y + r.height - rad}, rim, edge,
+             false);
         const float q = Mathf::PI * 0.5f, ar = rad - rim * 0.5f;
         Arc({r.x + r.width - rad, r.y + r.height - rad}, ar, rim, 0, q, edge);
         Arc({r.x + rad, r.y + r.height - rad}, ar, rim, q, 2 * q, edge);
@@ -570,8 +595,10 @@ void UiPainter::Widget(Graphic& g) {
             // A glow is a soft plate: its edge fades over a third of its height.
             const float soft = img->sprite == "glow" ? std::max(1.0f, side * 0.35f) : 1.0f;
             RoundRect(part, side * 0.5f, img->color, soft);
-        } else if (img->imageType == ImageType::Filled) FilledImage(*img, r);
-        else Sprite(img->sprite, r, img->color);
+        } else if (img->imageType == ImageType::Filled)
+            FilledImage(*img, r);
+        else
+            Sprite(img->sprite, r, img->color);
         return;
     }
     if (auto* t = dynamic_cast<Text*>(&g)) {
@@ -585,10 +612,24 @@ void UiPainter::Widget(Graphic& g) {
         Rect fill = r;
         Vector2 handle;
         switch (s->direction) {
-            case SliderDirection::LeftToRight: fill.width = r.width * v; handle = {r.x + fill.width, r.y + r.height * 0.5f}; break;
-            case SliderDirection::RightToLeft: fill.width = r.width * v; fill.x = r.x + r.width - fill.width; handle = {fill.x, r.y + r.height * 0.5f}; break;
-            case SliderDirection::BottomToTop: fill.height = r.height * v; handle = {r.x + r.width * 0.5f, r.y + fill.height}; break;
-            case SliderDirection::TopToBottom: fill.height = r.height * v; fill.y = r.y + r.height - fill.height; handle = {r.x + r.width * 0.5f, fill.y}; break;
+            case SliderDirection::LeftToRight:
+                fill.width = r.width * v;
+                handle = {r.x + fill.width, r.y + r.height * 0.5f};
+                break;
+            case SliderDirection::RightToLeft:
+                fill.width = r.width * v;
+                fill.x = r.x + r.width - fill.width;
+                handle = {fill.x, r.y + r.height * 0.5f};
+                break;
+            case SliderDirection::BottomToTop:
+                fill.height = r.height * v;
+                handle = {r.x + r.width * 0.5f, r.y + fill.height};
+                break;
+            case SliderDirection::TopToBottom:
+                fill.height = r.height * v;
+                fill.y = r.y + r.height - fill.height;
+                handle = {r.x + r.width * 0.5f, fill.y};
+                break;
         }
         Fill(fill, s->fillColor);
         if (s->showHandle) {
@@ -610,7 +651,8 @@ void UiPainter::Widget(Graphic& g) {
         Frame(r, std::max(1.0f, 2.0f * scale_), Shade(d->color, 0.5f));
         float pad = 10.0f * scale_;
         Rect textBox{r.x + pad, r.y, r.width - pad * 2 - r.height * 0.6f, r.height};
-        TextIn(d->captionText(), textBox, static_cast<float>(d->fontSize) * scale_, TextAnchor::MiddleLeft, d->textColor, false);
+        TextIn(d->captionText(), textBox, static_cast<float>(d->fontSize) * scale_, TextAnchor::MiddleLeft,
+               d->textColor, false);
         // The arrow: a small triangle pointing down at the right end.
         float cx = r.x + r.width - r.height * 0.45f, cy = r.y + r.height * 0.5f, s = r.height * 0.18f;
         Triangle({cx - s, cy + s * 0.6f}, {cx + s, cy + s * 0.6f}, {cx, cy - s * 0.6f}, d->textColor);
@@ -626,8 +668,10 @@ void UiPainter::Widget(Graphic& g) {
             Sprite(j->backgroundSprite, {c.x - rad, c.y - rad, rad * 2, rad * 2}, j->color);
         }
         const float hr = rad * 0.45f;
-        if (j->handleSprite.empty()) Disc(h, hr, j->handleColor);
-        else Sprite(j->handleSprite, {h.x - hr, h.y - hr, hr * 2, hr * 2}, j->handleColor);
+        if (j->handleSprite.empty())
+            Disc(h, hr, j->handleColor);
+        else
+            Sprite(j->handleSprite, {h.x - hr, h.y - hr, hr * 2, hr * 2}, j->handleColor);
         return;
     }
     // Any other graphic: its rectangle in its colour.
@@ -678,7 +722,8 @@ void UiPainter::Flush(int width, int height) {
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(Vertex)), verts_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(Vertex)), verts_.data(),
+                 GL_STREAM_DRAW);
     for (const Batch& b : batches_) {
         glBindTexture(GL_TEXTURE_2D, b.texture);
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));

@@ -2,12 +2,12 @@
 // Draws the widgets of every active canvas (bottom canvas first, then hierarchy order), an open
 // dropdown's list over everything, and a playing cut-scene full screen on top. Shapes and text
 // share one atlas, so a screen of widgets is one draw call plus one per sprite texture.
+#include <epoxy/gl.h>
+
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <epoxy/gl.h>
 
 #include "engine/render/FontAtlas.h"
 #include "engine/render/ShaderProgram.h"
@@ -76,8 +76,8 @@ private:
     std::vector<Batch> batches_;
     std::vector<GlyphQuad> glyphs_;
     std::vector<std::string_view> lines_;  // the label being laid out, kept between labels
-    std::vector<Graphic*> drawList_;        // kept from frame to frame
-    std::vector<Vector2> shapePoints_;      // the shape being drawn
-    float scale_ = 1;  // screen pixels per reference pixel of the canvas being drawn
+    std::vector<Graphic*> drawList_;       // kept from frame to frame
+    std::vector<Vector2> shapePoints_;     // the shape being drawn
+    float scale_ = 1;                      // screen pixels per reference pixel of the canvas being drawn
     int drawCalls_ = 0;
 };

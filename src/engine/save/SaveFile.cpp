@@ -1,10 +1,11 @@
 #include "engine/save/SaveFile.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 using nlohmann::json;
 

@@ -173,7 +173,8 @@ void ApplyComponents(SceneObject& o, const json& cs) {
         const std::string type = cj["k"].get<std::string>();
         int nth = seen[type]++;
         Component* c = nullptr;
-        if (auto i = cj.find("i"); i != cj.end() && i->is_number_unsigned() && i->get<size_t>() < o.components().size()) {
+        if (auto i = cj.find("i");
+            i != cj.end() && i->is_number_unsigned() && i->get<size_t>() < o.components().size()) {
             Component* at = o.components()[i->get<size_t>()].get();
             if (type == at->typeName()) c = at;
         }
@@ -259,9 +260,7 @@ double PlayTime() {
 }  // namespace SaveGame
 
 // ---------------------------------------------------------------- the system
-SaveSystem::SaveSystem(World& w) : world_(w) {
-    path_ = DefaultPathFor(w.config().preferencesPath);
-}
+SaveSystem::SaveSystem(World& w) : world_(w) { path_ = DefaultPathFor(w.config().preferencesPath); }
 
 SaveSystem::~SaveSystem() {
     // The process is ending: what was handed to the worker reaches the disk first.
@@ -379,13 +378,17 @@ json SaveSystem::Capture(std::string_view reason) const {
         std::string parentKey;
         if (const Transform* parent = o.transform().parent()) {
             const SceneObject* po = &parent->gameObject();
-            if (const std::string* pk = keyOf(po)) parentKey = *pk;
-            else if (auto it = madeIndex.find(po); it != madeIndex.end()) parentKey = "+" + std::to_string(it->second);
-            else continue;  // under something a save does not keep
+            if (const std::string* pk = keyOf(po))
+                parentKey = *pk;
+            else if (auto it = madeIndex.find(po); it != madeIndex.end())
+                parentKey = "+" + std::to_string(it->second);
+            else
+                continue;  // under something a save does not keep
         }
         Vector3 p = o.transform().localPosition();
         Quaternion q = o.transform().localRotation();
-        json mj = {{"m", m.templateName}, {"u", parentKey}, {"a", o.activeSelf()}, {"t", o.tag()},
+        json mj = {{"m", m.templateName},       {"u", parentKey},
+                   {"a", o.activeSelf()},       {"t", o.tag()},
                    {"p", Vec({p.x, p.y, p.z})}, {"r", Vec({q.x, q.y, q.z, q.w})}};
         json comps = json::array();
         for (size_t i = 0; i < o.components().size(); ++i) comps.push_back(ComponentJson(*o.components()[i], i));
@@ -396,14 +399,22 @@ json SaveSystem::Capture(std::string_view reason) const {
 
     json values = json::object();
     for (auto& [name, e] : ClassWides()) {
-        if (e.b) values[name] = *e.b;
-        else if (e.i) values[name] = *e.i;
-        else if (e.f) values[name] = static_cast<double>(*e.f);
+        if (e.b)
+            values[name] = *e.b;
+        else if (e.i)
+            values[name] = *e.i;
+        else if (e.f)
+            values[name] = static_cast<double>(*e.f);
     }
     SceneInfo scene = world_.activeScene();
-    return {{"cena", scene.name},      {"motivo", std::string(reason)}, {"sequencia", std::max(issued_, sequence_) + 1},
-            {"tempoDeJogo", playTime_}, {"valores", values},              {"objetos", objects},
-            {"removidos", removed},     {"feitos", made}};
+    return {{"cena", scene.name},
+            {"motivo", std::string(reason)},
+            {"sequencia", std::max(issued_, sequence_) + 1},
+            {"tempoDeJogo", playTime_},
+            {"valores", values},
+            {"objetos", objects},
+            {"removidos", removed},
+            {"feitos", made}};
 }
 
 bool SaveSystem::Check(const json& game, std::string& why) const {
@@ -472,8 +483,10 @@ void SaveSystem::Apply(const json& game) {
         auto it = byKey.find(oj["n"].get<std::string>());
         if (u == oj.end() || !u->is_string() || it == byKey.end()) continue;
         auto parent = byKey.find(u->get<std::string>());
-        if (u->get<std::string>().empty()) it->second->transform().SetParent(nullptr, false);
-        else if (parent != byKey.end()) it->second->transform().SetParent(&parent->second->transform(), false);
+        if (u->get<std::string>().empty())
+            it->second->transform().SetParent(nullptr, false);
+        else if (parent != byKey.end())
+            it->second->transform().SetParent(&parent->second->transform(), false);
     }
     // What the save no longer had (taken, broken, removed) goes; a part goes with its parent.
     std::unordered_map<const SceneObject*, bool> missing;
@@ -512,7 +525,8 @@ void SaveSystem::Apply(const json& game) {
                                             Quaternion::identity(), parent);
         remade.push_back(&o);
         float p[3], r[4];
-        if (auto pj = mj.find("p"); pj != mj.end() && ReadVec(*pj, p, 3)) o.transform().SetLocalPosition({p[0], p[1], p[2]});
+        if (auto pj = mj.find("p"); pj != mj.end() && ReadVec(*pj, p, 3))
+            o.transform().SetLocalPosition({p[0], p[1], p[2]});
         if (auto rj = mj.find("r"); rj != mj.end() && ReadVec(*rj, r, 4))
             o.transform().SetLocalRotation({r[0], r[1], r[2], r[3]});
         if (auto t = mj.find("t"); t != mj.end() && t->is_string()) o.SetTag(t->get<std::string>());
@@ -526,7 +540,8 @@ void SaveSystem::Apply(const json& game) {
         SceneObject& o = *it->second;
         if (auto t = oj.find("t"); t != oj.end() && t->is_string()) o.SetTag(t->get<std::string>());
         float p[3], r[4];
-        if (auto pj = oj.find("p"); pj != oj.end() && ReadVec(*pj, p, 3)) o.transform().SetLocalPosition({p[0], p[1], p[2]});
+        if (auto pj = oj.find("p"); pj != oj.end() && ReadVec(*pj, p, 3))
+            o.transform().SetLocalPosition({p[0], p[1], p[2]});
         if (auto rj = oj.find("r"); rj != oj.end() && ReadVec(*rj, r, 4))
             o.transform().SetLocalRotation({r[0], r[1], r[2], r[3]});
         if (auto cs = oj.find("c"); cs != oj.end()) ApplyComponents(o, *cs);
@@ -544,9 +559,12 @@ void SaveSystem::Apply(const json& game) {
         for (auto& [name, e] : ClassWides()) {
             auto v = values->find(name);
             if (v == values->end()) continue;
-            if (e.b && v->is_boolean()) *e.b = v->get<bool>();
-            else if (e.i && v->is_number_integer()) *e.i = v->get<int>();
-            else if (e.f && v->is_number()) *e.f = v->get<float>();
+            if (e.b && v->is_boolean())
+                *e.b = v->get<bool>();
+            else if (e.i && v->is_number_integer())
+                *e.i = v->get<int>();
+            else if (e.f && v->is_number())
+                *e.f = v->get<float>();
         }
     if (auto t = game.find("tempoDeJogo"); t != game.end() && t->is_number()) playTime_ = t->get<double>();
     if (auto s = game.find("sequencia"); s != game.end() && s->is_number_integer())

@@ -76,7 +76,7 @@ private:
         Ref<SceneObject> ref;
         std::string key;
         const SceneObject* parent = nullptr;
-        std::string built, started;                  // activity, tag, pose
+        std::string built, started;                 // activity, tag, pose
         std::vector<std::string> builtC, startedC;  // each component's flag and fields
     };
     struct Made {

@@ -1,8 +1,9 @@
 #include "engine/save/SaveWriter.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
-#include <unistd.h>
 
 #include "engine/save/SaveFile.h"
 

@@ -1,8 +1,8 @@
 #include "engine/sdl/SdlAudioDevice.h"
 
-#include <algorithm>
-
 #include <SDL.h>
+
+#include <algorithm>
 
 #include "engine/audio/AudioSystem.h"
 

@@ -1,17 +1,17 @@
 #include "engine/sdl/SdlHost.h"
 
+#include <SDL.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <exception>
-#include <unistd.h>
 #include <memory>
-
-#include <SDL.h>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/render/RenderSystem.h"
@@ -117,7 +117,8 @@ bool SdlHost::ParsePress(const std::string& text, ScriptedPress& out) {
     char* end = nullptr;
     errno = 0;
     long frame = std::strtol(text.c_str() + at + 1, &end, 10);
-    if (*end != '\0' || errno == ERANGE || frame < 0 || frame > INT_MAX || !std::isdigit(static_cast<unsigned char>(text[at + 1])))
+    if (*end != '\0' || errno == ERANGE || frame < 0 || frame > INT_MAX ||
+        !std::isdigit(static_cast<unsigned char>(text[at + 1])))
         return false;
     out = {};
     out.frame = static_cast<int>(frame);
@@ -186,7 +187,8 @@ void SdlHost::AfterEvents(World& world, const SdlInput& input, SdlAudioDevice* a
         if (save) save->CheckpointIfPlaying("segundo plano");
         world.MakeCurrent();
         if (!world.prefs().path().empty() && !world.prefs().Save())
-            world.log().Write(LogLevel::Warning, "preferências não gravadas ao sair para segundo plano: " + world.prefs().path());
+            world.log().Write(LogLevel::Warning,
+                              "preferências não gravadas ao sair para segundo plano: " + world.prefs().path());
     }
     if (audio) audio->Pause(input.soundHeld());
 }
@@ -304,7 +306,8 @@ int SdlHost::RunWindowed(const HostOptions& opt, const WindowedOptions& win) {
             SDL_Event e;
             const int leaves = input.leaveCount();
             while (SDL_PollEvent(&e)) {
-                if (e.type == SDL_AUDIODEVICEREMOVED && audio && !e.adevice.iscapture && e.adevice.which == audio->id()) {
+                if (e.type == SDL_AUDIODEVICEREMOVED && audio && !e.adevice.iscapture &&
+                    e.adevice.which == audio->id()) {
                     std::fprintf(stderr, "aldeia: the sound device was lost; playing silent\n");
                     audio.reset();
                 }

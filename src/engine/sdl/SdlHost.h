@@ -14,8 +14,8 @@ class SdlAudioDevice;
 // press opens (the pause menu, the case).
 struct ScriptedPress {
     int frame = 0;
-    std::string button;  // path of an object with a Button: clicked
-    Key key = Key::None; // or a key: down this frame, up the next
+    std::string button;                // path of an object with a Button: clicked
+    Key key = Key::None;               // or a key: down this frame, up the next
     PadButton pad = PadButton::Count;  // or a game controller's button (a pad standing by from then on)
 };
 
@@ -26,7 +26,7 @@ struct WindowedOptions {
     bool noAudio = false;
     bool gles = false;     // an OpenGL ES 3.0 context, as the phone has, on the desktop too
     bool glDebug = false;  // a debug context: the driver's GL errors on stderr, and exit 1 if any
-    float dpi = 0;  // pixels per inch of the screen; 0: as the display reports it
+    float dpi = 0;         // pixels per inch of the screen; 0: as the display reports it
     std::vector<ScriptedPress> presses;
     // Set: renders at a fixed 1/60 s, and after each frame writes the PNG it names (empty:
     // none this frame); the run quits when it answers "quit".

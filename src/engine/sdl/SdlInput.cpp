@@ -1,9 +1,9 @@
 #include "engine/sdl/SdlInput.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cstdio>
-
-#include <SDL.h>
 
 namespace {
 const Touch* TouchOf(const InputState& in, int id) {
@@ -27,7 +27,8 @@ Vector2 SdlInput::FromNormalized(float x, float y) const {
 }
 
 Vector2 SdlInput::FromWindow(int x, int y) const {
-    float sx = static_cast<float>(drawW_) / static_cast<float>(winW_), sy = static_cast<float>(drawH_) / static_cast<float>(winH_);
+    float sx = static_cast<float>(drawW_) / static_cast<float>(winW_),
+          sy = static_cast<float>(drawH_) / static_cast<float>(winH_);
     return {(static_cast<float>(x) + 0.5f) * sx, (static_cast<float>(winH_ - y) - 0.5f) * sy};
 }
 
@@ -39,7 +40,8 @@ SdlInput::Finger* SdlInput::FindFinger(int64_t device, int64_t finger) {
 
 int SdlInput::FreeId() const {
     for (int id = 0;; ++id)
-        if (std::none_of(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.id == id || f.id == -id - 2; }))
+        if (std::none_of(fingers_.begin(), fingers_.end(),
+                         [&](const Finger& f) { return f.id == id || f.id == -id - 2; }))
             return id;
 }
 
@@ -146,7 +148,8 @@ void SdlInput::ControllerAdded(int deviceIndex, InputState& in) {
     }
     const int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gc));
     // SDL reports pads present at start-up once more when they are opened: one entry each.
-    if (std::any_of(controllers_.begin(), controllers_.end(), [&](const Controller& c) { return c.instanceId == id; })) {
+    if (std::any_of(controllers_.begin(), controllers_.end(),
+                    [&](const Controller& c) { return c.instanceId == id; })) {
         SDL_GameControllerClose(gc);
         return;
     }
@@ -167,53 +170,88 @@ void SdlInput::ControllerRemoved(int instanceId, InputState& in) {
 void SdlInput::ControllerAxis(int instanceId, int axis, int value, InputState& in) {
     const float v = static_cast<float>(value) / 32767.0f;
     switch (axis) {
-        case SDL_CONTROLLER_AXIS_LEFTX: in.pad().SetAxis(instanceId, PadAxis::LeftX, v); break;
-        case SDL_CONTROLLER_AXIS_LEFTY: in.pad().SetAxis(instanceId, PadAxis::LeftY, -v); break;  // SDL: down positive
-        case SDL_CONTROLLER_AXIS_RIGHTX: in.pad().SetAxis(instanceId, PadAxis::RightX, v); break;
-        case SDL_CONTROLLER_AXIS_RIGHTY: in.pad().SetAxis(instanceId, PadAxis::RightY, -v); break;
-        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: in.pad().SetAxis(instanceId, PadAxis::LeftTrigger, v); break;
-        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: in.pad().SetAxis(instanceId, PadAxis::RightTrigger, v); break;
-        default: break;
+        case SDL_CONTROLLER_AXIS_LEFTX:
+            in.pad().SetAxis(instanceId, PadAxis::LeftX, v);
+            break;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+            in.pad().SetAxis(instanceId, PadAxis::LeftY, -v);
+            break;  // SDL: down positive
+        case SDL_CONTROLLER_AXIS_RIGHTX:
+            in.pad().SetAxis(instanceId, PadAxis::RightX, v);
+            break;
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+            in.pad().SetAxis(instanceId, PadAxis::RightY, -v);
+            break;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+            in.pad().SetAxis(instanceId, PadAxis::LeftTrigger, v);
+            break;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+            in.pad().SetAxis(instanceId, PadAxis::RightTrigger, v);
+            break;
+        default:
+            break;
     }
 }
 
 PadButton SdlInput::PadButtonOf(int b) {
     switch (b) {
-        case SDL_CONTROLLER_BUTTON_A: return PadButton::A;
-        case SDL_CONTROLLER_BUTTON_B: return PadButton::B;
-        case SDL_CONTROLLER_BUTTON_X: return PadButton::X;
-        case SDL_CONTROLLER_BUTTON_Y: return PadButton::Y;
-        case SDL_CONTROLLER_BUTTON_BACK: return PadButton::Back;
-        case SDL_CONTROLLER_BUTTON_START: return PadButton::Start;
-        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return PadButton::LeftStick;
-        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return PadButton::RightStick;
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return PadButton::LeftShoulder;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return PadButton::RightShoulder;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::DpadUp;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::DpadDown;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::DpadLeft;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::DpadRight;
-        default: return PadButton::Count;
+        case SDL_CONTROLLER_BUTTON_A:
+            return PadButton::A;
+        case SDL_CONTROLLER_BUTTON_B:
+            return PadButton::B;
+        case SDL_CONTROLLER_BUTTON_X:
+            return PadButton::X;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return PadButton::Y;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return PadButton::Back;
+        case SDL_CONTROLLER_BUTTON_START:
+            return PadButton::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+            return PadButton::LeftStick;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+            return PadButton::RightStick;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return PadButton::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return PadButton::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return PadButton::DpadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return PadButton::DpadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return PadButton::DpadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return PadButton::DpadRight;
+        default:
+            return PadButton::Count;
     }
 }
 
 void SdlInput::Handle(const SDL_Event& e, InputState& in) {
     switch (e.type) {
         case SDL_QUIT:
-        case SDL_APP_TERMINATING: quit_ = true; break;
+        case SDL_APP_TERMINATING:
+            quit_ = true;
+            break;
         case SDL_APP_WILLENTERBACKGROUND:
             background_ = true;
             Leave(in);
             break;
-        case SDL_APP_DIDENTERFOREGROUND: background_ = false; break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            background_ = false;
+            break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // made from the mouse, which we read itself
             Vector2 p = FromNormalized(e.tfinger.x, e.tfinger.y);
-            if (e.type == SDL_FINGERDOWN) Down(e.tfinger.touchId, e.tfinger.fingerId, p, in);
-            else if (e.type == SDL_FINGERMOTION) Move(e.tfinger.touchId, e.tfinger.fingerId, p, in);
-            else Up(e.tfinger.touchId, e.tfinger.fingerId, p, in, false);
+            if (e.type == SDL_FINGERDOWN)
+                Down(e.tfinger.touchId, e.tfinger.fingerId, p, in);
+            else if (e.type == SDL_FINGERMOTION)
+                Move(e.tfinger.touchId, e.tfinger.fingerId, p, in);
+            else
+                Up(e.tfinger.touchId, e.tfinger.fingerId, p, in, false);
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -234,7 +272,8 @@ void SdlInput::Handle(const SDL_Event& e, InputState& in) {
             }
             break;
         case SDL_KEYDOWN:
-            if (e.key.keysym.scancode == SDL_SCANCODE_LSHIFT || e.key.keysym.scancode == SDL_SCANCODE_RSHIFT) shift_ = true;
+            if (e.key.keysym.scancode == SDL_SCANCODE_LSHIFT || e.key.keysym.scancode == SDL_SCANCODE_RSHIFT)
+                shift_ = true;
             if (!e.key.repeat)
                 if (Key k = KeyOf(e.key.keysym.scancode); k != Key::None) {
                     in.PressKey(k);
@@ -251,13 +290,19 @@ void SdlInput::Handle(const SDL_Event& e, InputState& in) {
                 std::erase(held_, k);
             }
             break;
-        case SDL_CONTROLLERDEVICEADDED: ControllerAdded(e.cdevice.which, in); break;
-        case SDL_CONTROLLERDEVICEREMOVED: ControllerRemoved(e.cdevice.which, in); break;
+        case SDL_CONTROLLERDEVICEADDED:
+            ControllerAdded(e.cdevice.which, in);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            ControllerRemoved(e.cdevice.which, in);
+            break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
             in.pad().SetButton(e.cbutton.which, PadButtonOf(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
             break;
-        case SDL_CONTROLLERAXISMOTION: ControllerAxis(e.caxis.which, e.caxis.axis, e.caxis.value, in); break;
+        case SDL_CONTROLLERAXISMOTION:
+            ControllerAxis(e.caxis.which, e.caxis.axis, e.caxis.value, in);
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 focused_ = false;
@@ -266,31 +311,52 @@ void SdlInput::Handle(const SDL_Event& e, InputState& in) {
                 focused_ = true;
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 Key SdlInput::KeyOf(int sc) {
-    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return static_cast<Key>(static_cast<int>(Key::A) + (sc - SDL_SCANCODE_A));
-    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return static_cast<Key>(static_cast<int>(Key::Num1) + (sc - SDL_SCANCODE_1));
+    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
+        return static_cast<Key>(static_cast<int>(Key::A) + (sc - SDL_SCANCODE_A));
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9)
+        return static_cast<Key>(static_cast<int>(Key::Num1) + (sc - SDL_SCANCODE_1));
     switch (sc) {
-        case SDL_SCANCODE_0: return Key::Num0;
-        case SDL_SCANCODE_SPACE: return Key::Space;
-        case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
-        case SDL_SCANCODE_ESCAPE: return Key::Escape;
-        case SDL_SCANCODE_AC_BACK: return Key::Escape;  // Android's back button
-        case SDL_SCANCODE_RETURN: return Key::Return;
-        case SDL_SCANCODE_TAB: return Key::Tab;
-        case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
-        case SDL_SCANCODE_RSHIFT: return Key::RightShift;
-        case SDL_SCANCODE_LCTRL: return Key::LeftControl;
-        case SDL_SCANCODE_UP: return Key::UpArrow;
-        case SDL_SCANCODE_DOWN: return Key::DownArrow;
-        case SDL_SCANCODE_LEFT: return Key::LeftArrow;
-        case SDL_SCANCODE_RIGHT: return Key::RightArrow;
-        case SDL_SCANCODE_F1: return Key::F1;
-        case SDL_SCANCODE_F2: return Key::F2;
-        case SDL_SCANCODE_F12: return Key::F12;
-        default: return Key::None;
+        case SDL_SCANCODE_0:
+            return Key::Num0;
+        case SDL_SCANCODE_SPACE:
+            return Key::Space;
+        case SDL_SCANCODE_BACKSPACE:
+            return Key::Backspace;
+        case SDL_SCANCODE_ESCAPE:
+            return Key::Escape;
+        case SDL_SCANCODE_AC_BACK:
+            return Key::Escape;  // Android's back button
+        case SDL_SCANCODE_RETURN:
+            return Key::Return;
+        case SDL_SCANCODE_TAB:
+            return Key::Tab;
+        case SDL_SCANCODE_LSHIFT:
+            return Key::LeftShift;
+        case SDL_SCANCODE_RSHIFT:
+            return Key::RightShift;
+        case SDL_SCANCODE_LCTRL:
+            return Key::LeftControl;
+        case SDL_SCANCODE_UP:
+            return Key::UpArrow;
+        case SDL_SCANCODE_DOWN:
+            return Key::DownArrow;
+        case SDL_SCANCODE_LEFT:
+            return Key::LeftArrow;
+        case SDL_SCANCODE_RIGHT:
+            return Key::RightArrow;
+        case SDL_SCANCODE_F1:
+            return Key::F1;
+        case SDL_SCANCODE_F2:
+            return Key::F2;
+        case SDL_SCANCODE_F12:
+            return Key::F12;
+        default:
+            return Key::None;
     }
 }

@@ -78,8 +78,8 @@ private:
 
     std::vector<Finger> fingers_;
     std::vector<Key> held_;
-    int64_t mouseFinger_ = 0;          // which finger the mouse is now
-    std::vector<int64_t> pinned_;      // mouse fingers left down with Shift
+    int64_t mouseFinger_ = 0;      // which finger the mouse is now
+    std::vector<int64_t> pinned_;  // mouse fingers left down with Shift
     bool shift_ = false;
     struct Controller {
         int instanceId;

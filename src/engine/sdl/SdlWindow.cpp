@@ -1,10 +1,10 @@
 #include "engine/sdl/SdlWindow.h"
 
-#include <cstring>
-#include <stdexcept>
-
 #include <SDL.h>
 #include <epoxy/gl.h>
+
+#include <cstring>
+#include <stdexcept>
 
 namespace {
 // Asks for one kind of context; null when the driver has none of it.
@@ -28,7 +28,8 @@ SdlWindow::SdlWindow(const WindowOptions& o) {
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+    window_ =
+        SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
     if (!window_) {
         std::string why = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -81,8 +82,10 @@ void SdlWindow::DebugMessage(unsigned source, unsigned type, unsigned id, unsign
 SdlWindow::~SdlWindow() {
     if (context_ && debugOutput_) {
         SDL_GL_MakeCurrent(window_, context_);
-        if (es_ && epoxy_gl_version() < 32) glDebugMessageCallbackKHR(nullptr, nullptr);
-        else glDebugMessageCallback(nullptr, nullptr);
+        if (es_ && epoxy_gl_version() < 32)
+            glDebugMessageCallbackKHR(nullptr, nullptr);
+        else
+            glDebugMessageCallback(nullptr, nullptr);
     }
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);

@@ -56,8 +56,10 @@ void TextTables::Load(const std::filesystem::path& contentDir, LogSink& log) {
         Language lang;
         lang.code = code;
         std::string text;
-        if (!ContentFiles::Read(file, text, kMaxTableBytes)) error = "não é um arquivo legível";
-        else Parse(text, lang, error);
+        if (!ContentFiles::Read(file, text, kMaxTableBytes))
+            error = "não é um arquivo legível";
+        else
+            Parse(text, lang, error);
         if (!error.empty()) {
             log.Write(LogLevel::Warning, "tabela de textos " + file.string() + ": " + error);
             if (languages_.empty()) break;  // without the first language nothing can be matched

@@ -129,7 +129,8 @@ void UISystem::InputStep() {
     // the receivers still hear it lift, so nothing stays held.
     std::vector<std::pair<int, Pointer>> gone;
     for (auto it = pointers_.begin(); it != pointers_.end();) {
-        bool present = std::any_of(touches.begin(), touches.end(), [&](const Touch& t) { return t.fingerId == it->first; });
+        bool present =
+            std::any_of(touches.begin(), touches.end(), [&](const Touch& t) { return t.fingerId == it->first; });
         if (present) {
             ++it;
             continue;
@@ -223,8 +224,10 @@ void UISystem::End(const Touch& t, Pointer& p, bool cancelled) {
         over = now.object && now.object == done.target.object;
     }
     if (Graphic* w = done.target.widget.get()) {
-        if (Usable(w)) w->PointerUp(e, over);
-        else w->PointerCancel();
+        if (Usable(w))
+            w->PointerUp(e, over);
+        else
+            w->PointerCancel();
     }
     SendToBehaviours(done.target.object.get(), [&](Behaviour& b) { b.OnPointerUp(e); });
 }

@@ -1,11 +1,12 @@
 #include "engine/video/VideoSystem.h"
-#include "engine/ContentFiles.h"
-#include "platform/World.h"
 
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "engine/ContentFiles.h"
+#include "platform/World.h"
 
 REGISTER_WORLD_SYSTEM(VideoSystem, 510);
 
@@ -69,7 +70,8 @@ VideoClipData VideoSystem::ParseClip(std::string_view text, const std::string& l
     }
     d.length = ReadFloat(j, "length", end, label);
     if (d.length < 0) throw SceneDataError(label + ": length must be >= 0");
-    std::stable_sort(d.slides.begin(), d.slides.end(), [](const VideoSlide& a, const VideoSlide& b) { return a.start < b.start; });
+    std::stable_sort(d.slides.begin(), d.slides.end(),
+                     [](const VideoSlide& a, const VideoSlide& b) { return a.start < b.start; });
     return d;
 }
 
@@ -86,7 +88,8 @@ const VideoClipData* VideoSystem::Clip(const std::string& name) {
     if (name.empty()) return nullptr;
     if (auto it = clips_.find(name); it != clips_.end()) return it->second.get();
     if (unknown_.count(name)) return nullptr;
-    bool safe = name.find('/') == std::string::npos && name.find('\\') == std::string::npos && name.find("..") == std::string::npos;
+    bool safe = name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+                name.find("..") == std::string::npos;
     std::filesystem::path file = world_.config().contentDir / "video" / (name + ".json");
     std::string text;
     if (!safe || !ContentFiles::Read(file, text)) {
