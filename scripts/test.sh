@@ -44,9 +44,9 @@ normal() {
   (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 600)
 }
 
-# Tests that measure glibc's allocator itself (its figures, its heap's pages) cannot hold
+# Tests that measure glibc's allocator itself (its figures, its heap's pages and their pass) cannot hold
 # where AddressSanitizer replaces it; everything else runs.
-san_excluded='^fuzz_loaders$|^HeapPagesTest\.|^MemoryInfoTest\.'
+san_excluded='^fuzz_loaders$|^HeapPagesTest\.|^LargePagesInPlay\.|^MemoryInfoTest\.'
 sanitize() {
   cmake --preset asan-ubsan -S "$root" -B "$san" >/dev/null
   cmake --build "$san" --parallel "$jobs"
