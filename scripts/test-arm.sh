@@ -45,7 +45,10 @@ mode="${ARM_TESTS:-$([ "$cores" -ge 4 ] && echo all || echo quick)}"
 # 64 KB pages is tested here (PageGeometry).
 # The two multisampling frames end in a segmentation fault under qemu-user (inside the
 # emulated run of Mesa's software renderer; the desktop and the ES runs of the same frames pass).
-exclude='^fuzz_loaders$|^HeapPagesTest\.|^RenderFrameTest\.(MultisamplingSmoothsASlantedEdge|QualitySettingsChangeTexturesAnisotropyAndMultisampling)$'
+# The shipped navigation mesh is baked by the host's tree (a cross build cannot run its tool);
+# Debian's arm64 Recast rounds its own way, so a mesh built here need not equal it byte for byte:
+# whether it is stale is the host's check, and every village test here still loads it.
+exclude='^fuzz_loaders$|^HeapPagesTest\.|^ShippedMesh\.TheVillageLoadsTheMeshItsSceneBuilds$|^RenderFrameTest\.(MultisamplingSmoothsASlantedEdge|QualitySettingsChangeTexturesAnisotropyAndMultisampling)$'
 select=()
 if [ "$mode" = quick ]; then
   # What differs on ARM: byte and char handling in the loaders, the heap's pages, the physics,
