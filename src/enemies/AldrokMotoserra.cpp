@@ -240,29 +240,9 @@ Routine AldrokMotoserra::TempoGN3() {
     animator->SetBool("GN3", false);
 }
 
-void AldrokMotoserra::OnTriggerEnter(Collider& other) {
-    const SceneObject& o = other.gameObject();
-    if (o.CompareTag("AreaChute"))
-        colisorAreaChute = true;
-    else if (o.CompareTag("Chute"))
-        colisorChute = true;
-    else if (o.CompareTag("Granada1"))
-        colisorGN1 = true;
-    else if (o.CompareTag("Granada2"))
-        colisorGN2 = true;
-    else if (o.CompareTag("Granada3"))
-        colisorGN3 = true;
-    else if (o.CompareTag("SomAtras"))
-        colisorSomAtras = true;
-}
+void AldrokMotoserra::OnTriggerEnter(Collider& other) { NoteContactEnter(other); }
 
-void AldrokMotoserra::OnTriggerExit(Collider& other) {
-    const SceneObject& o = other.gameObject();
-    if (o.CompareTag("AreaChute"))
-        colisorAreaChute = false;
-    else if (o.CompareTag("SomAtras"))
-        colisorSomAtras = false;
-}
+void AldrokMotoserra::OnTriggerExit(Collider& other) { NoteContactExit(other); }
 
 void AldrokMotoserra::DanoDoze() {
     animator->SetBool("Chute", true);

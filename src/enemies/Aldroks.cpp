@@ -390,29 +390,9 @@ Routine Aldroks::DesativaDelayAtaque() {
 
 // ---------------------------------------------------------------- contacts
 
-void Aldroks::OnTriggerEnter(Collider& other) {
-    const SceneObject& o = other.gameObject();
-    if (o.CompareTag("AreaChute"))
-        colisorAreaChute = true;
-    else if (o.CompareTag("Chute"))
-        colisorChute = true;
-    else if (o.CompareTag("Granada1"))
-        colisorGN1 = true;
-    else if (o.CompareTag("Granada2"))
-        colisorGN2 = true;
-    else if (o.CompareTag("Granada3"))
-        colisorGN3 = true;
-    else if (o.CompareTag("SomAtras"))
-        colisorSomAtras = true;
-}
+void Aldroks::OnTriggerEnter(Collider& other) { NoteContactEnter(other); }
 
-void Aldroks::OnTriggerExit(Collider& other) {
-    const SceneObject& o = other.gameObject();
-    if (o.CompareTag("AreaChute"))
-        colisorAreaChute = false;
-    else if (o.CompareTag("SomAtras"))
-        colisorSomAtras = false;
-}
+void Aldroks::OnTriggerExit(Collider& other) { NoteContactExit(other); }
 
 // ---------------------------------------------------------------- damage
 

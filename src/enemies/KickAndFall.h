@@ -1,10 +1,11 @@
 #pragma once
-// The kick, fall and recover steps the village enemies and the chainsaw enemy share. Each
-// class keeps its operations under the names the scene data and clip events call, as
-// one-line forwards to these.
+// The kick, fall and recover steps the village enemies and the chainsaw enemy share, and the
+// contact flags their volumes raise. Each class keeps its operations under the names the scene
+// data and clip events call, as one-line forwards to these.
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/Behaviour.h"
+#include "platform/Physics.h"
 #include "platform/Routine.h"
 
 template <class Enemy>
@@ -42,6 +43,32 @@ protected:
     }
     // Up again half a second after a shot on the fallen body.
     void GetUpSoon() { Invoke(&Enemy::DesativaCaido, 0.5f); }
+
+    // The player's kick area and kick, a grenade's volume or the sound-behind volume touching.
+    void NoteContactEnter(const Collider& other) {
+        Enemy& e = self();
+        const SceneObject& o = other.gameObject();
+        if (o.CompareTag("AreaChute"))
+            e.colisorAreaChute = true;
+        else if (o.CompareTag("Chute"))
+            e.colisorChute = true;
+        else if (o.CompareTag("Granada1"))
+            e.colisorGN1 = true;
+        else if (o.CompareTag("Granada2"))
+            e.colisorGN2 = true;
+        else if (o.CompareTag("Granada3"))
+            e.colisorGN3 = true;
+        else if (o.CompareTag("SomAtras"))
+            e.colisorSomAtras = true;
+    }
+    void NoteContactExit(const Collider& other) {
+        Enemy& e = self();
+        const SceneObject& o = other.gameObject();
+        if (o.CompareTag("AreaChute"))
+            e.colisorAreaChute = false;
+        else if (o.CompareTag("SomAtras"))
+            e.colisorSomAtras = false;
+    }
 
 private:
     Enemy& self() { return static_cast<Enemy&>(*this); }
