@@ -185,6 +185,22 @@ TEST(ShippedOpening, PlaysTheTitleSequenceUntilSkippedThenGoesOnToTheVillage) {
 
 // The closing scene, started on its own (as `--scene Fim` does): no earlier scene left a holder,
 // yet when its video ends the game goes back to the menu as it does at the end of a play.
+TEST(ShippedOpening, StartedOnItsOwnGoesOnToTheVillageWhenSkipped) {
+    PlayerController::paraMovimento = false;
+    TestWorld w;
+    ASSERT_FALSE(TempDataManager::instance);
+    w->LoadScene(w->BuildIndexOf("Opening"));
+    w.Step();
+    w.StepFrames(30);
+    w.Touch(0, TouchPhase::Began, {1170, 60});
+    w.Step();
+    w.Touch(0, TouchPhase::Ended, {1170, 60});
+    w.Step();
+    for (int i = 0; i < 120 && SceneManager::GetActiveScene().name != "Aldeia"; ++i) w.Step();
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "Aldeia") << "the opening started alone never went on";
+    EXPECT_EQ(w.Log().CountLevel(LogLevel::Error), 0);
+}
+
 TEST(ShippedEnding, StartedOnItsOwnEndsBackAtTheMenu) {
     PlayerController::paraMovimento = false;
     TestWorld w;
