@@ -7,6 +7,7 @@
 #                 cores, quick with fewer (the whole suite under qemu does not fit a 2-core CI).
 #   BUILD_DIR=DIR (default: build-arm64)
 set -euo pipefail
+. "$(dirname "$0")/packages.sh"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build-arm64}"
 jobs="${JOBS:-$(nproc)}"
@@ -22,15 +23,7 @@ PACKAGES=(crossbuild-essential-arm64 qemu-user
   libsdl2-dev:arm64 libepoxy-dev:arm64 libbullet-dev:arm64 librecast-dev:arm64
   libgtest-dev:arm64 libgmock-dev:arm64 libbenchmark-dev:arm64
   libgl1-mesa-dri:arm64 libegl-mesa0:arm64 libglx-mesa0:arm64)
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "test-arm: installing ${missing[*]}"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+ensure_packages test-arm "${PACKAGES[@]}"
 
 start=$SECONDS
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" >/dev/null

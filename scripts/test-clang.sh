@@ -5,23 +5,14 @@
 #   JOBS=N   parallel jobs for the build and the tests (default: every core)
 #   BUILD_DIR=DIR  (default: build-clang)
 set -euo pipefail
+. "$(dirname "$0")/packages.sh"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build-clang}"
 jobs="${JOBS:-$(nproc)}"
 "$root/scripts/setup.sh"
 
 PACKAGES=(clang libc++-dev libc++abi-dev googletest)
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "test-clang: installing ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+ensure_packages test-clang "${PACKAGES[@]}"
 
 start=$SECONDS
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
