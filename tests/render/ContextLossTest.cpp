@@ -54,8 +54,7 @@ DropRun DropMidScene(bool es, Loss loss) {
     {
         TestWorld w;
         w->input().SetScreenSize(kW, kH);
-        auto* render =
-            static_cast<RenderSystem*>(&w->AddSystem(std::make_unique<RenderSystem>(w.world()), 900));
+        auto* render = static_cast<RenderSystem*>(&w->AddSystem(std::make_unique<RenderSystem>(w.world()), 900));
         w->LoadScene(w->BuildIndexOf("Aldeia"));
         w.StepFrames(30);
         render->DrawFrame();
@@ -101,9 +100,9 @@ TEST(ContextLoss, TheVillageLooksTheSameInANewContextWithNoGlError) {
         bool es;
         Loss loss;
     };
-    for (const Case& c : {Case{"desktop, dropped", false, Loss::Dropped},
-                          Case{"desktop, replaced by SDL", false, Loss::ReplacedBySdl},
-                          Case{"ES 3.0, dropped", true, Loss::Dropped}}) {
+    for (const Case& c :
+         {Case{"desktop, dropped", false, Loss::Dropped}, Case{"desktop, replaced by SDL", false, Loss::ReplacedBySdl},
+          Case{"ES 3.0, dropped", true, Loss::Dropped}}) {
         SCOPED_TRACE(c.name);
         const DropRun r = DropMidScene(c.es, c.loss);
         if (!r.kindHeld) {
