@@ -36,6 +36,8 @@ void Usage() {
         "  --mute         do not open the sound device\n"
         "  --gles         draw on an OpenGL ES 3.0 context, as a phone does\n"
         "  --gl-debug     a debug GL context: the driver's errors on stderr, exit 1 if there were any\n"
+        "  --drop-context-at N  at the start of frame N destroy the GL context and make a new one, as a\n"
+        "                 phone may in the background (the renderer makes its resources again); repeatable\n"
         "  --press X@N    at frame N click the button at object path X, or press a key (key:P@60)\n"
         "                 or a game controller's button (pad:dpdown@60);\n"
         "                 repeatable, for screenshots of what a press opens\n"
@@ -120,7 +122,16 @@ int main(int argc, char** argv) {
             win.gles = true;
         else if (a == "--gl-debug")
             win.glDebug = true;
-        else if (a == "--screenshot-at") {
+        else if (a == "--drop-context-at") {
+            const std::string v = value("--drop-context-at");
+            int frame = 0;
+            if (!WholeNumber(v, 0, INT_MAX, frame)) {
+                std::fprintf(stderr, "error: --drop-context-at wants a frame number from 0 to %d, got '%s'\n", INT_MAX,
+                             v.c_str());
+                return 2;
+            }
+            win.dropContextAt.push_back(frame);
+        } else if (a == "--screenshot-at") {
             const std::string v = value("--screenshot-at");
             const size_t eq = v.find('=');
             if (eq == std::string::npos || eq + 1 == v.size() || !KnownMoment(v.substr(0, eq))) {
@@ -197,6 +208,10 @@ int main(int argc, char** argv) {
     }
     if (headless && !win.screenshot.empty()) {
         std::fprintf(stderr, "error: --screenshot needs the renderer; leave out --headless\n");
+        return 2;
+    }
+    if (headless && !win.dropContextAt.empty()) {
+        std::fprintf(stderr, "error: --drop-context-at needs the renderer; leave out --headless\n");
         return 2;
     }
     if (!shots->files.empty()) {

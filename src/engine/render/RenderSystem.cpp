@@ -12,6 +12,12 @@ RenderSystem::~RenderSystem() {
 void RenderSystem::Render() { DrawFrame(); }
 
 void RenderSystem::DrawFrame() {
+    // After a lost context the renderers are made again in the current one; the old ones go
+    // without deleting anything.
+    if (scene_ && (scene_->gpuLost() || ui_->gpuLost())) {
+        ui_.reset();
+        scene_.reset();
+    }
     if (!scene_) {
         scene_ = std::make_unique<SceneRenderer>();
         ui_ = std::make_unique<UiPainter>(scene_->textures());

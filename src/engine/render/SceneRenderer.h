@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/GpuResources.h"
 #include "engine/render/ParticleSimulator.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/TextureCache.h"
@@ -29,12 +30,16 @@ struct RenderStats {
     double buildMs = 0;
 };
 
-class SceneRenderer final {
+class SceneRenderer final : public GpuHolder {
 public:
     SceneRenderer();
-    ~SceneRenderer();
-    SceneRenderer(const SceneRenderer&) = delete;
-    SceneRenderer& operator=(const SceneRenderer&) = delete;
+    ~SceneRenderer() override;
+
+    // The context is gone: this renderer draws no more and deletes nothing; its owner makes
+    // a new one in the next context (every name it holds is made again by its constructor or
+    // on first use, from the meshes' and textures' CPU-side data).
+    void ForgetGpuNames() override { gpuLost_ = true; }
+    [[nodiscard]] bool gpuLost() const { return gpuLost_; }
 
     // Draws the scene into the framebuffer bound now, `width` x `height` pixels.
     void Render(World& world, int width, int height);
@@ -159,4 +164,5 @@ private:
     float time_ = 0;
     int lightsInUse_ = 0;
     int pixelLightsDrawn_ = 0;
+    bool gpuLost_ = false;
 };

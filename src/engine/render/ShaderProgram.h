@@ -7,12 +7,18 @@
 #include <string_view>
 #include <unordered_map>
 
-class ShaderProgram final {
+#include "engine/render/GpuResources.h"
+
+class ShaderProgram final : public GpuHolder {
 public:
     ShaderProgram() = default;
-    ~ShaderProgram();
-    ShaderProgram(const ShaderProgram&) = delete;
-    ShaderProgram& operator=(const ShaderProgram&) = delete;
+    ~ShaderProgram() override;
+
+    // The context is gone: the program is unbuilt (its owner builds it again).
+    void ForgetGpuNames() override {
+        id_ = 0;
+        uniforms_.clear();
+    }
 
     // Compiles and links; throws std::runtime_error with the driver's log on failure.
     void Build(std::string_view name, std::string_view vertexBody, std::string_view fragmentBody);

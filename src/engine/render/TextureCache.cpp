@@ -8,6 +8,10 @@ TextureCache::TextureCache() {
     if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
         epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAniso_);
+    MakeWhite();
+}
+
+void TextureCache::MakeWhite() {
     const uint8_t px[4] = {255, 255, 255, 255};
     glGenTextures(1, &white_);
     glBindTexture(GL_TEXTURE_2D, white_);
@@ -18,7 +22,12 @@ TextureCache::TextureCache() {
 
 TextureCache::~TextureCache() {
     Clear();
-    glDeleteTextures(1, &white_);
+    if (white_) glDeleteTextures(1, &white_);
+}
+
+void TextureCache::ForgetGpuNames() {
+    textures_.clear();
+    white_ = 0;
 }
 
 void TextureCache::Clear() {
@@ -51,6 +60,7 @@ void TextureCache::SetQuality(int masterTextureLimit, AnisotropicFiltering aniso
 }
 
 GLuint TextureCache::Get(const std::string& name) {
+    if (!white_) MakeWhite();
     if (name.empty()) return white_;
     auto it = textures_.find(name);
     if (it != textures_.end()) return it->second;

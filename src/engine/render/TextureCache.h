@@ -7,20 +7,26 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/render/GpuResources.h"
 #include "platform/Rendering.h"
 
-class TextureCache final {
+class TextureCache final : public GpuHolder {
 public:
     TextureCache();
-    ~TextureCache();
-    TextureCache(const TextureCache&) = delete;
-    TextureCache& operator=(const TextureCache&) = delete;
+    ~TextureCache() override;
+
+    // The context is gone: every texture is forgotten; the next Get makes it again from its
+    // generator, and the plain white one is remade at once on the next use.
+    void ForgetGpuNames() override;
 
     // Applies the quality settings; textures are remade when the size limit changes.
     void SetQuality(int masterTextureLimit, AnisotropicFiltering aniso);
     // The texture of that name, or the plain white one for an empty or unknown name.
     [[nodiscard]] GLuint Get(const std::string& name);
-    [[nodiscard]] GLuint white() const { return white_; }
+    [[nodiscard]] GLuint white() {
+        if (!white_) MakeWhite();
+        return white_;
+    }
     // Texels across of a named texture at the current limit.
     [[nodiscard]] int currentSize() const;
     [[nodiscard]] float currentAnisotropy() const { return aniso_; }
@@ -29,6 +35,7 @@ public:
 
 private:
     void Clear();
+    void MakeWhite();
     void ApplyFiltering(GLuint tex) const;
     std::unordered_map<std::string, GLuint> textures_;
     GLuint white_ = 0;

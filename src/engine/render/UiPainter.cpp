@@ -105,6 +105,7 @@ UiPainter::UiPainter(TextureCache& textures)
 }
 
 UiPainter::~UiPainter() {
+    if (gpuLost_) return;  // the names died with their context
     glDeleteTextures(1, &atlas_);
     glDeleteVertexArrays(1, &vao_);
     glDeleteBuffers(1, &vbo_);

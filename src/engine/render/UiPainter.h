@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/render/FontAtlas.h"
+#include "engine/render/GpuResources.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/TextureCache.h"
 #include "platform/UI.h"
@@ -17,13 +18,16 @@
 class World;
 class VideoPlayer;
 
-class UiPainter final {
+class UiPainter final : public GpuHolder {
 public:
     // `textures` serves sprites by name (it must outlive the painter).
     explicit UiPainter(TextureCache& textures);
-    ~UiPainter();
-    UiPainter(const UiPainter&) = delete;
-    UiPainter& operator=(const UiPainter&) = delete;
+    ~UiPainter() override;
+
+    // The context is gone: this painter draws no more and deletes nothing; its owner makes a
+    // new one in the next context.
+    void ForgetGpuNames() override { gpuLost_ = true; }
+    [[nodiscard]] bool gpuLost() const { return gpuLost_; }
 
     void Draw(World& world, int width, int height);
     [[nodiscard]] int drawCalls() const { return drawCalls_; }
@@ -80,4 +84,5 @@ private:
     std::vector<Vector2> shapePoints_;     // the shape being drawn
     float scale_ = 1;                      // screen pixels per reference pixel of the canvas being drawn
     int drawCalls_ = 0;
+    bool gpuLost_ = false;
 };

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -14,6 +15,7 @@
 #include <memory>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/render/GpuResources.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screenshot.h"
 #include "engine/save/SaveSystem.h"
@@ -305,6 +307,7 @@ int SdlHost::RunWindowed(const HostOptions& opt, const WindowedOptions& win) {
             if (!ApplyPresses(world, win.presses, f)) return 2;
             SDL_Event e;
             const int leaves = input.leaveCount();
+            const int returns = input.returnCount();
             while (SDL_PollEvent(&e)) {
                 if (e.type == SDL_AUDIODEVICEREMOVED && audio && !e.adevice.iscapture &&
                     e.adevice.which == audio->id()) {
@@ -315,6 +318,17 @@ int SdlHost::RunWindowed(const HostOptions& opt, const WindowedOptions& win) {
             }
             AfterEvents(world, input, audio.get(), leaves);
             if (input.quitRequested()) break;
+            // A phone may have destroyed the context while the game was away: the renderer
+            // forgets its names and makes them again in the new one.
+            if (input.returnCount() != returns && window->RestoreContext()) {
+                GpuContext::Lost();
+                std::fprintf(stderr, "aldeia: the GL context was lost in the background; drawing in a new one\n");
+            }
+            if (std::find(win.dropContextAt.begin(), win.dropContextAt.end(), f) != win.dropContextAt.end()) {
+                GpuContext::Lost();
+                window->RecreateContext();
+                std::fprintf(stderr, "aldeia: GL context dropped and made again at frame %d\n", f);
+            }
 
             // Screenshots step a fixed 1/60 s so the same command gives the same picture.
             const float dt = shot ? 1.0f / 60.0f : static_cast<float>(static_cast<double>(start - last) / freq);

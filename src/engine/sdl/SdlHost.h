@@ -28,6 +28,9 @@ struct WindowedOptions {
     bool glDebug = false;  // a debug context: the driver's GL errors on stderr, and exit 1 if any
     float dpi = 0;         // pixels per inch of the screen; 0: as the display reports it
     std::vector<ScriptedPress> presses;
+    // Frames at whose start the GL context is destroyed and made again, as a phone may do
+    // while the game is in the background (a debug switch: the frame must look the same).
+    std::vector<int> dropContextAt;
     // Set: renders at a fixed 1/60 s, and after each frame writes the PNG it names (empty:
     // none this frame); the run quits when it answers "quit".
     std::function<std::string()> shotNow;

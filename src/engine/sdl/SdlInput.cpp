@@ -240,6 +240,10 @@ void SdlInput::Handle(const SDL_Event& e, InputState& in) {
             break;
         case SDL_APP_DIDENTERFOREGROUND:
             background_ = false;
+            ++returns_;
+            break;
+        case SDL_RENDER_DEVICE_RESET:
+            ++returns_;
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:

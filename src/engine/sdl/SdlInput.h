@@ -38,6 +38,9 @@ public:
     [[nodiscard]] bool inBackground() const { return background_; }
     // Times the game went to the background or lost focus (the moments to keep a save).
     [[nodiscard]] int leaveCount() const { return leaves_; }
+    // Times the game came back to the foreground or SDL said its GL device was reset: the
+    // moments the GL context may have been lost.
+    [[nodiscard]] int returnCount() const { return returns_; }
     // Sound holds while the game is in the background or, on a desktop, its window is not the
     // one in front.
     [[nodiscard]] bool soundHeld() const { return background_ || !focused_; }
@@ -91,4 +94,5 @@ private:
     bool background_ = false;
     bool focused_ = true;
     int leaves_ = 0;
+    int returns_ = 0;
 };

@@ -25,6 +25,15 @@ public:
     SdlWindow& operator=(const SdlWindow&) = delete;
 
     void MakeCurrent();
+    // Destroys the GL context and makes a new one of the same kind current, as a phone does
+    // behind the game's back (the desktop's --drop-context-at and the tests). The caller first
+    // tells the renderer (GpuContext::Lost). Throws std::runtime_error when none can be made.
+    void RecreateContext();
+    // Back from the background: whether the context is gone. SDL may have made a new one
+    // itself (it is then adopted) or ours may no longer be made current or report itself
+    // lost (a new one is made). Either way a usable context is current on return, and true
+    // means every GL name from before is dead.
+    bool RestoreContext();
     void Swap();
     // 1: wait for the display's refresh; 0: do not.
     void SetSwapInterval(int interval);
@@ -44,10 +53,19 @@ public:
     [[nodiscard]] std::string driver() const;
 
 private:
+    // Makes `context_` current and reads its version; sets up the debug output when asked.
+    void StartContext();
+    // The debug callback off in the current context, before it goes.
+    void StopDebugOutput();
+    // A new context of the window's kind, current.
+    void NewContext();
+
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool es_ = false;
     std::string version_;
+    bool debug_ = false;
+    int swapInterval_ = -1;  // as last set (-1: never)
     bool debugOutput_ = false;
     int glErrors_ = 0;
     std::vector<std::string> glErrorMessages_;
