@@ -11,6 +11,7 @@
 #include "combat/TrocaArmas.h"
 #include "enemies/AldrokMotoserra.h"
 #include "enemies/Aldroks.h"
+#include "enemies/InimigosMortos.h"
 #include "enemies/LocalDano.h"
 #include "enemies/Motoserra.h"
 #include "inventory/mover_item.h"
@@ -23,6 +24,7 @@
 #include "player/VidaJogador.h"
 #include "world/AbrirPortas.h"
 #include "world/CaixaDeBalas.h"
+#include "world/PickUp.h"
 #include "world/Quebraveis.h"
 
 namespace {
@@ -992,11 +994,81 @@ bool Autoplay::MeetTheChainsaw() {
     return false;
 }
 
+// ------------------------------------------------------------------ what is done
+
+bool Autoplay::ItemLiesNear(Vector3 at, float radius) const {
+    auto near = [&](const Component& c) { return Flat(c.transform().position() - at).magnitude() <= radius; };
+    for (PickUp* u : world_.FindObjectsOfType<PickUp>())
+        if (near(*u)) return true;
+    for (CaixaDeBalas* b : world_.FindObjectsOfType<CaixaDeBalas>())
+        if (near(*b)) return true;
+    return false;
+}
+
+bool Autoplay::DoorOpenNear(Vector3 at) const {
+    AbrirPortas* best = nullptr;
+    float bestDist = 4.0f;
+    for (AbrirPortas* d : world_.FindObjectsOfType<AbrirPortas>()) {
+        if (!d->Porta_obj) continue;
+        const float dist = Flat(d->Porta_obj->transform().position() - at).magnitude();
+        if (dist < bestDist) bestDist = dist, best = d;
+    }
+    return best && Quaternion::Angle(best->Porta_obj->transform().localRotation(), best->RotacZero) > 45.0f;
+}
+
+bool Autoplay::InsideHouseA() const {
+    // House A's walls, as the village is laid out: x -18..-10, z 1..11.
+    SceneObject* p = player();
+    if (!p) return false;
+    const Vector3 at = p->transform().position();
+    return at.x > -18.0f && at.x < -10.0f && at.z > 1.0f && at.z < 11.0f;
+}
+
+int Autoplay::GameKills() const {
+    InimigosMortos* k = world_.FindObjectOfType<InimigosMortos>(true);
+    return std::max(stats_.kills, k ? k->numeroInimigos : 0);
+}
+
+bool Autoplay::KeepClearOfChainsaw() {
+    SceneObject* p = player();
+    SceneObject* brute = Chainsaw();
+    const double now = world_.time().unscaledTime;
+    if (!p || !brute) return false;
+    const Vector3 me = p->transform().position();
+    const Vector3 him = brute->transform().position();
+    const Vector3 from = Flat(me - him);
+    if (now >= clearUntil_ && from.magnitude() >= kChainsawClear) return false;
+    if (now >= clearUntil_) {
+        // Away from him along the paths: of the points ahead of the player, the one the walk
+        // keeps farthest from him (a wall is walked round, not into).
+        const Vector3 away = from.magnitude() > 0.05f ? from.normalized() : Vector3{0, 0, -1};
+        float best = -1.0f;
+        for (int deg = -120; deg <= 120; deg += 30) {
+            const float r = static_cast<float>(deg) * Mathf::Deg2Rad;
+            const Vector3 dir{away.x * std::cos(r) + away.z * std::sin(r), 0.0f,
+                              -away.x * std::sin(r) + away.z * std::cos(r)};
+            const Vector3 to = me + dir * 10.0f;
+            const float walk = PathLength(me, to);
+            if (walk > 16.0f) continue;
+            const float score = Flat(to - him).magnitude() - 0.3f * walk;
+            if (score > best) best = score, clearTo_ = to;
+        }
+        if (best < 0.0f) clearTo_ = me + away * 6.0f;
+        clearUntil_ = now + 3.0;
+        Info("keeping clear of the chainsaw");
+    }
+    if (!StopAiming()) return true;
+    if (WalkAround(clearTo_, 0.8f)) clearUntil_ = now;
+    return true;
+}
+
 // ------------------------------------------------------------------ the script
 
 void Autoplay::BuildVillageScript(bool afterRestart) {
     tasks_.clear();
     task_ = 0;
+    taskChecked_ = false;
+    clearUntil_ = -10;
     sub_ = 0;
     path_ = 0;
     taskStart_ = world_.time().unscaledTime;
@@ -1010,42 +1082,61 @@ void Autoplay::BuildVillageScript(bool afterRestart) {
             return TakeItem(label);
         };
     };
+    // An item is there to take while one lies by where the walk ends.
+    auto taken = [this](Vector3 at) { return [this, at]() { return !ItemLiesNear(at, 2.5f); }; };
     // The box by the road is taken in every life; the rest of the errands in the first.
     tasks_.push_back({"take the first ammunition box", 60, true,
-                      walkThenTake({{1, 0, -30}, {2, 0, -24.6f}}, "the handgun ammunition")});
+                      walkThenTake({{1, 0, -30}, {2, 0, -24.6f}}, "the handgun ammunition"), false,
+                      taken({2, 0, -24.6f})});
     if (!afterRestart) {
         tasks_.push_back({"break a crate", 60, true, [this]() {
                               return BreakCrate("Caixote2", {{5, 0, -17}, {6, 0, -13.5f}});
                           }});
-        tasks_.push_back({"kick House A's door", 60, true, [this]() {
+        tasks_.push_back({"kick House A's door", 60, true,
+                          [this]() {
                               return KickDoor({{0, 0, -8}, {-6, 0, 1.5f}, {-8.9f, 0, 6}});
+                          },
+                          false,
+                          [this]() {
+                              return DoorOpenNear({-8.9f, 0, 6}) || InsideHouseA();
                           }});
         tasks_.push_back({"take the herb", 40, true,
-                          walkThenTake({{-11.3f, 0, 6}, {-13.5f, 0, 5}, {-15.2f, 0, 4.2f}}, "the green herb")});
+                          walkThenTake({{-11.3f, 0, 6}, {-13.5f, 0, 5}, {-15.2f, 0, 4.2f}}, "the green herb"), false,
+                          taken({-15.2f, 0, 4.2f})});
         tasks_.push_back({"pause and resume", 20, true, [this]() { return PauseAndResume(); }});
         tasks_.push_back({"open the case and drag an item", 20, false, [this]() { return UseCase(); }});
         // Out through the window, the house's other way out (the door also swings shut
         // behind the player once a villager has been through it and gone).
-        tasks_.push_back({"jump out of House A's window", 30, true, [this]() {
+        tasks_.push_back({"jump out of House A's window", 30, true,
+                          [this]() {
                               return JumpOutOfWindow({{-14, 0, 7.5f}, {-14, 0, 10.45f}}, 12.0f);
-                          }});
+                          },
+                          false, [this]() { return !InsideHouseA(); }});
         // From the window round the square: the first leg on the navigation mesh's path.
-        tasks_.push_back({"kick House B's door", 90, false, [this]() {
+        tasks_.push_back({"kick House B's door", 90, false,
+                          [this]() {
                               return KickDoor({{5, 0, 6}, {8.8f, 0, 6}}, true);
+                          },
+                          false,
+                          [this]() {
+                              return DoorOpenNear({8.8f, 0, 6});
                           }});
-        tasks_.push_back(
-            {"take the grenades", 30, false, walkThenTake({{11, 0, 6}, {12, 0, 4.4f}}, "the explosive grenades")});
-        tasks_.push_back({"take the shotgun", 30, false, walkThenTake({{13.5f, 0, 6}, {15, 0, 7.6f}}, "the shotgun")});
+        tasks_.push_back({"take the grenades", 30, false,
+                          walkThenTake({{11, 0, 6}, {12, 0, 4.4f}}, "the explosive grenades"), false,
+                          taken({12, 0, 4.4f})});
+        tasks_.push_back({"take the shotgun", 30, false, walkThenTake({{13.5f, 0, 6}, {15, 0, 7.6f}}, "the shotgun"),
+                          false, taken({15, 0, 7.6f})});
         tasks_.push_back({"take the shotgun ammunition", 30, false,
-                          walkThenTake({{15.5f, 0, 5.5f}, {16, 0, 4.4f}}, "the shotgun ammunition")});
+                          walkThenTake({{15.5f, 0, 5.5f}, {16, 0, 4.4f}}, "the shotgun ammunition"), false,
+                          taken({16, 0, 4.4f})});
         // The first wave comes down the road: the shotgun and a grenade for them.
         tasks_.push_back({"fight the first wave", 150, false,
                           [this]() {
                               Fight();
                               // Well short of the 15 that end the game: the restart comes first.
                               const bool grenadeDone = stats_.grenades > 0 || GrenadesLeft() == 0;
-                              return stats_.kills >= 12 ||
-                                     (stats_.kills >= 8 && grenadeDone && stats_.shotgunShots > 0);
+                              const int kills = GameKills();
+                              return kills >= 12 || (kills >= 8 && grenadeDone && stats_.shotgunShots > 0);
                           },
                           true});
         // The first life ends at the chainsaw: the restart is part of the run.
@@ -1066,6 +1157,24 @@ void Autoplay::RunScript() {
     Task& t = tasks_[task_];
     const double now = world_.time().unscaledTime;
     mayBackOff_ = t.ownFight;
+    if (!taskChecked_) {
+        taskChecked_ = true;
+        if (t.done && t.done()) {
+            Info("already done: " + t.name);
+            ++task_;
+            sub_ = 0;
+            path_ = 0;
+            tries_ = 0;
+            taskChecked_ = false;
+            taskStart_ = now;
+            return;
+        }
+    }
+    // Only the meeting walks up to him.
+    if (t.name != "meet the chainsaw enemy" && KeepClearOfChainsaw()) {
+        taskStart_ += world_.time().unscaledDeltaTime;
+        return;
+    }
     // A villager close by comes first; the errand waits (and its clock with it).
     if (sub_ == 0 && !t.ownFight && UnderThreat()) {
         if (!fighting_) Info("a villager is close: fighting before '" + t.name + "'");
@@ -1105,6 +1214,7 @@ void Autoplay::RunScript() {
     sub_ = 0;
     path_ = 0;
     tries_ = 0;
+    taskChecked_ = false;
     taskStart_ = now;
     if (task_ < tasks_.size()) Info("next: " + tasks_[task_].name);
 }

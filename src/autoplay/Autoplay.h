@@ -82,6 +82,8 @@ private:
         bool required;              // a failure is an error (else a warning and on)
         std::function<bool()> run;  // true when done
         bool ownFight = false;      // fights by itself: no break for a villager close by
+        // Already done as the task comes up (a continued game, a retry from a checkpoint): passed.
+        std::function<bool()> done = nullptr;
     };
 
     // ---- the script
@@ -147,6 +149,18 @@ private:
     // Closer than this he steps back before he aims.
     static constexpr float kBackOffDistance = 2.2f;
     [[nodiscard]] float PathLength(Vector3 from, Vector3 to) const;
+    // What the world shows is done, for a game picked up from a save.
+    [[nodiscard]] bool ItemLiesNear(Vector3 at, float radius) const;
+    [[nodiscard]] bool DoorOpenNear(Vector3 at) const;
+    [[nodiscard]] bool InsideHouseA() const;
+    [[nodiscard]] int GameKills() const;  // the village's own count (a continued game's too)
+    // Past the first life's meeting, the chainsaw enemy (come already, in a game picked up
+    // after his arrival) is kept away from: a run along the paths when he is closer than this.
+    bool KeepClearOfChainsaw();
+    static constexpr float kChainsawClear = 7.0f;
+    double clearUntil_ = -10;
+    Vector3 clearTo_;
+    bool taskChecked_ = false;
 
     World& world_;
     ScriptedFingers fingers_;

@@ -1,6 +1,7 @@
 #pragma once
 // Vectors, rotations and colours as the game rules use them. Angles are degrees.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -211,6 +212,15 @@ public:
     [[nodiscard]] float Range(float minInclusive, float maxInclusive);
     [[nodiscard]] float value() { return Range(0.0f, 1.0f); }
     [[nodiscard]] uint64_t NextU64();
+    // Where the sequence stands, to go on from there (a continued game's draws as they would
+    // have come). An all-zero state, which would draw zeros for ever, is not taken.
+    [[nodiscard]] std::array<uint64_t, 2> state() const { return {s_[0], s_[1]}; }
+    bool SetState(std::array<uint64_t, 2> s) {
+        if (s[0] == 0 && s[1] == 0) return false;
+        s_[0] = s[0];
+        s_[1] = s[1];
+        return true;
+    }
 
 private:
     uint64_t s_[2] = {0, 0};

@@ -30,6 +30,9 @@ public:
     void Remove(Animator& a);
     [[nodiscard]] size_t activeCount() const;
 
+    // The runtime of an animator, made when it has none (what a saved game reads and restores).
+    [[nodiscard]] static AnimatorRuntime& RuntimeOf(const Animator& a) { return a.EnsureRuntime(); }
+
     void PostUpdate() override;
     void OnObjectDestroyed(SceneObject& obj) override;
     // The figures of the scene's rigs, also those on objects not yet shown (the chainsaw

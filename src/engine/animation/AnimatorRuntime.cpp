@@ -670,3 +670,67 @@ void AnimatorRuntime::Pose(Transform& root, uint64_t destroyed) {
         }
     }
 }
+
+// ------------------------------------------------------------------ save hooks
+
+AnimatorRuntime::Saved AnimatorRuntime::Save() const {
+    Saved out;
+    out.params.reserve(params_.size());
+    for (size_t k = 0; k < params_.size(); ++k) {
+        const int hash = asset_ ? asset_->params[k].hash : plainHashes_[k];
+        out.params.push_back({hash, params_[k].kind, params_[k].f, params_[k].i});
+    }
+    if (!asset_) return out;
+    for (size_t k = 0; k < layers_.size(); ++k) {
+        const Layer& l = layers_[k];
+        const LayerDef& d = asset_->layers[k];
+        Saved::L sl;
+        sl.layer = d.hash;
+        sl.weight = l.weight;
+        sl.state = d.states[static_cast<size_t>(l.state)].hash;
+        sl.norm = l.norm;
+        sl.lastNorm = l.lastNorm;
+        sl.fresh = l.fresh;
+        sl.prev = l.prev >= 0 ? d.states[static_cast<size_t>(l.prev)].hash : 0;
+        sl.prevNorm = l.prevNorm;
+        sl.prevFresh = l.prevFresh;
+        sl.blendTime = l.blendTime;
+        sl.blendDuration = l.blendDuration;
+        out.layers.push_back(sl);
+    }
+    return out;
+}
+
+void AnimatorRuntime::Restore(const Saved& s) {
+    for (const Saved::P& p : s.params) {
+        int k = FindParam(p.hash);
+        if (k < 0 && !asset_) k = AddParam(p.hash, p.kind);
+        if (k < 0) continue;
+        if (p.kind == ParamKind::Float)
+            WriteFloat(k, p.f);
+        else
+            WriteInt(k, p.i);
+    }
+    if (!asset_) return;
+    for (const Saved::L& sl : s.layers) {
+        const int k = asset_->FindLayer(sl.layer);
+        if (k < 0) continue;
+        const int state = asset_->FindState(k, sl.state);
+        if (state < 0) continue;
+        const int prev = sl.prev ? asset_->FindState(k, sl.prev) : -1;
+        Layer& l = layers_[static_cast<size_t>(k)];
+        l.weight = std::clamp(sl.weight, 0.0f, 1.0f);
+        l.state = state;
+        l.norm = sl.norm;
+        l.lastNorm = sl.lastNorm;
+        l.fresh = sl.fresh;
+        l.prev = prev;
+        l.prevNorm = sl.prevNorm;
+        l.prevFresh = sl.prevFresh;
+        l.blendTime = sl.blendTime;
+        l.blendDuration = sl.blendDuration;
+        l.quietState = -1;  // the transitions are looked at afresh
+    }
+    ++layersVersion_;
+    ++paramVersion_;
+}

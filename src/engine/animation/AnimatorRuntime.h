@@ -71,6 +71,36 @@ public:
     // Makes the next pose look the parts up again; parts already bound keep their rest pose.
     void Unbind() { bound_ = false; }
 
+    // ---- save hooks
+    // What a saved game keeps of the runtime: parameter values and where each layer stands,
+    // by names' ids (not places in the asset), so a controller edited since still takes what
+    // it can.
+    struct Saved {
+        struct P {
+            int hash = 0;
+            ParamKind kind = ParamKind::Float;
+            float f = 0.0f;
+            int i = 0;
+        };
+        struct L {
+            int layer = 0;  // the layer's id
+            float weight = 1.0f;
+            int state = 0;  // the state's id
+            float norm = 0.0f, lastNorm = 0.0f;
+            bool fresh = true;
+            int prev = 0;  // the state blended from (0: none)
+            float prevNorm = 0.0f;
+            bool prevFresh = false;
+            float blendTime = 0.0f, blendDuration = 0.0f;
+        };
+        std::vector<P> params;
+        std::vector<L> layers;
+    };
+    [[nodiscard]] Saved Save() const;
+    // Puts a saved state on: parameters by id (converted to the parameter's kind), layers by
+    // id, states by id; what the asset no longer has is left as it is.
+    void Restore(const Saved& s);
+
     // Forward pace of the base layer's clips, units per second of animation time. Kept until
     // the layers step, enter a state or a parameter changes (navigation asks several times a
     // frame).

@@ -75,8 +75,15 @@ bool Decode(std::string_view text, json& game, std::string& why) {
         why = "arquivo danificado (sem versão)";
         return false;
     }
-    if (version->get<long long>() != kVersion) {
-        why = "versão desconhecida " + version->dump() + " (esta versão do jogo lê a " + std::to_string(kVersion) + ")";
+    const long long v = version->get<long long>();
+    const std::string reads =
+        " (esta versão do jogo lê da " + std::to_string(kOldestVersion) + " à " + std::to_string(kVersion) + ")";
+    if (v > kVersion) {
+        why = "versão desconhecida " + version->dump() + reads;
+        return false;
+    }
+    if (v < kOldestVersion) {
+        why = "versão antiga " + version->dump() + reads;
         return false;
     }
     auto sum = doc.find("soma");

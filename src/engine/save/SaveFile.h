@@ -10,11 +10,16 @@
 #include <vector>
 
 namespace SaveFile {
-inline constexpr int kVersion = 2;
+// 3 adds the animators' state and the random source's; a save of 2 still loads (its
+// animators start as the scene starts them, its draws as this process draws). 1 kept whole
+// objects, not what changed, and is refused.
+inline constexpr int kVersion = 3;
+inline constexpr int kOldestVersion = 2;
 
 // The whole file for a game body.
 [[nodiscard]] std::string Encode(const nlohmann::json& game);
-// The game body of a file's text; false with the reason when it is damaged or of another version.
+// The game body of a file's text; false with the reason when it is damaged or of a version
+// this build does not read.
 [[nodiscard]] bool Decode(std::string_view text, nlohmann::json& game, std::string& why);
 
 [[nodiscard]] std::string BackupPath(const std::string& path);

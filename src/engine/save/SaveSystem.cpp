@@ -1,14 +1,18 @@
 #include "engine/save/SaveSystem.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/animation/AnimationSystem.h"
 #include "engine/save/SaveFile.h"
+#include "platform/Animator.h"
 #include "platform/Navigation.h"
 #include "platform/Reflect.h"
 #include "platform/SaveGame.h"
@@ -148,6 +152,69 @@ void ComponentBytes(Component& c, std::string& out) {
     c.Reflect(b);
 }
 
+// ---------------------------------------------------------------- animators
+// An animator's parameters ([id, value, kind]) and layers ([id, weight, state, time, last
+// time, fresh, state blended from, its time, its fresh, blend time, blend length]), so a
+// continued villager stands mid-stride where he was, not at his spawn.
+json AnimatorJson(const Animator& a) {
+    const AnimatorRuntime::Saved st = AnimationSystem::RuntimeOf(a).Save();
+    json params = json::array();
+    for (const auto& p : st.params)
+        params.push_back({p.hash, p.kind == ParamKind::Float ? json(static_cast<double>(p.f)) : json(p.i),
+                          static_cast<int>(p.kind)});
+    json layers = json::array();
+    for (const auto& l : st.layers)
+        layers.push_back({l.layer, static_cast<double>(l.weight), l.state, static_cast<double>(l.norm),
+                          static_cast<double>(l.lastNorm), l.fresh, l.prev, static_cast<double>(l.prevNorm),
+                          l.prevFresh, static_cast<double>(l.blendTime), static_cast<double>(l.blendDuration)});
+    return {{"p", std::move(params)}, {"l", std::move(layers)}};
+}
+
+// The saved state as the runtime takes it; entries not of that shape are passed over.
+AnimatorRuntime::Saved AnimatorSaved(const json& j) {
+    AnimatorRuntime::Saved st;
+    if (!j.is_object()) return st;
+    auto num = [](const json& v) { return v.is_number() ? v.get<float>() : 0.0f; };
+    if (auto p = j.find("p"); p != j.end() && p->is_array())
+        for (const json& e : *p) {
+            if (!e.is_array() || e.size() != 3 || !e[0].is_number_integer() || !e[1].is_number() ||
+                !e[2].is_number_integer() || e[2].get<int>() < 0 || e[2].get<int>() > 3)
+                continue;
+            AnimatorRuntime::Saved::P sp;
+            sp.hash = e[0].get<int>();
+            sp.kind = static_cast<ParamKind>(e[2].get<int>());
+            if (sp.kind == ParamKind::Float)
+                sp.f = num(e[1]);
+            else
+                sp.i = e[1].is_number_integer() ? e[1].get<int>() : static_cast<int>(num(e[1]));
+            st.params.push_back(sp);
+        }
+    if (auto l = j.find("l"); l != j.end() && l->is_array())
+        for (const json& e : *l) {
+            if (!e.is_array() || e.size() != 11 || !e[0].is_number_integer() || !e[2].is_number_integer() ||
+                !e[5].is_boolean() || !e[6].is_number_integer() || !e[8].is_boolean())
+                continue;
+            AnimatorRuntime::Saved::L sl;
+            sl.layer = e[0].get<int>();
+            sl.weight = num(e[1]);
+            sl.state = e[2].get<int>();
+            sl.norm = num(e[3]);
+            sl.lastNorm = num(e[4]);
+            sl.fresh = e[5].get<bool>();
+            sl.prev = e[6].get<int>();
+            sl.prevNorm = num(e[7]);
+            sl.prevFresh = e[8].get<bool>();
+            sl.blendTime = num(e[9]);
+            sl.blendDuration = num(e[10]);
+            st.layers.push_back(sl);
+        }
+    return st;
+}
+
+// Animators whose state was saved, put on once the objects' activity is as saved (an object
+// woken by the load may start its animator over in OnEnable).
+using AnimatorRestores = std::vector<std::pair<Ref<SceneObject>, std::pair<size_t, const json*>>>;
+
 json ComponentJson(Component& c, size_t index) {
     json cj = {{"i", index}, {"k", c.typeName()}, {"e", c.enabled()}};
     json fields = json::object();
@@ -162,12 +229,13 @@ json ComponentJson(Component& c, size_t index) {
         p->Persist(sw);
         cj["s"] = std::move(st);
     }
+    if (auto* a = dynamic_cast<Animator*>(&c)) cj["an"] = AnimatorJson(*a);
     return cj;
 }
 
 // Puts a saved component list onto an object: by place in the object's list (of the same
 // type), else the n-th of that type.
-void ApplyComponents(SceneObject& o, const json& cs) {
+void ApplyComponents(SceneObject& o, const json& cs, AnimatorRestores& animators) {
     std::unordered_map<std::string, int> seen;
     for (const json& cj : cs) {
         const std::string type = cj["k"].get<std::string>();
@@ -198,6 +266,12 @@ void ApplyComponents(SceneObject& o, const json& cs) {
             }
         if (auto e = cj.find("e"); e != cj.end() && e->is_boolean() && c->enabled() != e->get<bool>())
             c->SetEnabled(e->get<bool>());
+        if (auto an = cj.find("an"); an != cj.end() && dynamic_cast<Animator*>(c)) {
+            const auto& list = o.components();
+            const size_t at = static_cast<size_t>(
+                std::find_if(list.begin(), list.end(), [&](const auto& h) { return h.get() == c; }) - list.begin());
+            animators.push_back({Ref<SceneObject>(&o), {at, &*an}});
+        }
     }
 }
 
@@ -353,7 +427,9 @@ json SaveSystem::Capture(std::string_view reason) const {
         const auto& cs = o->components();
         for (size_t i = 0; i < cs.size(); ++i) {
             Component& c = *cs[i];
-            bool changed = dynamic_cast<Persistent*>(&c) != nullptr || i >= e.builtC.size() || i >= e.startedC.size();
+            // An animator's state is its runtime's, which its fields do not show: always kept.
+            bool changed = dynamic_cast<Persistent*>(&c) != nullptr || dynamic_cast<Animator*>(&c) != nullptr ||
+                           i >= e.builtC.size() || i >= e.startedC.size();
             if (!changed) {
                 ComponentBytes(c, bytes);
                 changed = bytes != e.builtC[i] || bytes != e.startedC[i];
@@ -407,7 +483,15 @@ json SaveSystem::Capture(std::string_view reason) const {
             values[name] = static_cast<double>(*e.f);
     }
     SceneInfo scene = world_.activeScene();
+    // The random source as hex words (JSON numbers do not hold 64 bits).
+    json chance = json::array();
+    for (uint64_t word : world_.random().state()) {
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(word));
+        chance.push_back(hex);
+    }
     return {{"cena", scene.name},
+            {"acaso", std::move(chance)},
             {"motivo", std::string(reason)},
             {"sequencia", std::max(issued_, sequence_) + 1},
             {"tempoDeJogo", playTime_},
@@ -506,6 +590,7 @@ void SaveSystem::Apply(const json& game) {
         if (Kept(m)) world_.Destroy(*m.ref.get());
     made_.clear();
     std::vector<std::pair<SceneObject*, bool>> activity;
+    AnimatorRestores animators;
     std::vector<SceneObject*> remade;
     for (const json& mj : game["feitos"]) {
         const std::string parentKey = mj["u"].get<std::string>();
@@ -530,7 +615,7 @@ void SaveSystem::Apply(const json& game) {
         if (auto rj = mj.find("r"); rj != mj.end() && ReadVec(*rj, r, 4))
             o.transform().SetLocalRotation({r[0], r[1], r[2], r[3]});
         if (auto t = mj.find("t"); t != mj.end() && t->is_string()) o.SetTag(t->get<std::string>());
-        if (auto cs = mj.find("c"); cs != mj.end()) ApplyComponents(o, *cs);
+        if (auto cs = mj.find("c"); cs != mj.end()) ApplyComponents(o, *cs, animators);
         if (auto a = mj.find("a"); a != mj.end() && a->is_boolean()) activity.emplace_back(&o, a->get<bool>());
     }
     // Fields and poses first, then activity, so what wakes or sleeps sees the saved values.
@@ -544,11 +629,17 @@ void SaveSystem::Apply(const json& game) {
             o.transform().SetLocalPosition({p[0], p[1], p[2]});
         if (auto rj = oj.find("r"); rj != oj.end() && ReadVec(*rj, r, 4))
             o.transform().SetLocalRotation({r[0], r[1], r[2], r[3]});
-        if (auto cs = oj.find("c"); cs != oj.end()) ApplyComponents(o, *cs);
+        if (auto cs = oj.find("c"); cs != oj.end()) ApplyComponents(o, *cs, animators);
         if (auto a = oj.find("a"); a != oj.end() && a->is_boolean()) activity.emplace_back(&o, a->get<bool>());
     }
     for (auto& [o, a] : activity)
         if (!o->isDestroyed() && o->activeSelf() != a) o->SetActive(a);
+    for (auto& [ref, entry] : animators) {
+        SceneObject* o = ref.get();
+        if (!o || o->isDestroyed() || entry.first >= o->components().size()) continue;
+        if (auto* a = dynamic_cast<Animator*>(o->components()[entry.first].get()))
+            AnimationSystem::RuntimeOf(*a).Restore(AnimatorSaved(*entry.second));
+    }
     // Agents stand where their objects were put.
     for (auto& [k, o] : byKey)
         if (!o->isDestroyed())
@@ -566,6 +657,20 @@ void SaveSystem::Apply(const json& game) {
             else if (e.f && v->is_number())
                 *e.f = v->get<float>();
         }
+    // Last, after whatever the load's own making drew: the draws go on from the saved game's.
+    if (auto chance = game.find("acaso"); chance != game.end() && chance->is_array() && chance->size() == 2) {
+        std::array<uint64_t, 2> st{};
+        bool ok = true;
+        for (size_t k = 0; k < 2 && ok; ++k) {
+            const json& word = (*chance)[k];
+            char* end = nullptr;
+            ok = word.is_string() && word.get<std::string>().size() == 16;
+            if (ok) st[k] = std::strtoull(word.get<std::string>().c_str(), &end, 16);
+            ok = ok && end && *end == '\0';
+        }
+        if (!ok || !world_.random().SetState(st))
+            Warn(world_, "jogo salvo: o estado do acaso não serve; sorteios novos");
+    }
     if (auto t = game.find("tempoDeJogo"); t != game.end() && t->is_number()) playTime_ = t->get<double>();
     if (auto s = game.find("sequencia"); s != game.end() && s->is_number_integer())
         sequence_ = issued_ = s->get<long long>();
