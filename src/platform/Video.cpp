@@ -29,6 +29,67 @@ const std::vector<VideoSlide>& VideoClip::slides() const {
     return d ? d->slides : none;
 }
 
+const std::vector<VideoShot>& VideoClip::shots() const {
+    static const std::vector<VideoShot> none;
+    const VideoClipData* d = DataOf(name_);
+    return d ? d->shots : none;
+}
+
+const std::vector<VideoSlide>& VideoClip::captions() const {
+    static const std::vector<VideoSlide> none;
+    const VideoClipData* d = DataOf(name_);
+    return d ? d->captions : none;
+}
+
+namespace {
+float Eased(VideoEase e, float u) {
+    u = Mathf::Clamp01(u);
+    switch (e) {
+        case VideoEase::Linear:
+            return u;
+        case VideoEase::In:
+            return u * u;
+        case VideoEase::Out:
+            return 1.0f - (1.0f - u) * (1.0f - u);
+        case VideoEase::InOut:
+            break;
+    }
+    return u * u * (3.0f - 2.0f * u);
+}
+
+// The last entry of `list` on at `t`; null if none.
+template <class T>
+const T* OnAt(const std::vector<T>& list, double t) {
+    const T* found = nullptr;
+    for (const T& s : list)
+        if (t >= s.start && t < s.start + s.duration) found = &s;
+    return found;
+}
+
+float FadeAlpha(double local, float duration, float fade) {
+    if (fade <= 0) return 1.0f;
+    double a = std::min({1.0, local / fade, (duration - local) / fade});
+    return static_cast<float>(std::clamp(a, 0.0, 1.0));
+}
+}  // namespace
+
+VideoPose ShotPoseAt(const VideoShot& shot, float local) {
+    if (shot.keys.empty()) return {};
+    const VideoKey* a = &shot.keys.front();
+    if (local <= a->at || shot.keys.size() == 1) return {a->position, a->target, a->fieldOfView};
+    for (size_t i = 1; i < shot.keys.size(); ++i) {
+        const VideoKey& b = shot.keys[i];
+        if (local < b.at) {
+            float u = Eased(shot.ease, (local - a->at) / std::max(b.at - a->at, 1e-6f));
+            float fov = a->fieldOfView > 0 && b.fieldOfView > 0 ? Mathf::Lerp(a->fieldOfView, b.fieldOfView, u)
+                                                                : (b.fieldOfView > 0 ? b.fieldOfView : a->fieldOfView);
+            return {Vector3::Lerp(a->position, b.position, u), Vector3::Lerp(a->target, b.target, u), fov};
+        }
+        a = &b;
+    }
+    return {a->position, a->target, a->fieldOfView};
+}
+
 void VideoPlayer::Reflect(Reflector& r) {
     r.Field("clip", clip);
     r.Field("playOnAwake", playOnAwake);
@@ -87,20 +148,30 @@ bool VideoPlayer::isPlaying() const {
     return Now() - startedAt_ < static_cast<double>(clip.length());
 }
 
-const VideoSlide* VideoPlayer::currentSlide() const {
-    if (!isPlaying()) return nullptr;
-    double t = time();
-    const VideoSlide* found = nullptr;
-    for (const VideoSlide& s : clip.slides())
-        if (t >= s.start && t < s.start + s.duration) found = &s;
-    return found;
-}
+const VideoSlide* VideoPlayer::currentSlide() const { return isPlaying() ? OnAt(clip.slides(), time()) : nullptr; }
 
 float VideoPlayer::slideAlpha() const {
     const VideoSlide* s = currentSlide();
-    if (!s) return 0.0f;
-    if (s->fade <= 0) return 1.0f;
-    double t = time() - s->start;
-    double a = std::min({1.0, t / s->fade, (s->duration - t) / s->fade});
-    return static_cast<float>(std::clamp(a, 0.0, 1.0));
+    return s ? FadeAlpha(time() - s->start, s->duration, s->fade) : 0.0f;
+}
+
+const VideoShot* VideoPlayer::currentShot() const { return isPlaying() ? OnAt(clip.shots(), time()) : nullptr; }
+
+bool VideoPlayer::CameraPose(VideoPose& out) const {
+    const VideoShot* s = currentShot();
+    if (!s) return false;
+    out = ShotPoseAt(*s, static_cast<float>(time() - s->start));
+    return true;
+}
+
+float VideoPlayer::shotAlpha() const {
+    const VideoShot* s = currentShot();
+    return s ? FadeAlpha(time() - s->start, s->duration, s->fade) : 0.0f;
+}
+
+const VideoSlide* VideoPlayer::currentCaption() const { return isPlaying() ? OnAt(clip.captions(), time()) : nullptr; }
+
+float VideoPlayer::captionAlpha() const {
+    const VideoSlide* s = currentCaption();
+    return s ? FadeAlpha(time() - s->start, s->duration, s->fade) : 0.0f;
 }

@@ -22,6 +22,8 @@ public:
     void Update() override;
     void OnTriggerEnter(Collider& other) override;
     void Persist(Reflector& r) override;
+    // The player has come and the arrival is under way (or over).
+    [[nodiscard]] bool started() const { return entrouColisor; }
 
 private:
     friend struct WorldTestAccess;

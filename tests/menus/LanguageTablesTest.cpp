@@ -135,10 +135,10 @@ TEST_F(LanguageTablesTest, EveryPlayerTextHasBothLanguagesAndFitsItsBoxInBoth) {
     for (const char* video : {"opening", "fim"}) {
         std::ifstream in(TestWorld::SourceDir() / "content/video" / (std::string(video) + ".json"));
         const auto j = nlohmann::json::parse(in);
-        for (const auto& s : j.at("slides")) {
-            need(std::string(video) + " caption", s.at("title").get<std::string>());
-            need(std::string(video) + " caption", s.at("subtitle").get<std::string>());
-        }
+        for (const char* list : {"slides", "captions"})
+            for (const auto& s : j.value(list, nlohmann::json::array()))
+                for (const char* field : {"title", "subtitle"})
+                    if (s.contains(field)) need(std::string(video) + " caption", s.at(field).get<std::string>());
     }
     EXPECT_TRUE(missing.empty()) << missing;
     EXPECT_TRUE(overflows.empty()) << overflows;

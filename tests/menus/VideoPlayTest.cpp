@@ -166,8 +166,8 @@ TEST(ShippedOpening, PlaysTheTitleSequenceUntilSkippedThenGoesOnToTheVillage) {
     // The wind goes on through the cut-scene's sound pause.
     EXPECT_TRUE(w.Find("Vento")->GetComponent<AudioSource>()->isPlaying());
     w.StepFrames(120);
-    ASSERT_NE(player->currentSlide(), nullptr);
-    EXPECT_FALSE(player->currentSlide()->title.empty());
+    ASSERT_NE(player->currentCaption(), nullptr);
+    EXPECT_FALSE(player->currentCaption()->title.empty());
     w.Touch(0, TouchPhase::Began, {1170, 60});
     w.Step();
     w.Touch(0, TouchPhase::Ended, {1170, 60});

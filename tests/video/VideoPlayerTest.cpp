@@ -70,7 +70,8 @@ TEST_F(VideoTest, ShippedClipsParseAndBadOnesAreRefused) {
     for (const char* name : {"opening", "fim"}) {
         VideoClip c(name);
         EXPECT_GT(c.length(), 5.0f) << name;
-        EXPECT_FALSE(c.slides().empty()) << name;
+        EXPECT_FALSE(c.shots().empty()) << name;
+        EXPECT_FALSE(c.captions().empty()) << name;
     }
     EXPECT_EQ(VideoClip("../cenas").length(), 0.0f);
     EXPECT_TRUE(w.Log().Contains("vídeo desconhecido"));

@@ -15,6 +15,7 @@ import items  # noqa: E402
 import hud  # noqa: E402
 import player  # noqa: E402
 import enemies  # noqa: E402
+import cutscenes  # noqa: E402
 
 
 def systems():
@@ -99,5 +100,6 @@ def bake_navigation_mesh():
 if __name__ == "__main__":
     write(os.path.join(ROOT, "scenes", "aldeia.scene.json"), build())
     items.write_templates(os.path.join(ROOT, "templates"))
+    cutscenes.write_all()  # their set is the village's
     if not bake_navigation_mesh():
         sys.exit(1)

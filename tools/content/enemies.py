@@ -79,6 +79,12 @@ def chainsaw_scene():
                 comp("ParticleEffect", kind=4, duration=1.5, size=1.2, tint=[0.5, 0.45, 0.38, 1]),
                 comp("Timer", delay=4.0)])]),
         obj("PularJanela", active=False),
+        # As he comes, a camera of its own frames him for a moment; then the player's view is back.
+        obj("Enquadramento", comps=[comp(
+            "EnquadraChegada", chegada=ref(f"{base}/Gatilho", "AtivarCenaMotoss"), alvo=ref(f"{base}/Motosserra"),
+            camera=ref(f"{base}/Enquadramento/Camera"), camJogo=ref("Main Camera", "Camera"), hud=ref(N.ALL_UI),
+            olhar=ref(f"{N.PLAYER}/CamPivot", "Cam"), joystick=ref(N.JOYSTICK, "VirtualJoystick"))],
+            children=[obj("Camera", active=False, comps=[comp("Camera", depth=2, fieldOfView=50, farClipPlane=120)])]),
         obj("Gatilho", pos=(BRUTE_MARK[0], 1, BRUTE_MARK[2]), layer=2, comps=[
             box(size=(2 * TRIGGER_HALF, 2, 2 * TRIGGER_HALF), trigger=True),
             # The scene's sound: the arrival enables it.

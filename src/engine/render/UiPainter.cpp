@@ -694,6 +694,30 @@ void UiPainter::DropdownList(Dropdown& d) {
 
 void UiPainter::Video(const VideoPlayer& p, int width, int height) {
     const Rect screen{0, 0, static_cast<float>(width), static_cast<float>(height)};
+    const float k = static_cast<float>(height) / 720.0f;
+    const float margin = 80.0f * k;
+    if (!p.clip.shots().empty()) {
+        // Shots are drawn by the scene's cameras under this: bars above and below, the shot's
+        // fades as black over the picture (black between shots), the caption in the lower bar.
+        const float bar = screen.height * 0.1f;
+        Fill({0, 0, screen.width, bar}, Color::black());
+        Fill({0, screen.height - bar, screen.width, bar}, Color::black());
+        Fill(screen, Color{0, 0, 0, 1.0f - Mathf::Clamp01(p.shotAlpha())});
+        if (const VideoSlide* c = p.currentCaption()) {
+            Color tc = c->textColor;
+            tc.a *= Mathf::Clamp01(p.captionAlpha());
+            if (c->subtitle.empty()) {
+                TextIn(c->title, {margin, screen.height * 0.35f, screen.width - margin * 2, screen.height * 0.3f},
+                       72.0f * k, TextAnchor::MiddleCenter, tc, true);
+            } else {
+                TextIn(c->title, {margin, bar + 10.0f * k, screen.width - margin * 2, 50.0f * k}, 36.0f * k,
+                       TextAnchor::LowerCenter, tc, true);
+                TextIn(c->subtitle, {margin, 0, screen.width - margin * 2, bar}, 26.0f * k, TextAnchor::MiddleCenter,
+                       tc, false);
+            }
+        }
+        return;
+    }
     Fill(screen, Color::black());
     const VideoSlide* s = p.currentSlide();
     if (!s) return;
@@ -703,8 +727,6 @@ void UiPainter::Video(const VideoPlayer& p, int width, int height) {
     Fill(screen, bg);
     Color tc = s->textColor;
     tc.a *= a;
-    const float k = static_cast<float>(height) / 720.0f;
-    const float margin = 80.0f * k;
     TextIn(s->title, {margin, screen.height * 0.5f, screen.width - margin * 2, screen.height * 0.3f}, 64.0f * k,
            TextAnchor::LowerCenter, tc, true);
     Color sub = tc;

@@ -1,10 +1,17 @@
 #pragma once
 // The cut-scene clip library of a world, and which players are on screen.
 //
-// A clip, content/video/<name>.json:
-//   {"length": 9.0,                               (optional: else the end of the last slide)
+// A clip, content/video/<name>.json, holds slides (title cards on flat backgrounds), or shots
+// drawn in the engine with captions over them, or both:
+//   {"length": 9.0,                               (optional: else the end of the last entry)
 //    "slides": [{"start": 0, "duration": 4, "title": "Aldeia", "subtitle": "...",
-//                "background": [0,0,0,1], "textColor": [0.8,0.1,0.1,1], "fade": 0.6}]}
+//                "background": [0,0,0,1], "textColor": [0.8,0.1,0.1,1], "fade": 0.6}],
+//    "shots": [{"start": 0, "duration": 6, "ease": "inOut", "fade": 1.0,
+//               "keys": [{"at": 0, "position": [0,2,-40], "target": [0,2,-20], "fov": 50},
+//                        {"at": 6, "position": [0,2,-30], "target": [2,2,-20]}]}],
+//    "captions": [{"start": 0.5, "duration": 5, "title": "...", "subtitle": "...",
+//                  "textColor": [1,1,1,1], "fade": 1.0}]}
+// "ease" is "linear", "in", "out" or "inOut"; a shot's "duration" defaults to its last key.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +25,8 @@ struct VideoClipData {
     std::string name;
     float length = 0;
     std::vector<VideoSlide> slides;
+    std::vector<VideoShot> shots;
+    std::vector<VideoSlide> captions;
 };
 
 class VideoSystem final : public WorldSystem {
@@ -32,6 +41,9 @@ public:
 
     // Players showing a clip now, for the renderer to draw full screen (the last on top).
     [[nodiscard]] std::vector<VideoPlayer*> Playing() const;
+
+    // Puts the camera of each playing player with a shot on now on the shot's pose.
+    void PostUpdate() override;
 
 private:
     World& world_;

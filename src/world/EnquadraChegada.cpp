@@ -1,0 +1,75 @@
+#include "world/EnquadraChegada.h"
+
+#include "platform/Reflect.h"
+#include "platform/Services.h"
+#include "player/PlayerController.h"
+#include "world/AtivarCenaMotoss.h"
+
+REGISTER_COMPONENT(EnquadraChegada);
+
+void EnquadraChegada::Reflect(Reflector& r) {
+    r.Field("chegada", chegada);
+    r.Field("alvo", alvo);
+    r.Field("camera", camera);
+    r.Field("camJogo", camJogo);
+    r.Field("hud", hud);
+    r.Field("olhar", olhar);
+    r.Field("joystick", joystick);
+    r.Field("duracao", duracao);
+    r.Field("deslocamento", deslocamento);
+    r.Field("alturaAlvo", alturaAlvo);
+}
+
+// Continued from a save taken during the arrival: it was already seen.
+void EnquadraChegada::Start() { seen_ = chegada && chegada->started(); }
+
+void EnquadraChegada::Update() {
+    if (!framing_) {
+        if (!seen_ && chegada && chegada->started()) Begin();
+        return;
+    }
+    elapsed_ += Time::deltaTime();
+    if (elapsed_ >= duracao) End();
+}
+
+// After his animation has moved him this frame, so the picture has him where he is.
+void EnquadraChegada::LateUpdate() {
+    if (framing_) Pose();
+}
+
+void EnquadraChegada::OnDisable() {
+    if (framing_) End();
+}
+
+void EnquadraChegada::Begin() {
+    seen_ = true;
+    framing_ = true;
+    elapsed_ = 0.0f;
+    heldMovement_ = PlayerController::paraMovimento;
+    PlayerController::paraMovimento = true;
+    if (joystick) joystick->ResetToCentre();
+    if (hud) hud->SetActive(false);
+    if (olhar) olhar->SetEnabled(false);
+    if (camera) camera->SetActive(true);
+    if (camJogo) camJogo->SetEnabled(false);
+    Pose();
+}
+
+void EnquadraChegada::End() {
+    framing_ = false;
+    // On a scene change the others may already be gone.
+    if (Camera* c = camJogo.get()) c->SetEnabled(true);
+    if (SceneObject* c = camera.get()) c->SetActive(false);
+    if (Behaviour* b = olhar.get()) b->SetEnabled(true);
+    if (SceneObject* h = hud.get()) h->SetActive(true);
+    PlayerController::paraMovimento = heldMovement_;
+}
+
+void EnquadraChegada::Pose() {
+    if (!alvo || !camera) return;
+    const Transform& a = alvo->transform();
+    const Vector3 look = a.position() + Vector3::up() * alturaAlvo;
+    const Vector3 at = a.position() + a.rotation() * deslocamento;
+    camera->transform().SetPosition(at);
+    camera->transform().SetRotation(Quaternion::LookRotation(look - at));
+}
