@@ -15,15 +15,15 @@ class TrocaArmas;
 class MolduraArma final : public Behaviour {
 public:
     Ref<TrocaArmas> trocaArmas;
-    Ref<UIRect> linha;                  // the weapon row
-    std::vector<Ref<UIRect>> botoes;    // handgun, shotgun, grenade kinds 1, 2, 3, in the row
-    Ref<UIRect> fundoGranada;           // the grenades' frame, in the row
-    Vector2 folgaFundo{5, 5};           // the frame's corner from its button's
-    Ref<UIRect> contadores;             // the counts' block, beside the row
-    Vector2 folgaContadores{0, -108};   // the block's corner from the chosen button's
-    Ref<SceneObject> reservaPistola;    // shown with the handgun chosen
-    Ref<SceneObject> reservaEscopeta;   // shown with the shotgun chosen
-    Ref<SceneObject> barra;             // the "/" between the magazine and a reserve
+    Ref<UIRect> linha;                 // the weapon row
+    std::vector<Ref<UIRect>> botoes;   // handgun, shotgun, grenade kinds 1, 2, 3, in the row
+    Ref<UIRect> fundoGranada;          // the grenades' frame, in the row
+    Vector2 folgaFundo{5, 5};          // the frame's corner from its button's
+    Ref<UIRect> contadores;            // the counts' block, beside the row
+    Vector2 folgaContadores{0, -108};  // the block's corner from the chosen button's
+    Ref<SceneObject> reservaPistola;   // shown with the handgun chosen
+    Ref<SceneObject> reservaEscopeta;  // shown with the shotgun chosen
+    Ref<SceneObject> barra;            // the "/" between the magazine and a reserve
 
     void Reflect(Reflector& r) override;
     void LateUpdate() override;

@@ -94,8 +94,8 @@ TEST_F(AmmoBesideWeaponTest, TheCountsReadUnderTheChosenWeaponAndMeetNothing) {
             SCOPED_TRACE(std::string(s.what) + " " + c.button);
             Tap(c.button);
             const Rect botao = ScreenRectOf(Hud(c.button));
-            std::vector<SceneObject*> counts = Shown({"Contadores/Pente", "Contadores/Barra", "Contadores/Reserva",
-                                                      "Contadores/Escopeta/Reserva2"});
+            std::vector<SceneObject*> counts =
+                Shown({"Contadores/Pente", "Contadores/Barra", "Contadores/Reserva", "Contadores/Escopeta/Reserva2"});
             ASSERT_FALSE(counts.empty());
             ASSERT_TRUE(Hud("Contadores/Pente").activeInHierarchy());
             if (c.reserve) {
