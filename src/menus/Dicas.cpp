@@ -8,6 +8,7 @@
 #include "platform/Physics.h"
 #include "platform/Services.h"
 #include "platform/Texts.h"
+#include "player/PlayerController.h"
 
 REGISTER_COMPONENT(Dicas);
 
@@ -132,7 +133,8 @@ void Dicas::Update() {
 
     if (atual_ >= 0) {
         tempoDica_ += dt;
-        if (tempoDica_ >= duracaoDica) Fechar();
+        // A hint about aiming has nothing left to teach once the player aims.
+        if (tempoDica_ >= duracaoDica || (atual_ == Mirar && PlayerController::mira)) Fechar();
         return;
     }
     if (espera_ > 0) {

@@ -1,8 +1,8 @@
 #pragma once
 // First-minute hints and the objective line of the HUD. Each hint appears once ever (the ones
 // seen are kept in the preferences store), the first time its control matters, stays a few
-// seconds and closes at a tap on it; it sits clear of every control, so it never takes a press
-// meant for one. The objective line shows on arrival and whenever a wave comes, then fades.
+// seconds and closes at a tap on it (the aiming hint also as soon as the player aims); it sits clear of every control,
+// so it never takes a press meant for one. The objective line shows on arrival and whenever a wave comes, then fades.
 #include <vector>
 
 #include "platform/Behaviour.h"

@@ -172,41 +172,37 @@ TEST_F(WeaponsHudTest, ShotsSoundAndHitsShowAtEveryHealth) {
     }
 }
 
-// With the shotgun chosen, each count on the HUD has its name beside it or sits on its
-// weapon's button, and the chosen weapon's button is framed, not covered.
+// With the shotgun chosen, each count on the HUD sits on or under its weapon's button, and the
+// chosen weapon's button is framed, not covered.
 TEST_F(WeaponsHudTest, EveryCountOnTheHudSaysWhatItCounts) {
     TakeShotgun();
     pistola->balasReserva = 30;
     Tap("Armas/BotaoEscopeta");
     Step();
 
-    // The visible texts, and the captions level with a count.
     std::vector<Text*> shown;
     for (Text* t : w->FindObjectsOfType<Text>(false))
         if (t->gameObject().activeInHierarchy() && !t->text.empty()) shown.push_back(t);
-    auto captionBeside = [&](const Text& count) {
-        const Rect r = ScreenRectOf(count.gameObject());
-        std::string names;
-        for (Text* t : shown)
-            if (t != &count && std::abs(ScreenRectOf(t->gameObject()).center().y - r.center().y) < r.height / 2 &&
-                ScreenRectOf(t->gameObject()).center().x < r.center().x)
-                names += t->text + ";";
-        return names;
-    };
     auto count = [&](const char* path) -> Text& { return *Hud(path).GetComponent<Text>(); };
 
-    EXPECT_EQ(std::stoi(count("Contadores/Pente").text), escopeta->balasNoPente);
-    EXPECT_NE(captionBeside(count("Contadores/Pente")).find("Escopeta"), std::string::npos);
-    EXPECT_NE(captionBeside(count("Contadores/Reserva")).find("Pistola"), std::string::npos);
-    EXPECT_NE(captionBeside(count("Contadores/Escopeta/Reserva2")).find("Escopeta"), std::string::npos);
-
-    // Every place showing the shells' 12 is named or on the shotgun's button.
+    // The counts read under the chosen weapon's own button (its icon and name), the handgun's
+    // reserve is not shown beside the shotgun's magazine.
     const Rect botao = ScreenRectOf(Hud("Armas/BotaoEscopeta"));
+    auto under = [&](const Text& t) {
+        const Rect r = ScreenRectOf(t.gameObject());
+        return r.x >= botao.x - 0.5f && r.x + r.width <= botao.x + botao.width + 0.5f &&
+               r.y + r.height <= botao.y + 0.5f && r.y + r.height >= botao.y - r.height;
+    };
+    EXPECT_EQ(std::stoi(count("Contadores/Pente").text), escopeta->balasNoPente);
+    EXPECT_TRUE(under(count("Contadores/Pente")));
+    EXPECT_TRUE(under(count("Contadores/Escopeta/Reserva2")));
+    EXPECT_FALSE(Hud("Contadores/Reserva").activeInHierarchy());
+
+    // Every place showing the shells' 12 is on the shotgun's button or under it.
     for (Text* t : shown) {
         if (t->text != "12") continue;
         const Vector2 c = ScreenRectOf(t->gameObject()).center();
-        const bool onButton = botao.Contains(c);
-        EXPECT_TRUE(onButton || captionBeside(*t).find("Escopeta") != std::string::npos) << t->gameObject().path();
+        EXPECT_TRUE(botao.Contains(c) || under(*t)) << t->gameObject().path();
     }
 
     // The selection's mark is drawn before the button (behind it), and larger than it.

@@ -56,17 +56,18 @@ def action_buttons():
 # The weapon row, right to left, under the menu and case buttons: a slot's size and the step between
 # slots (100 reference pixels and more are 9 mm on a phone).
 SLOT_W, SLOT_H, SLOT_STEP, SLOT_FONT = 104, 104, 108, 15
-# The row's and the counters' places on the screen (top right corners, reference pixels): the
-# counters sit left of the row, the magazine count beside the chosen weapon's icon and name.
-ROW_POS = (-16, -126)
-COUNTERS_POS = (ROW_POS[0] - 4 * SLOT_STEP - SLOT_W - 12, ROW_POS[1])
-COUNTERS_SIZE = (210, SLOT_H)
-# The magazine count's caption and the chosen weapon's icon, left of the count.
-CAPTION_POS, CAPTION_SIZE = (-70, -8), (96, 30)
-ICON_POS, ICON_SIZE = (-170, -6), (36, 36)
-SELECTED = (1, 0.82, 0.25, 0.95)  # the plate round the selected weapon's button
+# The row's place on the screen (top right corner, reference pixels). The chosen weapon's
+# frame reaches below its button onto a tab that carries the ammunition counts ("10 / 40"), so
+# they read under that weapon's own icon and name; MolduraArma moves the tab with the choice.
+ROW_POS = (-16, -120)
+PAD = 5  # the frame round its button
+TAB_H = 24  # the counts' tab under the button (the reload button is close below on a phone)
+COUNTERS_OFFSET = (0, -SLOT_H - 2)  # the counts' corner from the chosen button's
+COUNTERS_SIZE = (SLOT_W, TAB_H - 4)
+SELECTED = (1, 0.82, 0.25, 0.95)  # the frame round the selected weapon's button
 WEAPON_ICONS = {"BotaoPistola": "pistola", "BotaoEscopeta": "escopeta", "BotaoGranada1": "granada1",
                 "BotaoGranada2": "granada2", "BotaoGranada3": "granada3"}
+WEAPON_BUTTONS = list(WEAPON_ICONS)
 
 
 def weapons():
@@ -81,69 +82,64 @@ def weapons():
         b["children"] = (b.get("children") or []) + list(children)
         return b
 
-    def mark(name, slot):
-        return image(name, "top_right", (x(slot) - 22, -SLOT_H - 3), (SLOT_W - 44, 5), (1, 0.9, 0.3, 1),
-                     active=False, sprite="rounded", raycastTarget=False)
+    def mark(name):
+        """The rules' mark of a weapon, drawn as the dark tab at the foot of its frame that the
+        counts sit on: inside the frame, so it shows only with its weapon chosen."""
+        return image(name, "bottom", (0, PAD), (SLOT_W, TAB_H - 2), (0.05, 0.04, 0.03, 0.85), active=False,
+                     sprite="rounded", raycastTarget=False)
 
-    def selected(name, slot, slots, caption, icon, active=False):
-        """A gold plate behind the selected weapon's button(s), and beside the magazine count the
-        icon and name of what that count counts."""
-        pad = 5
-        width = (slots - 1) * SLOT_STEP + SLOT_W + 2 * pad
-
-        def there(pos):  # a place in the counters block, counted from this plate's corner
-            return (COUNTERS_POS[0] - (ROW_POS[0] + x(slot) + pad) + pos[0],
-                    COUNTERS_POS[1] - (ROW_POS[1] + pad) + pos[1])
-        return obj(name, active=active, comps=[rect("top_right", (x(slot) + pad, pad), (width, SLOT_H + 2 * pad)),
-                                              comp("Image", color=list(SELECTED), sprite="glow",
-                                                   raycastTarget=False)],
-                   children=[text("Nome", caption, "top_right", there(CAPTION_POS), CAPTION_SIZE, font=18, align=5,
-                                  color=SELECTED),
-                             image("Icone", "top_right", there(ICON_POS), ICON_SIZE, SELECTED, icon=icon,
-                                   raycastTarget=False)])
+    def selected(name, slot, marks, active=False):
+        """The gold frame behind the chosen weapon's button, reaching down round the counts' tab."""
+        return obj(name, active=active, comps=[rect("top_right", (x(slot) + PAD, PAD),
+                                                    (SLOT_W + 2 * PAD, SLOT_H + TAB_H + 2 * PAD)),
+                                               comp("Image", color=list(SELECTED), sprite="glow",
+                                                    raycastTarget=False)],
+                   children=[mark(m) for m in marks])
 
     # The shotgun's button shows its reserve in a corner: the second place of that count.
     shells = text("Reserva3", "0", "top_right", (-5, -4), (40, 20), font=15, align=2, bold=True,
                   color=(1, 0.85, 0.4, 1))
     return obj("Armas", comps=[rect("top_right", ROW_POS, (4 * SLOT_STEP + SLOT_W, SLOT_H))], children=[
         # First, so they are drawn behind the buttons. The village starts with the handgun chosen.
-        selected("FundoPistola", 0, 1, "Pistola", "pistola", active=True),
-        selected("FundoEscopeta", 1, 1, "Escopeta", "escopeta"),
-        selected("FundoGranada", 2, 3, "Granadas", "granada"),
+        selected("FundoPistola", 0, ["MarcaPistola"], active=True),
+        selected("FundoEscopeta", 1, ["MarcaEscopeta"]),
+        # One frame for the three kinds, moved onto the chosen kind's button.
+        selected("FundoGranada", 2, ["MarcaGranada1", "MarcaGranada2", "MarcaGranada3"]),
         weapon("BotaoPistola", "Pistola", 0),
         weapon("BotaoEscopeta", "Escopeta", 1, active=False, children=[shells]),
         weapon("BotaoGranada1", "Explosiva", 2, active=False),
         weapon("BotaoGranada2", "Incendiária", 3, active=False),
         weapon("BotaoGranada3", "Flash", 4, active=False),
-        # Markers of the carried weapons: a firearm's while it has reserve ammunition, a grenade's
-        # while one is held.
-        mark("MarcaPistola", 0), mark("MarcaEscopeta", 1), mark("MarcaGranada1", 2), mark("MarcaGranada2", 3),
-        mark("MarcaGranada3", 4),
     ])
 
 
 def counters():
-    """The selected weapon's magazine count (beside that weapon's icon and name, which its plate
-    carries), then each firearm's reserve behind its ammunition's icon and name."""
-    def reserve(prefix, icon, name, y):
-        return [image(f"Icone{prefix}", "top_right", (-126, y), (24, 24), (1, 1, 1, 1), raycastTarget=False,
-                      sprite=icon),
-                text(f"Nome{prefix}", name, "top_right", (-46, y), (78, 24), font=15, align=5,
-                     color=(0.85, 0.85, 0.85, 1))]
-
-    return obj("Contadores", comps=[rect("top_right", COUNTERS_POS, COUNTERS_SIZE),
-                                    comp("Image", color=[0.04, 0.04, 0.05, 0.45], sprite="rounded",
-                                         raycastTarget=False)], children=[
-        text("Pente", "10", "top_right", (-6, 0), (64, 50), font=40, bold=True, align=5),
-        text("Reserva", "30", "top_right", (-6, -52), (40, 24), font=18, align=5),
-        *reserve("Pistola", "icone_balas_pistola", "Pistola", -52),
-        obj("Escopeta", active=False, comps=[rect("top_right", (0, -78), (COUNTERS_SIZE[0], 24))], children=[
-            text("Reserva2", "0", "top_right", (-6, 0), (40, 24), font=18, align=5),
-            *reserve("Escopeta", "icone_balas_doze", "Escopeta", 0),
+    """The chosen weapon's magazine count and, for a firearm, its reserve: "10 / 40" on the tab
+    under that weapon's button (MolduraArma places the block and picks the reserve)."""
+    h = COUNTERS_SIZE[1]
+    return obj("Contadores", comps=[rect("top_right", (ROW_POS[0] + COUNTERS_OFFSET[0],
+                                                       ROW_POS[1] + COUNTERS_OFFSET[1]), COUNTERS_SIZE)], children=[
+        text("Pente", "10", "top_right", (-58, 0), (42, h), font=20, bold=True, align=5),
+        text("Barra", "/", "top_right", (-44, 0), (14, h), font=15, align=4, color=(0.85, 0.85, 0.85, 1)),
+        text("Reserva", "30", "top_right", (-4, 0), (40, h), font=15, align=3, color=(0.85, 0.85, 0.85, 1)),
+        obj("Escopeta", active=False, comps=[rect("top_right", (0, 0), COUNTERS_SIZE)], children=[
+            text("Reserva2", "0", "top_right", (-4, 0), (40, h), font=15, align=3, color=(0.85, 0.85, 0.85, 1),
+                 active=False),
         ]),
-        text("SemMunicao", "Sem munição", "top_right", (0, -COUNTERS_SIZE[1] - 2), (200, 26), font=18,
+        text("SemMunicao", "Sem munição", "top_right", (0, 0), COUNTERS_SIZE, font=15,
              color=(1, 0.4, 0.3, 1), active=False),
     ])
+
+
+def selection_layout():
+    A = f"{N.ALL_UI}/Armas"
+    return comp("MolduraArma", trocaArmas=ref(N.PLAYER, "TrocaArmas"), linha=ref(A, "UIRect"),
+                botoes=[ref(f"{A}/{b}", "UIRect") for b in WEAPON_BUTTONS],
+                fundoGranada=ref(f"{A}/FundoGranada", "UIRect"), folgaFundo=[PAD, PAD],
+                contadores=ref(f"{N.ALL_UI}/Contadores", "UIRect"), folgaContadores=list(COUNTERS_OFFSET),
+                reservaPistola=ref(f"{N.ALL_UI}/Contadores/Reserva"),
+                reservaEscopeta=ref(f"{N.ALL_UI}/Contadores/Escopeta/Reserva2"),
+                barra=ref(f"{N.ALL_UI}/Contadores/Barra"))
 
 
 def health():
@@ -291,7 +287,7 @@ def menus():
 # herbs are held, the explosive grenade while one is held, the handgun ammunition while the
 # handgun has a reserve. The handgun itself is always there.
 CASE_ITEMS = [("Escopeta", N.SHOTGUN_BUTTON), ("Erva", f"{N.ALL_UI}/Vida/BotaoErva"),
-              ("Granada", f"{N.ALL_UI}/Armas/BotaoGranada1"), ("Municao", f"{N.ALL_UI}/Armas/MarcaPistola")]
+              ("Granada", f"{N.ALL_UI}/Armas/BotaoGranada1"), ("Municao", f"{N.ALL_UI}/Armas/FundoPistola/MarcaPistola")]
 
 
 def case_contents():
@@ -305,7 +301,7 @@ def first_minute():
     """The first minute's hints and the objective line. The hint panel sits top left of centre, clear
     of the joystick, the health bar and the look area (the right half), so a tap meant for a control
     never lands on it; the objective line takes no touches at all."""
-    hint = obj("Dica", active=False, comps=[rect("top", (-230, -236), (420, 100)),
+    hint = obj("Dica", active=False, comps=[rect("top", (-230, -280), (420, 100)),
                                             comp("Button", color=[0.05, 0.04, 0.03, 0.72],
                                                  pressedColor=[0.2, 0.18, 0.15, 0.8])], children=[
         text("Texto", "", "top", (0, -4), (404, 62), font=21, color=(0.95, 0.9, 0.78, 1)),
@@ -402,7 +398,7 @@ def build():
              maletaButton=ref(f"{N.ALL_UI}/BotaoMaleta", "Button"),
              backButton=ref("HUD/TelaMenu/Voltar", "Button"), back2Button=ref("HUD/TelaMaleta/Fechar", "Button"),
              menuTela=ref("HUD/TelaMenu"), maletaTela=ref("HUD/TelaMaleta"), todasUI=ref(N.ALL_UI)),
-        control_layout(), *pad_controls(),
+        control_layout(), selection_layout(), *pad_controls(),
     ], children=[todas, pickup_dialog(), game_over()] + menus())
     # The game-over screen's restart behaviour.
     go = hud["children"][2]
