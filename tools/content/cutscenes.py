@@ -14,6 +14,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 from scene import obj, comp, mesh, ref, write  # noqa: E402
 import village  # noqa: E402
 import houses  # noqa: E402
+from ui import control  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "content")
 
@@ -67,10 +68,9 @@ def cutscene_scene(clip, next_scene, go_on):
                 comp("VideoPlay", _noPlayer=True, _andInvokeEvent=True,
                      _events=[{"target": ref(go_on), "method": "ChangePlayerOrCam"}]),
             ], children=[
-                obj("Pular", comps=[
-                    comp("UIRect", anchorMin=[1, 0], anchorMax=[1, 0], anchoredPosition=[-110, 60], sizeDelta=[160, 56]),
-                    comp("Button", color=[1, 1, 1, 0.15]),
-                ], children=[obj("Texto", comps=[comp("Text", text="Pular", fontSize=24)])]),
+                # Styled as the HUD's controls, finger-sized (100 reference pixels: 9 mm on a
+                # phone), in the top corner: the captions keep the lower bar to themselves.
+                control("Pular", "Pular", "", "top_right", (-20, -20), (170, 100), [], shape="rounded", font=24),
             ]),
         ]),
     ] + village_set()
