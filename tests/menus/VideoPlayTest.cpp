@@ -4,6 +4,7 @@
 #include "menus/TempDataManager.h"
 #include "menus/VideoPlay.h"
 #include "platform/Audio.h"
+#include "platform/UI.h"
 #include "player/PlayerController.h"
 #include "support/TestWorld.h"
 
@@ -168,9 +169,10 @@ TEST(ShippedOpening, PlaysTheTitleSequenceUntilSkippedThenGoesOnToTheVillage) {
     w.StepFrames(120);
     ASSERT_NE(player->currentCaption(), nullptr);
     EXPECT_FALSE(player->currentCaption()->title.empty());
-    w.Touch(0, TouchPhase::Began, {1170, 60});
+    const Vector2 pular = ScreenRectOf(*w.Find("Cutscene/Video/Pular")).center();
+    w.Touch(0, TouchPhase::Began, pular);
     w.Step();
-    w.Touch(0, TouchPhase::Ended, {1170, 60});
+    w.Touch(0, TouchPhase::Ended, pular);
     w.Step();
     EXPECT_EQ(w.Find("Cutscene"), nullptr);
     EXPECT_EQ(Time::timeScale(), 1.0f);
@@ -192,9 +194,10 @@ TEST(ShippedOpening, StartedOnItsOwnGoesOnToTheVillageWhenSkipped) {
     w->LoadScene(w->BuildIndexOf("Opening"));
     w.Step();
     w.StepFrames(30);
-    w.Touch(0, TouchPhase::Began, {1170, 60});
+    const Vector2 pular = ScreenRectOf(*w.Find("Cutscene/Video/Pular")).center();
+    w.Touch(0, TouchPhase::Began, pular);
     w.Step();
-    w.Touch(0, TouchPhase::Ended, {1170, 60});
+    w.Touch(0, TouchPhase::Ended, pular);
     w.Step();
     for (int i = 0; i < 120 && SceneManager::GetActiveScene().name != "Aldeia"; ++i) w.Step();
     EXPECT_EQ(SceneManager::GetActiveScene().name, "Aldeia") << "the opening started alone never went on";
