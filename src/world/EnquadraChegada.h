@@ -11,14 +11,14 @@ class AtivarCenaMotoss;
 
 class EnquadraChegada final : public Behaviour {
 public:
-    Ref<AtivarCenaMotoss> chegada;  // the arrival's trigger
-    Ref<SceneObject> alvo;          // who is framed
-    Ref<SceneObject> camera;        // the framing camera's object, inactive until then
-    Ref<Camera> camJogo;            // the player's camera, off while framed
-    Ref<SceneObject> hud;           // hidden while framed: its controls take no touch
-    Ref<Behaviour> olhar;           // the look control, held while framed
-    Ref<VirtualJoystick> joystick;  // back to centre as control is taken
-    float duracao = 2.5f;           // seconds framed (game time)
+    Ref<AtivarCenaMotoss> chegada;           // the arrival's trigger
+    Ref<SceneObject> alvo;                   // who is framed
+    Ref<SceneObject> camera;                 // the framing camera's object, inactive until then
+    Ref<Camera> camJogo;                     // the player's camera, off while framed
+    Ref<SceneObject> hud;                    // hidden while framed: its controls take no touch
+    Ref<Behaviour> olhar;                    // the look control, held while framed
+    Ref<VirtualJoystick> joystick;           // back to centre as control is taken
+    float duracao = 2.5f;                    // seconds framed (game time)
     Vector3 deslocamento{1.4f, 1.5f, 4.0f};  // the camera in the framed one's frame: right, up, ahead
     float alturaAlvo = 1.3f;                 // the point looked at, above his feet
 

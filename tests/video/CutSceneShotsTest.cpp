@@ -1,9 +1,9 @@
 // The opening and the closing as shots over the village, played by the shipped scenes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "engine/video/VideoSystem.h"
 #include "platform/Camera.h"
