@@ -42,6 +42,9 @@ aldeia_declare_debian_source(json n/nlohmann-json3 nlohmann-json3_3.11.2.orig.ta
 aldeia_declare_debian_source(stb libs/libstb libstb_0.0~git20220908.8b5f1f3+ds.orig.tar.xz
   6949c8ff9f86d982cff1b384f1301a731cbaf3b3fa4d1728c7b48a02386d31d8 a2799c1619fd54e50d61bef1ebbf70b21ed098c4)
 
+# Built with the game's own rule: a multiply and an add stay two roundings, as on the desktop.
+add_compile_options(-ffp-contract=off)
+
 # Static libraries linked into the game's one shared library (SDL2 stays shared: its Java
 # activity loads it by name). They go into a shared object, so all of it is position independent.
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
