@@ -93,17 +93,18 @@ void Canvas::OnDisable() {
 }
 
 float Canvas::scaleFactor() const {
-    const InputState& in = world().input();
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;
+    // The reference resolution is fitted to the part of the screen the canvas lays out in.
+    const Rect shown = screenRect();
     // Blend in log space, so a screen twice as wide and half as tall keeps the scale at 1.
-    float lw = std::log2(static_cast<float>(in.screenWidth()) / referenceResolution.x);
-    float lh = std::log2(static_cast<float>(in.screenHeight()) / referenceResolution.y);
+    float lw = std::log2(shown.width / referenceResolution.x);
+    float lh = std::log2(shown.height / referenceResolution.y);
     float m = Mathf::Clamp01(matchWidthOrHeight);
     const float fit = std::exp2(lw + (lh - lw) * m);
     const float mmPerPx = millimetresPerPixel();
     if (minPixelMm <= 0 || mmPerPx <= 0) return fit;
     float least = minPixelMm / mmPerPx;
-    if (minShownHeight > 0) least = std::min(least, static_cast<float>(in.screenHeight()) / minShownHeight);
+    if (minShownHeight > 0) least = std::min(least, shown.height / minShownHeight);
     return std::max(fit, least);
 }
 
@@ -113,6 +114,8 @@ float Canvas::millimetresPerPixel() const {
 }
 
 Rect Canvas::screenRect() const {
+    // Inside the margin kept from the display's cut-outs and rounded corners.
+    if (const auto* ui = world().GetSystem<UISystem>()) return ui->SafeRect();
     const InputState& in = world().input();
     return {0, 0, static_cast<float>(in.screenWidth()), static_cast<float>(in.screenHeight())};
 }

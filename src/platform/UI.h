@@ -162,7 +162,8 @@ public:
     [[nodiscard]] float scaleFactor() const;
     // Millimetres on the glass per screen pixel; 0 when the density is not known.
     [[nodiscard]] float millimetresPerPixel() const;
-    // The whole screen, in pixels.
+    // The part of the screen it is laid out in, in pixels: the whole screen less the margin kept
+    // clear of the display's cut-outs (UISystem::SafeRect).
     [[nodiscard]] Rect screenRect() const;
 };
 

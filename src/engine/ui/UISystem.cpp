@@ -1,6 +1,7 @@
 #include "engine/ui/UISystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Camera.h"
 #include "platform/Physics.h"
@@ -123,7 +124,28 @@ bool UISystem::OnControl(int fingerId) const {
     return o && o->GetComponent<EventTrigger>();
 }
 
+void UISystem::ReadMargin() const {
+    const float mm = world_.prefs().GetFloat(SafeMarginKey, kDefaultSafeMarginMm);
+    // A store edited by hand may hold anything: a value that is no length keeps the default.
+    marginMm_ = std::isfinite(mm) && mm >= 0 ? std::min(mm, kMaxSafeMarginMm) : kDefaultSafeMarginMm;
+    marginRead_ = true;
+}
+
+float UISystem::SafeMarginPixels(float marginMm, int width, int height, float dpi) {
+    if (marginMm <= 0 || width <= 0 || height <= 0) return 0;
+    const float px = std::round(marginMm / 25.4f * (dpi > 0 ? dpi : kFallbackDpi));
+    return std::min(px, std::floor(static_cast<float>(std::min(width, height)) * 0.25f));
+}
+
+Rect UISystem::SafeRect() const {
+    if (!marginRead_) ReadMargin();
+    const InputState& in = world_.input();
+    const float m = SafeMarginPixels(marginMm_, in.screenWidth(), in.screenHeight(), in.screenDpi());
+    return {m, m, static_cast<float>(in.screenWidth()) - 2 * m, static_cast<float>(in.screenHeight()) - 2 * m};
+}
+
 void UISystem::InputStep() {
+    ReadMargin();
     const std::vector<Touch> touches = world_.input().touches();
     // A finger that vanished without an end (the window lost focus) lets go without a click;
     // the receivers still hear it lift, so nothing stays held.

@@ -44,6 +44,25 @@ public:
     // W, A, S, D push every joystick on screen as a thumb would (on with a window).
     bool keyboardJoystick = false;
 
+    // The margin, in millimetres on the glass, that every screen-space canvas keeps from the
+    // screen's four edges, clear of a camera's cut-out and the rounded corners. SDL2 tells no
+    // safe area (that call came with SDL3), so it is a preference; a phone's cut-out is some 3 to
+    // 5 mm deep, and a desktop window has none.
+    static constexpr const char* SafeMarginKey = "MargemSegura";
+#ifdef __ANDROID__
+    static constexpr float kDefaultSafeMarginMm = 4.0f;
+#else
+    static constexpr float kDefaultSafeMarginMm = 0.0f;
+#endif
+    static constexpr float kMaxSafeMarginMm = 12.0f;
+    // Where the screen's density is unknown, a millimetre is taken at Android's baseline density.
+    static constexpr float kFallbackDpi = 160.0f;
+    // The part of the screen the canvases are laid out in (origin bottom left, in pixels): the
+    // whole screen less the margin, which never takes more than a quarter of either side.
+    [[nodiscard]] Rect SafeRect() const;
+    // The margin in pixels for a screen of that size and density (0 dpi: unknown).
+    [[nodiscard]] static float SafeMarginPixels(float marginMm, int width, int height, float dpi);
+
 private:
     struct Target {
         Ref<SceneObject> object;  // where behaviours get the events
@@ -65,6 +84,10 @@ private:
     void End(const Touch& t, Pointer& p, bool cancelled);
 
     World& world_;
+    // The margin as last read from the preferences (each frame: a change shows on the next).
+    mutable float marginMm_ = 0;
+    mutable bool marginRead_ = false;
+    void ReadMargin() const;
     std::vector<Canvas*> canvases_;
     std::unordered_map<int, Pointer> pointers_;
     bool padsBefore_ = false;  // a game controller was connected in the last frame
