@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/UISystem.h"
 #include "platform/Services.h"
 #include "platform/UI.h"
 #include "support/TestWorld.h"
@@ -50,8 +51,12 @@ protected:
     TestWorld w;
 };
 
+// With no margin and with a phone's margin kept clear of its cut-out.
 TEST_F(HudSizeTest, EveryControlIsNineMillimetresAndEveryLabelReadable) {
-    for (const Device& d : {kPhone, kTablet}) {
+    for (const auto& [d, marginMm] :
+         {std::pair{kPhone, 0.0f}, std::pair{kTablet, 0.0f}, std::pair{kPhone, 4.0f}, std::pair{kTablet, 4.0f}}) {
+        SCOPED_TRACE(std::to_string(marginMm) + " mm margin");
+        w->prefs().SetFloat(UISystem::SafeMarginKey, marginMm);
         On(d);
         const float mmPerPx = 25.4f / d.dpi;
         std::string small;

@@ -72,18 +72,19 @@ TEST_F(SafeMarginTest, EveryControlLiesInsideTheMarginAndStillTakesItsTouches) {
         const float m = std::round(mm / 25.4f * d.dpi);
         ASSERT_GT(m, 30.0f);
         const Rect safe = w->GetSystem<UISystem>()->SafeRect();
+        // Off the short edges only (landscape: the cut-out's side); the height stays whole.
         EXPECT_FLOAT_EQ(safe.x, m);
-        EXPECT_FLOAT_EQ(safe.y, m);
+        EXPECT_FLOAT_EQ(safe.y, 0.0f);
         EXPECT_FLOAT_EQ(safe.width, static_cast<float>(d.w) - 2 * m);
-        EXPECT_FLOAT_EQ(safe.height, static_cast<float>(d.h) - 2 * m);
+        EXPECT_FLOAT_EQ(safe.height, static_cast<float>(d.h));
 
         std::string out, missed;
         const std::vector<Graphic*> controls = Controls();
         ASSERT_GT(controls.size(), 20u);
         for (Graphic* g : controls) {
             const Rect r = g->screenRect();
-            if (r.x < m - 0.5f || r.y < m - 0.5f || r.x + r.width > static_cast<float>(d.w) - m + 0.5f ||
-                r.y + r.height > static_cast<float>(d.h) - m + 0.5f)
+            if (r.x < m - 0.5f || r.y < -0.5f || r.x + r.width > static_cast<float>(d.w) - m + 0.5f ||
+                r.y + r.height > static_cast<float>(d.h) + 0.5f)
                 out += g->gameObject().path() + " at " + std::to_string(r.x) + "," + std::to_string(r.y) + " " +
                        std::to_string(r.width) + "x" + std::to_string(r.height) + "\n";
             if (g->gameObject().activeInHierarchy() && !Reaches(*g)) missed += g->gameObject().path() + "\n";
@@ -117,8 +118,7 @@ TEST_F(SafeMarginTest, NoMarginLaysTheHudOverTheWholeScreen) {
         bool nearEdge = false;
         for (Graphic* g : Controls()) {
             const Rect r = g->screenRect();
-            const float gap =
-                std::min({r.x, r.y, static_cast<float>(d.w) - r.x - r.width, static_cast<float>(d.h) - r.y - r.height});
+            const float gap = std::min(r.x, static_cast<float>(d.w) - r.x - r.width);
             nearEdge = nearEdge || gap < std::round(5.0f / 25.4f * d.dpi) - 0.5f;
         }
         EXPECT_TRUE(nearEdge) << d.what;

@@ -221,7 +221,7 @@ def pause_settings():
         return image(name, "center", (fig[0] + pos[0], fig[1] + pos[1]), size, color, active=active, **fields)
 
     # A row of finger-sized buttons (100 reference pixels: 9 mm on a phone), within the half of a 4:3 screen.
-    outfit_buttons = [control(f"Roupa{k + 1}", str(k + 1), "", "center", (200 + (k - 2) * 104, 70), (100, 100),
+    outfit_buttons = [control(f"Roupa{k + 1}", str(k + 1), "", "center", (190 + (k - 2) * 102, 70), (100, 100),
                              [menu_call(f"Outfit{k + 1}")], shape="rounded", font=26) for k in range(5)]
     preview = [part("FundoFigura", (0, 10), (150, 230), (0.85, 0.8, 0.7, 0.35), active=True)] + [
         part(f"Corpo{k + 1}", (0, 0), (70, 120), OUTFIT_COLORS[k], active=(k == 0)) for k in range(5)] + [

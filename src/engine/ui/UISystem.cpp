@@ -141,7 +141,7 @@ Rect UISystem::SafeRect() const {
     if (!marginRead_) ReadMargin();
     const InputState& in = world_.input();
     const float m = SafeMarginPixels(marginMm_, in.screenWidth(), in.screenHeight(), in.screenDpi());
-    return {m, m, static_cast<float>(in.screenWidth()) - 2 * m, static_cast<float>(in.screenHeight()) - 2 * m};
+    return {m, 0, static_cast<float>(in.screenWidth()) - 2 * m, static_cast<float>(in.screenHeight())};
 }
 
 void UISystem::InputStep() {

@@ -45,9 +45,11 @@ public:
     bool keyboardJoystick = false;
 
     // The margin, in millimetres on the glass, that every screen-space canvas keeps from the
-    // screen's four edges, clear of a camera's cut-out and the rounded corners. SDL2 tells no
-    // safe area (that call came with SDL3), so it is a preference; a phone's cut-out is some 3 to
-    // 5 mm deep, and a desktop window has none.
+    // screen's left and right edges, clear of a camera's cut-out and the rounded corners. The game
+    // is held in landscape only, where a cut-out sits on a short edge and the corners' curve is
+    // passed by keeping off those edges; the long edges stay whole, so the HUD keeps its height
+    // and its controls their 9 mm. SDL2 tells no safe area (that call came with SDL3), so it is a
+    // preference; a phone's cut-out is some 3 to 5 mm deep, and a desktop window has none.
     static constexpr const char* SafeMarginKey = "MargemSegura";
 #ifdef __ANDROID__
     static constexpr float kDefaultSafeMarginMm = 4.0f;
@@ -58,7 +60,8 @@ public:
     // Where the screen's density is unknown, a millimetre is taken at Android's baseline density.
     static constexpr float kFallbackDpi = 160.0f;
     // The part of the screen the canvases are laid out in (origin bottom left, in pixels): the
-    // whole screen less the margin, which never takes more than a quarter of either side.
+    // whole screen less the margin at its sides, which never takes more than a quarter of the
+    // screen's shorter side.
     [[nodiscard]] Rect SafeRect() const;
     // The margin in pixels for a screen of that size and density (0 dpi: unknown).
     [[nodiscard]] static float SafeMarginPixels(float marginMm, int width, int height, float dpi);
