@@ -119,11 +119,16 @@ def square():
 
 
 def lighting():
+    from houses import interiors  # houses builds on this module's walls
     return [
         obj("Lua", rot=(35, -40, 0), comps=[comp("Light", lightType=0, color=[0.55, 0.62, 0.85, 1],
                                                   intensity=0.55, shadows=True)]),
+        # The night: a moonlit sky with clouds, mist lying low over the ground, the film look,
+        # and the houses' rooms darker than the street.
         obj("Ambiente", comps=[comp("RenderSettings", fogColor=[0.09, 0.11, 0.15, 1], fogStart=25, fogEnd=70,
-                                    ambientLight=[0.12, 0.13, 0.18, 1])]),
+                                    ambientLight=[0.12, 0.13, 0.18, 1], skyColor=[0.02, 0.025, 0.05, 1],
+                                    nightSky=True, filmic=True, mistDensity=0.45, mistHeight=1.1, mistBase=0.0,
+                                    interiors=interiors(), interiorAmbient=0.4)]),
     ]
 
 
