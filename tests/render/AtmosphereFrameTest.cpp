@@ -1,11 +1,11 @@
 // The village's night as drawn: the final pass holds a paused frame still, the sky and the moon
 // fill what the scene leaves, torches flicker by the game's clock, and shadows have soft edges.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <thread>
-#include <chrono>
 
 #include "GLFixture.h"
 #include "platform/Camera.h"
@@ -104,21 +104,23 @@ TEST_F(AtmosphereFrameTest, TheSkyFillsAboveTheHorizonWithTheMoonWhereItsLightCo
         << "moon drawn round " << sx / static_cast<float>(bright) << "," << sy / static_cast<float>(bright)
         << ", its light comes from " << m.x << "," << m.y;
 
-    // Far from the moon, at the frame's left edge, the sky is no flat clear colour: lighter just
-    // above the horizon than at the top, and no pixel of it is the camera's background.
+    // Far from the moon, at the frame's left edge, the sky is no flat clear colour: it changes
+    // from the horizon's haze upward (gradient, clouds), and no pixel of it is the camera's
+    // background.
     const Color clear = eye_->GetComponent<Camera>()->backgroundColor;
     const int x = 4;
     // The camera is not rolled: the horizon is one row across the frame.
     const int horizon = static_cast<int>(OnScreen(from + flat * 1000).y);
     ASSERT_TRUE(horizon > 0 && horizon < kH / 2) << horizon;
-    const float lowLuma = MeanLuma(px, x, horizon + 12, 3), highLuma = MeanLuma(px, x, kH - 4, 3);
-    EXPECT_GT(lowLuma, highLuma + 0.02f);
+    float lo = 1, hi = 0;
     int asClear = 0;
     for (int y = horizon + 4; y < kH; ++y) {
         const Color c = At(px, x, y);
-        asClear += std::fabs(c.r - clear.r) < 0.004f && std::fabs(c.g - clear.g) < 0.004f &&
-                   std::fabs(c.b - clear.b) < 0.004f;
+        lo = std::min(lo, Luma(c)), hi = std::max(hi, Luma(c));
+        asClear +=
+            std::fabs(c.r - clear.r) < 0.004f && std::fabs(c.g - clear.g) < 0.004f && std::fabs(c.b - clear.b) < 0.004f;
     }
+    EXPECT_GT(hi - lo, 0.04f) << lo << " to " << hi;
     EXPECT_EQ(asClear, 0);
 }
 

@@ -68,8 +68,13 @@ def torch(name, pos):
 
 def ground():
     return [
-        obj("Chao", pos=(0, -0.5, 0), scale=(100, 1, 100), tag="Grass",
-            comps=[mesh("Cube", GRASS, "grass", (40, 40)), box(nav=True)]),
+        obj("Chao", pos=(0, -0.5, 0), scale=(100, 1, 100), tag="Grass", comps=[box(nav=True)]),
+        # The grass is drawn as a grid of planes, a vertex every 2.5 m, so the fog and the low
+        # mist thicken across it with distance instead of washing over it from its far corners.
+        obj("Relva", children=[
+            obj(f"relva{i}_{j}", pos=(-37.5 + 25 * i, 0, -37.5 + 25 * j), scale=(2.5, 1, 2.5),
+                comps=[mesh("Plane", GRASS, "grass", (10, 10))])
+            for i in range(4) for j in range(4)]),
         # The stone square and the packed-earth roads are hard ground.
         obj("Praca", pos=(0, -0.45, 0), scale=(18, 1, 18), tag="Floor2",
             comps=[mesh("Cube", STONE, "stone", (6, 6)), box(nav=True)]),

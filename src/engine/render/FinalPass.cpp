@@ -43,9 +43,10 @@ void main() {
     float shadow = 1.0 - smoothstep(0.0, 0.45, lum);
     c = mix(c, vec3(lum), 0.15 * shadow);
     c *= mix(vec3(1.0), vec3(0.84, 0.95, 1.16), shadow * 0.7);
-    // Darker corners.
+    // Darker corners (by the squared distance from the middle: no square root per pixel).
     vec2 q = vUv * 2.0 - 1.0;
-    c *= 1.0 - 0.38 * smoothstep(0.35, 1.45, length(q * vec2(1.0, 0.8)));
+    vec2 e = q * vec2(1.0, 0.8);
+    c *= 1.0 - 0.38 * clamp((dot(e, e) - 0.15) * 0.5, 0.0, 1.0);
     if (uHurt.x > 0.0) {
         // Red edges of a hurt player: clear in the middle, red toward the corners.
         float r = length(vec2(q.x, q.y / uHurt.y));

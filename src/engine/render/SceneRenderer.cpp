@@ -168,15 +168,13 @@ void main() {
 #endif
     vec3 light = vLightFog.rgb;
 #ifdef SHADOWS
-    // Soft edges: four filtered compares on a rotated grid (each one already blends 2 x 2
-    // texels), so an edge fades over between two and three texels instead of stepping.
+    // Soft edges: two filtered compares a texel apart across the diagonal (each one already
+    // blends 2 x 2 texels), so an edge fades over two texels instead of stepping; four taps
+    // looked no better at the village's distances and cost the software rasteriser a lot more.
     float z = min(vShadow.z, 1.0);
-    float t = uShadowTexel;
-    float seen = texture(uShadow, vec3(vShadow.xy + vec2(-0.3, -0.8) * t, z)) +
-                texture(uShadow, vec3(vShadow.xy + vec2(0.8, -0.3) * t, z)) +
-                texture(uShadow, vec3(vShadow.xy + vec2(0.3, 0.8) * t, z)) +
-                texture(uShadow, vec3(vShadow.xy + vec2(-0.8, 0.3) * t, z));
-    light += vSun * (seen * 0.25);
+    vec2 t = vec2(0.5, -0.5) * uShadowTexel;
+    float seen = texture(uShadow, vec3(vShadow.xy + t, z)) + texture(uShadow, vec3(vShadow.xy - t, z));
+    light += vSun * (seen * 0.5);
 #endif
 #if PIXEL_LIGHTS > 0
     vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);

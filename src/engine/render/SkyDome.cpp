@@ -32,19 +32,22 @@ void main() {
     vec3 sky = mix(uHorizon, uZenith, sqrt(clamp(h, 0.0, 1.0)));
     float m = dot(d, uMoonDir);
     float disc = smoothstep(uMoonSize.y, uMoonSize.x, m);
-    float near = max(m, 0.0);
-    float halo = pow(near, 48.0) * 0.45 + pow(near, 6.0) * 0.12;
+    // Powers by squaring: a software rasteriser pays dearly for pow() on every sky pixel.
+    float n2 = max(m, 0.0) * max(m, 0.0), n4 = n2 * n2, n16 = (n4 * n4) * (n4 * n4);
+    float halo = n16 * n16 * n16 * 0.45 + n4 * n2 * 0.12;
     sky += uMoonColor * halo;
     // Clouds on a flat layer overhead, thinning toward the horizon where the fog takes over.
     vec2 uv = d.xz / (max(h, 0.0) + 0.12) * 0.18;
     // One look-up of the finest level: the texture's own octaves make the detail, and no
     // derivatives or mip blending are needed (the clouds fade out before the horizon's squeeze).
     float c = textureLod(uClouds, uv + uDrift.xy, 0.0).r;
-    float cover = smoothstep(0.48, 0.78, c) * smoothstep(0.02, 0.25, h);
-    // Lit at their edges by the moon behind them.
-    vec3 cloud = mix(uZenith * 1.6 + vec3(0.015, 0.017, 0.022), uMoonColor * 0.55, clamp(halo * 2.0, 0.0, 1.0));
+    float cover = smoothstep(0.42, 0.75, c) * smoothstep(0.02, 0.3, h);
+    // Grey-blue where the moon lights them from above, their thick middles darker, brighter
+    // round the moon behind them.
+    vec3 cloud = mix(uHorizon * 1.25 + uMoonColor * 0.05, uZenith * 0.8, smoothstep(0.6, 0.95, c));
+    cloud = mix(cloud, uMoonColor * 0.6, clamp(halo * 1.5, 0.0, 1.0));
     vec3 moon = mix(sky, uMoonColor * (0.9 + 0.1 * c), disc);
-    fragColor = vec4(mix(moon, cloud, cover * 0.85), 1.0);
+    fragColor = vec4(mix(moon, cloud, cover * 0.8), 1.0);
 }
 )";
 }  // namespace
