@@ -159,6 +159,25 @@ TEST_F(AtmosphereFrameTest, TorchLightOnTheGroundFlickersWithGameTimeAndRepeatsF
     EXPECT_TRUE(px1 == px1again) << "the same game time drew another frame";
 }
 
+TEST_F(AtmosphereFrameTest, AHousesRoomGetsLessOfTheNightsAmbientThanItsOutsideWall) {
+    LoadVillage();
+    RenderSettings* look = world_->world().FindObjectOfType<RenderSettings>();
+    ASSERT_NE(look, nullptr);
+    // The iron-door house: its north wall from inside, its south wall from the street.
+    auto wallLuma = [&](Vector3 from, Vector3 at, float ambientScale) {
+        look->interiorAmbient = ambientScale;
+        Look(from, at);
+        return MeanLuma(Frame(), kW / 2, kH / 2, 20);
+    };
+    const float shipped = look->interiorAmbient;
+    ASSERT_LT(shipped, 0.9f);
+    const Vector3 inFrom{14, 1.7f, 4}, inAt{14, 1.5f, 10}, outFrom{14, 1.7f, -6}, outAt{14, 1.5f, 2};
+    const float inside = wallLuma(inFrom, inAt, shipped), insideFull = wallLuma(inFrom, inAt, 1.0f);
+    const float outside = wallLuma(outFrom, outAt, shipped), outsideFull = wallLuma(outFrom, outAt, 1.0f);
+    EXPECT_GT(insideFull, inside + 0.015f) << "the room's wall is not darkened";
+    EXPECT_NEAR(outside, outsideFull, 0.002f) << "the room's darkness leaks onto the street side";
+}
+
 TEST_F(AtmosphereFrameTest, AShadowEdgeFadesOverSeveralPixels) {
     // Top-down on a wide ground: the map spreads over it, a texel is several pixels, and a hard
     // compare would step from lit to shadow between two neighbouring pixels.
