@@ -2,7 +2,9 @@
 // The 3D part of a frame: every enabled camera in depth order draws the registry's renderers
 // that pass its culling, batched by mesh, texture and blend mode into instanced draws, lit by
 // the ambient light, the main directional light and the nearest point lights, under the
-// scene's distance fog; then lines and particles. Needs a current GL context.
+// scene's distance fog and low mist; then lines and particles. A scene whose RenderSettings ask
+// for it gets a night sky behind the opaque scene (SkyDome) and goes through the filmic final
+// pass (FinalPass) before the UI is drawn. Needs a current GL context.
 #include <epoxy/gl.h>
 
 #include <cstdint>
