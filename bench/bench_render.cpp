@@ -4,10 +4,15 @@
 // (with no display it uses SDL's offscreen driver, the same Mesa renderer). The village is the
 // build list's "Aldeia" scene, or ALDEIA_BENCH_SCENE; until the village exists, a generated one of
 // the same size and make-up stands in (80 x 80 units, houses, props, torches, villagers, HUD).
-// ALDEIA_BENCH_SHADOWS=1 or 0 turns the moon's shadows on or off.
+// ALDEIA_BENCH_SHADOWS=1 or 0 turns the moon's shadows on or off; ALDEIA_BENCH_AA=N draws with N
+// samples a pixel; ALDEIA_BENCH_PLAIN=1 turns the night sky and the film look off, to see their
+// cost.
+// main_thread_ms is the game and renderer's own CPU time a frame (the thread that steps the world
+// and issues the GL calls), raster_threads_ms what the software renderer's threads spent on it.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -181,6 +186,9 @@ Rig& TheRig() {
         if (const char* sh = std::getenv("ALDEIA_BENCH_SHADOWS"))
             for (Light* l : r.world->FindObjectsOfType<Light>())
                 if (l->lightType == LightType::Directional) l->shadows = std::string(sh) != "0";
+        if (const char* aa = std::getenv("ALDEIA_BENCH_AA")) QualitySettings::SetAntiAliasing(std::atoi(aa));
+        if (const char* plain = std::getenv("ALDEIA_BENCH_PLAIN"); plain && std::string(plain) != "0")
+            for (RenderSettings* s : r.world->FindObjectsOfType<RenderSettings>()) s->nightSky = s->filmic = false;
         for (int i = 0; i < 3; ++i) r.world->Step(1.0f / 60.0f);  // first textures and meshes
         return r;
     }());
@@ -200,7 +208,12 @@ void BM_VillageFrame1280x720(benchmark::State& state) {
         return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
                (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
     };
-    const double cpuStart = cpuSeconds();
+    auto threadSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    const double cpuStart = cpuSeconds(), threadStart = threadSeconds();
     for (auto _ : state) {
         w.Step(1.0f / 60.0f);
         rig.window->Swap();
@@ -208,13 +221,20 @@ void BM_VillageFrame1280x720(benchmark::State& state) {
     }
     // Every thread's CPU time (the software renderer's included): the work of a frame, which a
     // busy machine does not inflate the way it does the wall-clock time.
-    state.counters["cpu_ms_all_threads"] = (cpuSeconds() - cpuStart) * 1000.0 / static_cast<double>(state.iterations());
+    const auto frames = static_cast<double>(state.iterations());
+    const double all = (cpuSeconds() - cpuStart) * 1000.0 / frames,
+                 own = (threadSeconds() - threadStart) * 1000.0 / frames;
+    state.counters["cpu_ms_all_threads"] = all;
+    state.counters["main_thread_ms"] = own;
+    state.counters["raster_threads_ms"] = all - own;
     RenderStats s = render ? render->stats() : RenderStats{};
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draw_calls"] = s.drawCalls;
     state.counters["triangles"] = static_cast<double>(s.triangles);
     state.counters["visible"] = s.visibleRenderers;
     state.counters["shadows"] = render && render->scene() && render->scene()->shadowsDrawn() ? 1 : 0;
+    state.counters["final_pass"] = render && render->scene() && render->scene()->finalPassDrawn() ? 1 : 0;
+    state.counters["msaa"] = render && render->scene() ? render->scene()->samplesInUse() : 0;
     if (render && render->scene() && s.visibleRenderers > 0)
         state.counters["pixel_lights_each"] =
             static_cast<double>(render->scene()->pixelLightsDrawn()) / s.visibleRenderers;

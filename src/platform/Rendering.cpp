@@ -357,6 +357,13 @@ void RenderSettings::Reflect(Reflector& r) {
     r.Field("fogEnd", fogEnd);
     r.Field("ambientLight", ambientLight);
     r.Field("skyColor", skyColor);
+    r.Field("nightSky", nightSky);
+    r.Field("filmic", filmic);
+    r.Field("mistDensity", mistDensity);
+    r.Field("mistHeight", mistHeight);
+    r.Field("mistBase", mistBase);
+    r.Field("interiors", interiors);
+    r.Field("interiorAmbient", interiorAmbient);
 }
 
 void RenderSettings::OnEnable() {

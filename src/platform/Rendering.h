@@ -329,6 +329,19 @@ public:
     float fogEnd = 70.0f;
     Color ambientLight{0.12f, 0.13f, 0.18f, 1};
     Color skyColor{0.05f, 0.06f, 0.09f, 1};  // what the camera clears to when it has no background of its own
+    // The night's atmosphere, off unless a scene asks: a sky with the moon (opposite the main
+    // light's direction) and drifting clouds behind everything, skyColor overhead and the fog's
+    // colour at the horizon; and the filmic final pass (tone curve, cold grade, vignette, grain).
+    bool nightSky = false;
+    bool filmic = false;
+    // Ground mist: fog this thick (0..1) at mistBase, thinning by e every mistHeight upward.
+    float mistDensity = 0.0f;
+    float mistHeight = 1.5f;
+    float mistBase = 0.0f;
+    // Rooms whose ambient light is scaled by interiorAmbient: corner pairs (min, max), at most
+    // four boxes, the nearest to the camera.
+    std::vector<Vector3> interiors;
+    float interiorAmbient = 0.45f;
 
     void Reflect(Reflector& r) override;
     void OnEnable() override;

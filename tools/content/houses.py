@@ -8,6 +8,18 @@ DOOR_ZONE_BODY = comp("Rigidbody", isKinematic=True, useGravity=False)
 # The lintel over a doorway: the mover stands 1.8 m on a house's floor and lifts by its 0.35 m
 # step offset (and its skin) as it walks, so a lower lintel holds it in the doorway.
 DOOR_TOP = 2.5
+# Centre x, z, width, depth and the height under the roof of the two houses.
+HOUSE_A = (-14.0, 6.0, 8.0, 10.0, 2 * WALL_H)
+HOUSE_B = (14.0, 6.0, 8.0, 8.0, WALL_H)
+
+
+def interiors():
+    """The houses' rooms as corner pairs for the renderer, which gives them less of the night's
+    ambient light. A box runs to the walls' middles: the inner faces are in, the outer ones out."""
+    out = []
+    for cx, cz, w, d, h in (HOUSE_A, HOUSE_B):
+        out += [[cx - w / 2, -0.2, cz - d / 2], [cx + w / 2, h + 0.05, cz + d / 2]]
+    return out
 
 
 def zone(name, pos, size, tag=None, comps=None, rot=None):
@@ -97,7 +109,7 @@ def sill(x0, x1, z, h=1.0, gap=0.6):
 def house_a():
     """Two floors: a kicked door facing the square (east), a window north, a ladder to the loft,
     a ledge to jump down from."""
-    cx, cz, w, d = -14.0, 6.0, 8.0, 10.0
+    cx, cz, w, d, _ = HOUSE_A
     x0, x1, z0, z1 = cx - w / 2, cx + w / 2, cz - d / 2, cz + d / 2
     door_z0, door_w = cz - 0.7, 1.4
     win_x0, win_x1 = cx - 0.8, cx + 0.8
@@ -145,7 +157,7 @@ def house_a():
 
 def house_b():
     """An iron door facing the square (west) and a barricaded back door (east)."""
-    cx, cz, w, d = 14.0, 6.0, 8.0, 8.0
+    cx, cz, w, d, _ = HOUSE_B
     x0, x1, z0, z1 = cx - w / 2, cx + w / 2, cz - d / 2, cz + d / 2
     dz0, dw = cz - 0.7, 1.4
     walls = [

@@ -68,8 +68,13 @@ def torch(name, pos):
 
 def ground():
     return [
-        obj("Chao", pos=(0, -0.5, 0), scale=(100, 1, 100), tag="Grass",
-            comps=[mesh("Cube", GRASS, "grass", (40, 40)), box(nav=True)]),
+        obj("Chao", pos=(0, -0.5, 0), scale=(100, 1, 100), tag="Grass", comps=[box(nav=True)]),
+        # The grass is drawn as a grid of planes, a vertex every 2.5 m, so the fog and the low
+        # mist thicken across it with distance instead of washing over it from its far corners.
+        obj("Relva", children=[
+            obj(f"relva{i}_{j}", pos=(-37.5 + 25 * i, 0, -37.5 + 25 * j), scale=(2.5, 1, 2.5),
+                comps=[mesh("Plane", GRASS, "grass", (10, 10))])
+            for i in range(4) for j in range(4)]),
         # The stone square and the packed-earth roads are hard ground.
         obj("Praca", pos=(0, -0.45, 0), scale=(18, 1, 18), tag="Floor2",
             comps=[mesh("Cube", STONE, "stone", (6, 6)), box(nav=True)]),
@@ -119,11 +124,16 @@ def square():
 
 
 def lighting():
+    from houses import interiors  # houses builds on this module's walls
     return [
         obj("Lua", rot=(35, -40, 0), comps=[comp("Light", lightType=0, color=[0.55, 0.62, 0.85, 1],
                                                   intensity=0.55, shadows=True)]),
+        # The night: a moonlit sky with clouds, mist lying low over the ground, the film look,
+        # and the houses' rooms darker than the street.
         obj("Ambiente", comps=[comp("RenderSettings", fogColor=[0.09, 0.11, 0.15, 1], fogStart=25, fogEnd=70,
-                                    ambientLight=[0.12, 0.13, 0.18, 1])]),
+                                    ambientLight=[0.12, 0.13, 0.18, 1], skyColor=[0.02, 0.025, 0.05, 1],
+                                    nightSky=True, filmic=True, mistDensity=0.45, mistHeight=1.1, mistBase=0.0,
+                                    interiors=interiors(), interiorAmbient=0.4)]),
     ]
 
 

@@ -126,12 +126,18 @@ Rgb Shade(const std::string& name, float u, float v) {
         float l = 0.55f + 0.3f * straws + 0.15f * n;
         return {l, l * 0.92f, l * 0.7f};
     }
+    if (name == "clouds") {
+        // Broad soft billows for the night sky: few cells and a wide range, so a threshold in the
+        // sky's shader leaves clear gaps between the clouds.
+        float n = Fractal(u, v, 4, 5, 121);
+        return grey(std::clamp((n - 0.5f) * 1.8f + 0.5f, 0.0f, 1.0f));
+    }
     // "noise"
     return grey(0.5f + 0.5f * Fractal(u, v, 8, 5, 1));
 }
 
-constexpr std::array<const char*, 12> kNames{"mud",  "grass", "planks", "stone", "noise", "bark",
-                                             "roof", "water", "metal",  "cloth", "skin",  "hay"};
+constexpr std::array<const char*, 13> kNames{"mud",   "grass", "planks", "stone", "noise", "bark",  "roof",
+                                             "water", "metal", "cloth",  "skin",  "hay",   "clouds"};
 
 // ---- item icons: full-colour pictures on a clear background, drawn as distance fields.
 

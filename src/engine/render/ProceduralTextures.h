@@ -1,6 +1,6 @@
 #pragma once
 // The game's textures, painted in code from tileable noise: "mud", "grass", "planks", "stone",
-// "noise", "bark", "roof", "water", "metal", "cloth", "skin", "hay". They are light and
+// "noise", "bark", "roof", "water", "metal", "cloth", "skin", "hay", "clouds" (the night sky's). They are light and
 // near-grey so the material's colour sets the hue. The item icons of the pick-up dialog
 // ("icone_balas_pistola", "icone_balas_doze", "icone_espingarda", "icone_erva", "icone_granada1",
 // "icone_granada2", "icone_granada3") are full-colour pictures on a clear background instead.

@@ -55,6 +55,11 @@ uniform vec4 uVertexPosRange[4];
 uniform vec3 uVertexColor[4];
 uniform vec3 uFog;  // start, end, on
 uniform vec3 uCamPos;
+uniform vec4 uMist;  // density at the base, height over which it thins by e, base, 0
+// Rooms (corner pairs) whose ambient is scaled by uRoomAmbient; unused ones are empty boxes.
+uniform vec3 uRoomMin[4];
+uniform vec3 uRoomMax[4];
+uniform float uRoomAmbient;
 #ifdef SHADOWS
 uniform mat4 uShadowMatrix;
 out vec4 vShadow;
@@ -75,6 +80,10 @@ vec3 PointLight(vec4 pr, vec3 col, vec3 p, vec3 n) {
     float dist2 = dot(d, d);
     float att = clamp(1.0 - dist2 / (pr.w * pr.w), 0.0, 1.0);
     return col * (att * att * clamp(dot(n, d) * inversesqrt(dist2 + 1e-4) * 0.75 + 0.25, 0.0, 1.0));
+}
+float Inside(vec3 lo, vec3 hi, vec3 p) {
+    vec3 s = step(lo, p) * step(p, hi);
+    return s.x * s.y * s.z;
 }
 void main() {
 #ifdef SKINNED
@@ -97,19 +106,26 @@ void main() {
     vUv = aUv * iUvST.xy + iUvST.zw;
     vEmission = iEmission;
     vec3 sun = uSunColor * max(dot(n, -uSunDir), 0.0);
+    // Indoors the sky's light hardly reaches: a room's walls and floor get less of the ambient.
+    float room = max(max(Inside(uRoomMin[0], uRoomMax[0], wp.xyz), Inside(uRoomMin[1], uRoomMax[1], wp.xyz)),
+                     max(Inside(uRoomMin[2], uRoomMax[2], wp.xyz), Inside(uRoomMin[3], uRoomMax[3], wp.xyz)));
+    vec3 ambient = uAmbient * mix(1.0, uRoomAmbient, room);
 #ifdef SHADOWS
-    vec3 light = uAmbient;
+    vec3 light = ambient;
     vSun = sun;  // put out per pixel, where the shadow map says
     vShadow = uShadowMatrix * wp;
 #else
-    vec3 light = uAmbient + sun;
+    vec3 light = ambient + sun;
 #endif
     light += PointLight(uVertexPosRange[0], uVertexColor[0], wp.xyz, n);
     light += PointLight(uVertexPosRange[1], uVertexColor[1], wp.xyz, n);
     light += PointLight(uVertexPosRange[2], uVertexColor[2], wp.xyz, n);
     light += PointLight(uVertexPosRange[3], uVertexColor[3], wp.xyz, n);
-    float fog = uFog.z * clamp((length(wp.xyz - uCamPos) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
-    vLightFog = vec4(light, fog);
+    float dist = length(wp.xyz - uCamPos);
+    float fog = uFog.z * clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+    // Ground mist: thick low down, thinning upward, and only some way off (not round one's feet).
+    float mist = uMist.x * exp(-max(wp.y - uMist.z, 0.0) / uMist.y) * clamp((dist - 3.0) / 20.0, 0.0, 1.0);
+    vLightFog = vec4(light, 1.0 - (1.0 - fog) * (1.0 - mist));
     gl_Position = uViewProj * wp;
 }
 )";
@@ -121,6 +137,7 @@ uniform vec3 uPointColor[4];
 uniform vec3 uFogColor;
 #ifdef SHADOWS
 uniform highp sampler2DShadow uShadow;
+uniform float uShadowTexel;  // one texel of the shadow map, in its coordinates
 in vec4 vShadow;
 in vec3 vSun;
 #endif
@@ -151,7 +168,13 @@ void main() {
 #endif
     vec3 light = vLightFog.rgb;
 #ifdef SHADOWS
-    light += vSun * texture(uShadow, vec3(vShadow.xy, min(vShadow.z, 1.0)));
+    // Soft edges: two filtered compares a texel apart across the diagonal (each one already
+    // blends 2 x 2 texels), so an edge fades over two texels instead of stepping; four taps
+    // looked no better at the village's distances and cost the software rasteriser a lot more.
+    float z = min(vShadow.z, 1.0);
+    vec2 t = vec2(0.5, -0.5) * uShadowTexel;
+    float seen = texture(uShadow, vec3(vShadow.xy + t, z)) + texture(uShadow, vec3(vShadow.xy - t, z));
+    light += vSun * (seen * 0.5);
 #endif
 #if PIXEL_LIGHTS > 0
     vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
@@ -288,11 +311,47 @@ float DistanceToBox(Vector3 p, const Bounds& b) {
     return Vector3::Distance(p, q);
 }
 
+// A lattice value in [0, 1) for integer step i of light `seed`.
+float Lattice1(int64_t i, uint32_t seed) {
+    uint32_t h = static_cast<uint32_t>(i) * 2654435761u ^ static_cast<uint32_t>(i >> 32) * 40503u ^ seed * 2246822519u;
+    h = (h ^ (h >> 15)) * 2246822519u;
+    h = (h ^ (h >> 13)) * 3266489917u;
+    h ^= h >> 16;
+    return static_cast<float>(h & 0xffffff) / static_cast<float>(0x1000000);
+}
+
+// Smooth value noise of time: eased between a random value at each whole step.
+float TimeNoise(double t, uint32_t seed) {
+    const double f = std::floor(t);
+    const auto i = static_cast<int64_t>(f);
+    const auto x = static_cast<float>(t - f);
+    const float e = x * x * (3 - 2 * x);
+    const float a = Lattice1(i, seed), b = Lattice1(i + 1, seed);
+    return a + (b - a) * e;
+}
+}  // namespace
+
+float SceneRenderer::FlameFlicker(double time, float amount, Vector3 where) {
+    // Seeded by where the flame stands (to the centimetre), so each torch keeps its own rhythm
+    // whatever order the lights were made in. A slow sway, a quicker flutter and a little jitter.
+    const auto q = [](float v) { return static_cast<uint32_t>(static_cast<int32_t>(std::lround(v * 100.0f))); };
+    const uint32_t seed = q(where.x) * 73856093u ^ q(where.y) * 19349663u ^ q(where.z) * 83492791u;
+    const float n = 0.55f * TimeNoise(time * 5.0, seed) + 0.3f * TimeNoise(time * 13.0, seed + 1) +
+                    0.15f * TimeNoise(time * 31.0, seed + 2);
+    return 1.0f - std::clamp(amount, 0.0f, 1.0f) * n;
+}
+
+namespace {
 struct Look {
     bool fog = true;
     Color fogColor{0.09f, 0.11f, 0.15f, 1};
     float fogStart = 25, fogEnd = 70;
     Color ambient{0.12f, 0.13f, 0.18f, 1};
+    Color sky{0.05f, 0.06f, 0.09f, 1};
+    bool nightSky = false, filmic = false;
+    float mistDensity = 0, mistHeight = 1.5f, mistBase = 0;
+    const std::vector<Vector3>* interiors = nullptr;
+    float interiorAmbient = 1;
 };
 
 Look LookOf(const RenderRegistry& reg) {
@@ -303,6 +362,14 @@ Look LookOf(const RenderRegistry& reg) {
         l.fogStart = s->fogStart;
         l.fogEnd = s->fogEnd;
         l.ambient = s->ambientLight;
+        l.sky = s->skyColor;
+        l.nightSky = s->nightSky;
+        l.filmic = s->filmic;
+        l.mistDensity = std::clamp(s->mistDensity, 0.0f, 1.0f);
+        l.mistHeight = std::max(0.05f, s->mistHeight);
+        l.mistBase = s->mistBase;
+        l.interiors = &s->interiors;
+        l.interiorAmbient = std::max(0.0f, s->interiorAmbient);
     }
     return l;
 }
@@ -472,10 +539,10 @@ const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const MeshRenderer& r) {
 }
 
 void SceneRenderer::PrepareTarget(int width, int height, int samples) {
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &targetFbo_);
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples = std::min(samples, static_cast<int>(maxSamples));
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
     if (samples <= 1) {
         msaaSamples_ = 0;
         return;
@@ -494,7 +561,7 @@ void SceneRenderer::PrepareTarget(int width, int height, int samples) {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(targetFbo_));
+            glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
             msaaSamples_ = 0;
             return;
         }
@@ -506,9 +573,9 @@ void SceneRenderer::PrepareTarget(int width, int height, int samples) {
 void SceneRenderer::ResolveTarget(int width, int height) {
     if (msaaSamples_ <= 1) return;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(targetFbo_));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(targetFbo_));
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
     ++stats_.drawCalls;
 }
 
@@ -520,8 +587,16 @@ void SceneRenderer::Render(World& world, int width, int height) {
     paletteUploaded_ = -1;
     if (width <= 0 || height <= 0) return;
     RenderRegistry* reg = world.GetSystem<RenderRegistry>();
-    time_ = static_cast<float>(world.time().time);
+    gameTime_ = world.time().time;
+    time_ = static_cast<float>(gameTime_);
     if (reg) textures_.SetQuality(reg->quality.masterTextureLimit, reg->quality.anisotropicFiltering);
+    // With the filmic look the scene goes to an off-screen picture first (a multisampled one is
+    // resolved into it), and the final pass puts it on the caller's framebuffer.
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &targetFbo_);
+    const bool filmic = reg && reg->settings() && reg->settings()->filmic;
+    const GLuint picture = filmic ? final_.Target(width, height) : 0;
+    finalDrawn_ = picture != 0;
+    resolveFbo_ = finalDrawn_ ? picture : static_cast<GLuint>(targetFbo_);
     PrepareTarget(width, height, reg ? reg->quality.antiAliasing : 0);
 
     std::vector<Camera*>& cams = cameras_;
@@ -549,7 +624,16 @@ void SceneRenderer::Render(World& world, int width, int height) {
     ResolveTarget(width, height);
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
-    if (reg) DrawScreenEffects(width, height);
+    if (finalDrawn_) {
+        // The hurt player's red edges and a flash's white-out are part of the final pass.
+        final_.Draw(
+            static_cast<GLuint>(targetFbo_), width, height,
+            {static_cast<float>(std::fmod(gameTime_, 86400.0)), ScreenEffects::vignette(), ScreenEffects::whiteout()});
+        ++stats_.drawCalls;
+        ++stats_.triangles;
+    } else if (reg) {
+        DrawScreenEffects(width, height);
+    }
 }
 
 void SceneRenderer::EnsureQuadIndices(size_t quads) {
@@ -627,16 +711,10 @@ void SceneRenderer::SetupLights(World& world, Vector3 camPos) {
     Vector3 sunDir{0, -1, 0};
     Color sun = Color::black();
     lights_.clear();
-    int index = 0;
     for (Light* l : reg.lights()) {
-        ++index;
         if (!l->gameObject().activeInHierarchy()) continue;
         float intensity = l->intensity;
-        if (l->flicker > 0) {
-            float t = time_ + static_cast<float>(index) * 1.37f;
-            float wobble = 0.5f + 0.25f * std::sin(t * 11.0f) + 0.25f * std::sin(t * 23.0f + 1.3f);
-            intensity *= 1.0f - l->flicker * wobble;
-        }
+        if (l->flicker > 0) intensity *= FlameFlicker(time_, l->flicker, l->transform().position());
         Color c{l->color.r * intensity, l->color.g * intensity, l->color.b * intensity, 1};
         if (l->lightType == LightType::Directional) {
             if (sun == Color::black()) {
@@ -652,6 +730,28 @@ void SceneRenderer::SetupLights(World& world, Vector3 camPos) {
     }
     std::sort(lights_.begin(), lights_.end(), [](const PointSlot& a, const PointSlot& b) { return a.key < b.key; });
     if (lights_.size() > static_cast<size_t>(kMaxPointLights)) lights_.resize(kMaxPointLights);
+    moonDir_ = -sunDir;
+    moonColor_ = sun;
+    // The rooms nearest the camera, as corner pairs; the slots left over are empty (min > max).
+    constexpr int kRooms = 4;
+    float roomMin[kRooms * 3], roomMax[kRooms * 3];
+    std::fill(std::begin(roomMin), std::end(roomMin), 1e9f);
+    std::fill(std::begin(roomMax), std::end(roomMax), -1e9f);
+    rooms_.clear();
+    if (look.interiors)
+        for (size_t i = 0; i + 1 < look.interiors->size(); i += 2) {
+            const Vector3 a = (*look.interiors)[i], b = (*look.interiors)[i + 1];
+            const Bounds box{{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)},
+                             {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}};
+            rooms_.emplace_back(DistanceToBox(camPos, box), box);
+        }
+    std::sort(rooms_.begin(), rooms_.end(),
+              [](const std::pair<float, Bounds>& a, const std::pair<float, Bounds>& b) { return a.first < b.first; });
+    for (size_t i = 0; i < rooms_.size() && i < static_cast<size_t>(kRooms); ++i) {
+        const Bounds& b = rooms_[i].second;
+        roomMin[i * 3] = b.min.x, roomMin[i * 3 + 1] = b.min.y, roomMin[i * 3 + 2] = b.min.z;
+        roomMax[i * 3] = b.max.x, roomMax[i * 3 + 1] = b.max.y, roomMax[i * 3 + 2] = b.max.z;
+    }
     lightsInUse_ = static_cast<int>(lights_.size());
     for (auto* set : {&lit_, &litSkinned_})
         for (auto& variants : *set)
@@ -660,6 +760,11 @@ void SceneRenderer::SetupLights(World& world, Vector3 camPos) {
                 glUniform3f(p.Uniform("uAmbient"), look.ambient.r, look.ambient.g, look.ambient.b);
                 glUniform3f(p.Uniform("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
                 glUniform3f(p.Uniform("uSunColor"), sun.r, sun.g, sun.b);
+                glUniform4f(p.Uniform("uMist"), look.fog ? look.mistDensity : 0.0f, look.mistHeight, look.mistBase, 0);
+                glUniform3fv(p.Uniform("uRoomMin"), kRooms, roomMin);
+                glUniform3fv(p.Uniform("uRoomMax"), kRooms, roomMax);
+                glUniform1f(p.Uniform("uRoomAmbient"), look.interiorAmbient);
+                glUniform1f(p.Uniform("uShadowTexel"), 1.0f / kShadowSize);
             }
 }
 
@@ -850,7 +955,35 @@ void SceneRenderer::DrawCamera(World& world, Camera& cam, int width, int height)
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data(),
                  GL_STREAM_DRAW);
     UploadPalette();
-    DrawItems(items_, 0, items_.size());
+    const size_t firstBlended = static_cast<size_t>(
+        std::find_if(items_.begin(), items_.end(), [](const DrawItem& d) { return d.mode != RenderMode::Opaque; }) -
+        items_.begin());
+    DrawItems(items_, 0, firstBlended);
+    // The sky where the opaque scene left the far plane showing, before anything see-through.
+    if (look.nightSky && !cam.clearDepthOnly) {
+        SkyDome::View v;
+        v.right = {view.m[0], view.m[4], view.m[8]};
+        v.up = {view.m[1], view.m[5], view.m[9]};
+        v.forward = {-view.m[2], -view.m[6], -view.m[10]};
+        v.tanHalfY = std::tan(cam.fieldOfView * Mathf::Deg2Rad * 0.5f);
+        v.tanHalfX = v.tanHalfY * static_cast<float>(vw) / static_cast<float>(vh);
+        SkyDome::Look sl;
+        sl.zenith = look.sky;
+        sl.horizon = look.fog ? look.fogColor : look.sky;
+        // The moon's own light, brightened to read as the brightest thing in the sky.
+        const float peak = std::max({moonColor_.r, moonColor_.g, moonColor_.b, 1e-3f});
+        sl.moon = {moonColor_.r / peak * 0.95f, moonColor_.g / peak * 0.95f, moonColor_.b / peak * 0.95f, 1};
+        if (moonColor_ == Color::black()) sl.moon = {0.75f, 0.8f, 0.9f, 1};
+        sl.moonDir = moonDir_;
+        sl.time = static_cast<float>(std::fmod(gameTime_, 86400.0));
+        sl.clouds = textures_.Get("clouds");
+        sky_.Draw(v, sl);
+        ++stats_.drawCalls;
+        ++stats_.triangles;
+        glDepthMask(GL_TRUE);
+        glEnable(GL_CULL_FACE);
+    }
+    DrawItems(items_, firstBlended, items_.size());
 
     glDisable(GL_CULL_FACE);
     // World units one pixel spans at unit distance: lines never get thinner than that.
@@ -1015,8 +1148,9 @@ void SceneRenderer::DrawShadowMap(World& world, const Camera& cam, const Bounds&
         glBindTexture(GL_TEXTURE_2D, shadowTex_);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
                      GL_UNSIGNED_INT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        // Linear with the compare on: each lookup is a 2 x 2 filtered compare (ES 3.0 core).
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -1038,7 +1172,9 @@ void SceneRenderer::DrawShadowMap(World& world, const Camera& cam, const Bounds&
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 4.0f);  // keeps lit faces from shadowing themselves
+    // Keeps lit faces from shadowing themselves, also where the soft edge's taps look a texel
+    // aside on a face slanted to the moon.
+    glPolygonOffset(2.5f, 6.0f);
     depthSkinned_.Use();
     glUniformMatrix4fv(depthSkinned_.Uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
     glUniform1i(depthSkinned_.Uniform("uPalette"), 2);

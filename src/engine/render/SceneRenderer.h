@@ -2,7 +2,9 @@
 // The 3D part of a frame: every enabled camera in depth order draws the registry's renderers
 // that pass its culling, batched by mesh, texture and blend mode into instanced draws, lit by
 // the ambient light, the main directional light and the nearest point lights, under the
-// scene's distance fog; then lines and particles. Needs a current GL context.
+// scene's distance fog and low mist; then lines and particles. A scene whose RenderSettings ask
+// for it gets a night sky behind the opaque scene (SkyDome) and goes through the filmic final
+// pass (FinalPass) before the UI is drawn. Needs a current GL context.
 #include <epoxy/gl.h>
 
 #include <cstdint>
@@ -10,9 +12,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/FinalPass.h"
 #include "engine/render/GpuResources.h"
 #include "engine/render/ParticleSimulator.h"
 #include "engine/render/ShaderProgram.h"
+#include "engine/render/SkyDome.h"
 #include "engine/render/TextureCache.h"
 #include "platform/Rendering.h"
 
@@ -59,6 +63,16 @@ public:
     static constexpr float kShadowDistance = 40.0f;
     // Instances drawn times the pixel lights each got, over the last frame.
     [[nodiscard]] int pixelLightsDrawn() const { return pixelLightsDrawn_; }
+    // Whether the last frame went through the filmic final pass (the scene's look asks for it).
+    [[nodiscard]] bool finalPassDrawn() const { return finalDrawn_; }
+    // A flickering light's intensity factor at game time `time`: 1 - amount * a smooth noise in
+    // [0, 1), the same for the same time and place.
+    [[nodiscard]] static float FlameFlicker(double time, float amount, Vector3 where);
+    // Throws away the sky's and the final pass's GL objects; they are made again when next drawn.
+    void ReleaseAtmosphere() {
+        sky_.Release();
+        final_.Release();
+    }
 
 private:
     struct GpuMesh {
@@ -161,6 +175,14 @@ private:
     GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
     int msaaSamples_ = 0, msaaW_ = 0, msaaH_ = 0;
     GLint targetFbo_ = 0;
+    GLuint resolveFbo_ = 0;  // where the scene's picture ends: the caller's or the final pass's
+    FinalPass final_;
+    SkyDome sky_;
+    bool finalDrawn_ = false;
+    Vector3 moonDir_{0, 1, 0};
+    Color moonColor_ = Color::black();
+    std::vector<std::pair<float, Bounds>> rooms_;  // interiors by distance to the camera
+    double gameTime_ = 0;
     float time_ = 0;
     int lightsInUse_ = 0;
     int pixelLightsDrawn_ = 0;
