@@ -23,7 +23,7 @@ void AldrokAudio::Usar(const std::vector<AudioClip>& lista) {
     if (currentList != lista) currentList = lista;
 }
 
-void AldrokAudio::Update() {
+void AldrokAudio::OlharChao() {
     if (navMeshAgent->isOnOffMeshLink()) {
         // A link without an object of its own keeps the list.
         if (SceneObject* link = navMeshAgent->currentOffMeshLinkObject()) {
@@ -44,6 +44,9 @@ void AldrokAudio::Update() {
 }
 
 void AldrokAudio::Passo() {
+    // The surface is looked up when a step sounds, not every frame: a crowd of hundreds walks
+    // between steps, and only the step hears what lies below.
+    OlharChao();
     if (currentList.empty()) return;
     audioSource->PlayOneShot(
         currentList[static_cast<size_t>(sorteSom_.Range(0, static_cast<int>(currentList.size())))]);

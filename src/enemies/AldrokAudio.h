@@ -1,6 +1,6 @@
 #pragma once
 // An enemy's footsteps: the walk cycles call a step event; the clip comes from the list of the
-// surface under the enemy (or of the off-mesh link it crosses).
+// surface under the enemy when the step sounds (or of the off-mesh link it crosses).
 #include <vector>
 
 #include "platform/Audio.h"
@@ -15,7 +15,6 @@ public:
 
     void Reflect(Reflector& r) override;
     void Start() override;
-    void Update() override;
 
     // Animation events of the village and chainsaw walk cycles: one step from the list in use.
     void AldrokStep();
@@ -23,6 +22,9 @@ public:
 
 private:
     void Passo();
+    // The list of the surface underfoot (or of the off-mesh link being crossed) becomes the list
+    // in use; nothing found keeps the list.
+    void OlharChao();
     void Usar(const std::vector<AudioClip>& lista);
     Ref<AudioSource> audioSource;
     Ref<NavMeshAgent> navMeshAgent;
