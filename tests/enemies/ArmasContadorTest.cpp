@@ -166,26 +166,32 @@ TEST_F(ArmasContadorTest, FootstepsComeFromTheSurfaceBelowAndAnEmptyListPlaysNot
     w.Step();
     auto* passos = w.Find("A")->GetComponent<AldrokAudio>();
     auto* som = w.Find("A")->GetComponent<AudioSource>();
-    RandomSource antes = w->random();
     passos->AldrokStep();
+    // A step draws from the steps' own source: the frame a walk cycle's event lands on varies
+    // with the frame rate, and the rules' draws from the world's source must not move with it.
+    RandomSource antes = w->random();
+    passos->LateUpdate();  // the end of the frame the step came in
+    RandomSource depois = w->random();
+    EXPECT_EQ(antes.NextU64(), depois.NextU64());
     ASSERT_EQ(passos->currentList.size(), 1u);
     EXPECT_EQ(passos->currentList[0].name(), "passo_grama");
     EXPECT_TRUE(som->isPlaying());
-    // A step draws from the steps' own source: the frame a walk cycle's event lands on varies
-    // with the frame rate, and the rules' draws from the world's source must not move with it.
-    RandomSource depois = w->random();
-    EXPECT_EQ(antes.NextU64(), depois.NextU64());
     som->Stop();
-    // The surface is the one under the step when it sounds, wherever the walk went between.
+    // The surface is the one under the step when it sounds, wherever the walk went between; a
+    // frame with no step plays nothing.
     w.Find("A")->transform().SetPosition({6, 0.3f, 30});
     w.Step();
+    EXPECT_FALSE(som->isPlaying());
     passos->AldrokStep();
+    w.Step();
     EXPECT_EQ(passos->currentList, passos->floorSteps);
+    EXPECT_TRUE(som->isPlaying());
     w.Find("A")->transform().SetPosition({0, 0.3f, 30});
     w.Step();
     som->Stop();
     passos->grassSteps.clear();
     passos->AldrokStep();
+    w.Step();
     EXPECT_FALSE(som->isPlaying());
 }
 
