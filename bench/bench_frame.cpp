@@ -9,6 +9,9 @@
 //   options: --frames N (measured, default 1200) --warmup N (default 180) --verbose
 //            --callgrind-phase frames|spawn|teardown (what callgrind collects; default frames)
 //            --no-huge-pages (the heap stays on 4 KB pages, to compare)
+//            --query-log FILE (FILE.<villagers>: every physics query of the measured frames with
+//            its results, exactly, to compare two builds: `cmp` the files; the queries' own cost
+//            grows with it, so time nothing with it on)
 //   valgrind --tool=callgrind --collect-atstart=no build/bench_frame --villagers 50 --frames 60
 //                                          instructions of the measured frames only
 //
@@ -56,6 +59,7 @@
 #include "engine/HeapPages.h"
 #include "engine/Host.h"
 #include "engine/TransformStamps.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/sdl/SdlWindow.h"
 #include "platform/Navigation.h"
@@ -141,6 +145,7 @@ struct Options {
     bool verbose = false;
     bool hugePages = true;  // --no-huge-pages: the heap stays on small pages (to compare)
     int traceFrame = -1;    // measured frame whose allocations are traced
+    std::string queryLog;   // --query-log FILE: every physics query of the measured frames and its results
     enum class Phase { Frames, Spawn, Teardown } callgrindPhase = Phase::Frames;
 };
 
@@ -350,8 +355,22 @@ int RunCase(const Options& opt, int villagers) {
     SistemaMunicao* magazine = Get<SistemaMunicao>(w, "Sistemas/MunicaoPistola");
     double cpuMeasuredStart = 0;
     uint64_t reparentsBefore = 0;
+    std::FILE* queryLog = nullptr;
+    if (!opt.queryLog.empty()) {
+        // One file a case: the name gets the villager count.
+        const std::string file = opt.queryLog + "." + std::to_string(villagers);
+        queryLog = std::fopen(file.c_str(), "w");
+        if (!queryLog) {
+            std::fprintf(stderr, "bench_frame: cannot write %s\n", file.c_str());
+            return 1;
+        }
+    }
     for (int f = 0; f < opt.warmup + opt.frames; ++f) {
         thumb.BeforeFrame(f);
+        if (queryLog && f >= opt.warmup) {
+            std::fprintf(queryLog, "frame %d\n", f);
+            PhysicsSystem::queryLog = queryLog;
+        }
         if (f == 1)
             for (Aldroks* a : crowd) a->vidaAldrok = 1000000;  // alive for the whole run (Start set 100)
         if (f == opt.warmup) {
@@ -391,6 +410,8 @@ int RunCase(const Options& opt, int villagers) {
         if (lastMagazine >= 0 && mag == lastMagazine - 1) ++shots;
         lastMagazine = mag;
     }
+    PhysicsSystem::queryLog = nullptr;
+    if (queryLog) std::fclose(queryLog);
     for (Aldroks* a : crowd)
         if (a->perseguirPlayer) ++chasing;
     const double cpuMs = (CpuSeconds() - cpuMeasuredStart) * 1000.0 / std::max(1, opt.frames);
@@ -489,6 +510,8 @@ int main(int argc, char** argv) {
             opt.hugePages = false;
         else if (a == "--trace-frame")
             opt.traceFrame = std::atoi(next());
+        else if (a == "--query-log")
+            opt.queryLog = next();
         else if (a == "--callgrind-phase") {
             const std::string v = next();
             if (v == "frames")
@@ -502,9 +525,10 @@ int main(int argc, char** argv) {
                 return 2;
             }
         } else {
-            std::fprintf(stderr,
-                         "usage: bench_frame [--villagers 10,50,200,800] [--frames N] [--warmup N] [--render] "
-                         "[--verbose] [--callgrind-phase frames|spawn|teardown] [--no-huge-pages]\n");
+            std::fprintf(
+                stderr,
+                "usage: bench_frame [--villagers 10,50,200,800] [--frames N] [--warmup N] [--render] "
+                "[--verbose] [--callgrind-phase frames|spawn|teardown] [--no-huge-pages] [--query-log FILE]\n");
             return 2;
         }
     }

@@ -23,7 +23,7 @@ void AldrokAudio::Usar(const std::vector<AudioClip>& lista) {
     if (currentList != lista) currentList = lista;
 }
 
-void AldrokAudio::Update() {
+void AldrokAudio::OlharChao() {
     if (navMeshAgent->isOnOffMeshLink()) {
         // A link without an object of its own keeps the list.
         if (SceneObject* link = navMeshAgent->currentOffMeshLinkObject()) {
@@ -44,9 +44,22 @@ void AldrokAudio::Update() {
 }
 
 void AldrokAudio::Passo() {
+    // The surface is looked up when a step sounds, not every frame: a crowd of hundreds walks
+    // between steps, and only the step hears what lies below. The steps of a frame sound at its
+    // end, together: each villager's walk cycle fires while the crowd is being posed, and a ray
+    // then would bring the physics up to date for every villager posed before it.
+    ++passosPendentes_;
+}
+
+void AldrokAudio::LateUpdate() {
+    if (passosPendentes_ == 0) return;
+    const int passos = passosPendentes_;
+    passosPendentes_ = 0;
+    OlharChao();
     if (currentList.empty()) return;
-    audioSource->PlayOneShot(
-        currentList[static_cast<size_t>(sorteSom_.Range(0, static_cast<int>(currentList.size())))]);
+    for (int i = 0; i < passos; ++i)
+        audioSource->PlayOneShot(
+            currentList[static_cast<size_t>(sorteSom_.Range(0, static_cast<int>(currentList.size())))]);
 }
 
 void AldrokAudio::AldrokStep() { Passo(); }

@@ -16,4 +16,12 @@ struct TransformStamps {
     // Bumped when an object that already has components changes layer (the physics queries
     // keep each collider's layer bit).
     [[nodiscard]] static uint64_t LayerChangeCount() { return SceneObject::layerChangeCount(); }
+    // The topmost ancestor of `t` (itself at the root), and the latest stamp of a change at or
+    // below a top: while that stays the same, no version in its tree has changed. (Parents
+    // changing show in HierarchyChangeCount.)
+    [[nodiscard]] static const Transform* Top(const Transform& t) { return t.top_; }
+    [[nodiscard]] static uint64_t TreeVersion(const Transform& top) {
+        Transform::countLooked_ = true;  // a later change must take a new stamp
+        return top.treeVersion_;
+    }
 };

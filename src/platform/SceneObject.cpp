@@ -104,6 +104,7 @@ void Transform::Touch() {
         countLooked_ = false;
     }
     const uint64_t counter = g_transformCounter;
+    top_->treeVersion_ = counter;
     if (version_ == counter) return;
     if (top_ == this) {
         version_ = counter;  // the parts below read it through top_

@@ -108,7 +108,10 @@ private:
     void SetTopBelow(Transform* top);
     // The version beside the children: the walk in Touch reads only these.
     uint64_t version_ = 1;
-    Transform* top_ = this;              // the topmost ancestor (itself at the root)
+    Transform* top_ = this;  // the topmost ancestor (itself at the root)
+    // Of a top: the latest stamp of any change at or below it, so a system can pass over a
+    // whole still tree (a villager's dozen colliders) without reading each part's version.
+    uint64_t treeVersion_ = 1;
     mutable bool watched_ = false;       // its version has been read
     mutable bool watchedBelow_ = false;  // some part below has been read
     std::vector<Transform*> children_;

@@ -160,23 +160,38 @@ TEST_F(ArmasContadorTest, KickButtonShowsForTheNearestKickableEnemyWithinOneAndA
 TEST_F(ArmasContadorTest, FootstepsComeFromTheSurfaceBelowAndAnEmptyListPlaysNothing) {
     w.AddObjects(R"({"objects": [{"name": "Grama", "tag": "Grass", "position": [0, -0.5, 30],
         "components": [{"type": "BoxCollider", "size": [4, 1, 4]}]}]})");
+    w.AddObjects(R"({"objects": [{"name": "Chao", "tag": "Floor", "position": [6, -0.5, 30],
+        "components": [{"type": "BoxCollider", "size": [4, 1, 4]}]}]})");
     Aldrok("A", {0, 0.3f, 30});
     w.Step();
     auto* passos = w.Find("A")->GetComponent<AldrokAudio>();
     auto* som = w.Find("A")->GetComponent<AudioSource>();
-    ASSERT_EQ(passos->currentList.size(), 1u);
-    EXPECT_EQ(passos->currentList[0].name(), "passo_grama");
-    RandomSource antes = w->random();
     passos->AldrokStep();
-    EXPECT_TRUE(som->isPlaying());
     // A step draws from the steps' own source: the frame a walk cycle's event lands on varies
     // with the frame rate, and the rules' draws from the world's source must not move with it.
+    RandomSource antes = w->random();
+    passos->LateUpdate();  // the end of the frame the step came in
     RandomSource depois = w->random();
     EXPECT_EQ(antes.NextU64(), depois.NextU64());
+    ASSERT_EQ(passos->currentList.size(), 1u);
+    EXPECT_EQ(passos->currentList[0].name(), "passo_grama");
+    EXPECT_TRUE(som->isPlaying());
+    som->Stop();
+    // The surface is the one under the step when it sounds, wherever the walk went between; a
+    // frame with no step plays nothing.
+    w.Find("A")->transform().SetPosition({6, 0.3f, 30});
+    w.Step();
+    EXPECT_FALSE(som->isPlaying());
+    passos->AldrokStep();
+    w.Step();
+    EXPECT_EQ(passos->currentList, passos->floorSteps);
+    EXPECT_TRUE(som->isPlaying());
+    w.Find("A")->transform().SetPosition({0, 0.3f, 30});
+    w.Step();
     som->Stop();
     passos->grassSteps.clear();
-    w.Step();
     passos->AldrokStep();
+    w.Step();
     EXPECT_FALSE(som->isPlaying());
 }
 

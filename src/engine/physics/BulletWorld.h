@@ -161,6 +161,19 @@ struct PhysicsSystem::Impl {
     std::unique_ptr<btOverlapFilterCallback> filter;
 
     std::vector<std::unique_ptr<ColliderProxy>> colliders;
+    // Neighbouring colliders of one tree of transforms (a villager's hit zones, body capsules
+    // and weapons), with the tree's change stamp at the last sync that looked at them: a sync
+    // passes over a tree that did not change since without reading its colliders (a step's
+    // ray syncs after each villager is posed). Made again when colliders come or go or a
+    // parent changes.
+    struct ColliderRun {
+        const Transform* top;
+        uint64_t seen;
+        uint32_t begin, end;
+    };
+    std::vector<ColliderRun> colliderRuns;
+    bool runsDirty = true;
+    void MakeRuns();
     std::vector<std::unique_ptr<BodyProxy>> bodies;
     std::unordered_map<uint32_t, ColliderProxy*> byId;
     uint32_t nextId = 1;

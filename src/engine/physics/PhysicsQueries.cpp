@@ -11,6 +11,17 @@ namespace {
 
 using Impl = PhysicsSystem::Impl;
 
+// The query log's lines: floats in hex, exactly as computed.
+void LogV(std::FILE* f, Vector3 v) { std::fprintf(f, " %a,%a,%a", v.x, v.y, v.z); }
+void LogHits(std::FILE* f, const std::vector<RaycastHit>& hits) {
+    for (const RaycastHit& h : hits) {
+        std::fprintf(f, " | %u %a", PhysicsSystem::ProxyOf(*h.collider)->id, h.distance);
+        LogV(f, h.point);
+        LogV(f, h.normal);
+    }
+    std::fputc('\n', f);
+}
+
 // Longest query we hand to Bullet: "infinite" rays end here.
 constexpr float kFarDistance = 10000.0f;
 // Casts up to this long look up their candidates by their swept box.
@@ -381,6 +392,17 @@ std::vector<RaycastHit> PhysicsSystem::RaycastAll(Vector3 origin, Vector3 direct
 // Each collider is met once: it has one entry in the trees, its own or one part of one body's.
 void PhysicsSystem::RaycastInto(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
                                 std::vector<RaycastHit>& hits) {
+    FindRayHits(origin, direction, maxDistance, layerMask, hits);
+    if (queryLog) {
+        std::fprintf(queryLog, "rayall %d %a", layerMask, maxDistance);
+        LogV(queryLog, origin);
+        LogV(queryLog, direction);
+        LogHits(queryLog, hits);
+    }
+}
+
+void PhysicsSystem::FindRayHits(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
+                                std::vector<RaycastHit>& hits) {
     hits.clear();
     RayLine r;
     if (!RayLineOf(origin, direction, maxDistance, r)) return;
@@ -406,6 +428,22 @@ void PhysicsSystem::RaycastInto(Vector3 origin, Vector3 direction, float maxDist
 }
 
 bool PhysicsSystem::Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance, int layerMask) {
+    if (!queryLog) return FindFirstHit(origin, direction, hit, maxDistance, layerMask);
+    RaycastHit h;
+    const bool found = FindFirstHit(origin, direction, &h, maxDistance, layerMask);
+    std::fprintf(queryLog, "ray %d %a", layerMask, maxDistance);
+    LogV(queryLog, origin);
+    LogV(queryLog, direction);
+    if (found) {
+        if (hit) *hit = h;
+        LogHits(queryLog, {h});
+    } else {
+        std::fputc('\n', queryLog);
+    }
+    return found;
+}
+
+bool PhysicsSystem::FindFirstHit(Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance, int layerMask) {
     // Every ray of a frame (footsteps, the laser) comes here. The nearest hit (the first found
     // of equals) is the answer: a collider whose box the ray enters beyond it is not tested.
     RayLine r;
@@ -447,6 +485,17 @@ std::vector<Collider*> PhysicsSystem::OverlapSphere(Vector3 center, float radius
 
 void PhysicsSystem::OverlapSphere(Vector3 center, float radius, int layerMask, std::vector<Collider*>& found,
                                   QueryTriggers triggers) {
+    FindOverlaps(center, radius, layerMask, found, triggers);
+    if (queryLog) {
+        std::fprintf(queryLog, "sphere %d %d %a", layerMask, triggers == QueryTriggers::Ignore ? 0 : 1, radius);
+        LogV(queryLog, center);
+        for (Collider* c : found) std::fprintf(queryLog, " %u", ProxyOf(*c)->id);
+        std::fputc('\n', queryLog);
+    }
+}
+
+void PhysicsSystem::FindOverlaps(Vector3 center, float radius, int layerMask, std::vector<Collider*>& found,
+                                 QueryTriggers triggers) {
     found.clear();
     if (!(radius >= 0)) return;
     SyncIfMoved();
@@ -485,6 +534,18 @@ std::vector<RaycastHit> PhysicsSystem::SphereCastAll(Vector3 origin, float radiu
 
 void PhysicsSystem::SphereCastAll(Vector3 origin, float radius, Vector3 direction, float maxDistance, int layerMask,
                                   std::vector<RaycastHit>& hits, QueryTriggers triggers) {
+    FindSphereHits(origin, radius, direction, maxDistance, layerMask, hits, triggers);
+    if (queryLog) {
+        std::fprintf(queryLog, "spherecast %d %d %a %a", layerMask, triggers == QueryTriggers::Ignore ? 0 : 1, radius,
+                     maxDistance);
+        LogV(queryLog, origin);
+        LogV(queryLog, direction);
+        LogHits(queryLog, hits);
+    }
+}
+
+void PhysicsSystem::FindSphereHits(Vector3 origin, float radius, Vector3 direction, float maxDistance, int layerMask,
+                                   std::vector<RaycastHit>& hits, QueryTriggers triggers) {
     hits.clear();
     if (!(radius >= 0)) return;
     const Vector3 dirV = direction.normalized();
@@ -492,7 +553,7 @@ void PhysicsSystem::SphereCastAll(Vector3 origin, float radius, Vector3 directio
     thread_local ScratchPool<Collider*> startLists;
     auto startLease = startLists.Get();
     std::vector<Collider*>& atStart = startLease.list();
-    OverlapSphere(origin, radius, layerMask, atStart, triggers);
+    FindOverlaps(origin, radius, layerMask, atStart, triggers);
     for (Collider* c : atStart) {
         RaycastHit h;
         h.collider = c;

@@ -756,33 +756,43 @@ void PhysicsSystem::Impl::Sync(bool full) {
         uint64_t& pass;
         ~EndPass() { pass = 0; }
     } endPass{posePass};
-    // A parent changed: colliders may belong to another body or mover now.
+    // A parent changed: colliders may belong to another body or mover now, and to another tree.
     if (syncedHierarchy != TransformStamps::HierarchyChangeCount()) {
         syncedHierarchy = TransformStamps::HierarchyChangeCount();
+        runsDirty = true;
         structureDirty = true;
         ownersAllDirty = true;
     }
     for (auto& b : bodies) UpdateBody(*b);
-    // Most colliders stand still between two syncs: only their version is read. The
-    // transforms (and, at a step, the colliders' fields) lie all over the heap: with
-    // thousands of colliders each read waited for memory, so they are asked for a few
-    // colliders ahead.
-    const size_t n = colliders.size();
+    if (runsDirty) MakeRuns();
+    // Most colliders stand still between two syncs: only their version is read, and only in
+    // trees that changed since the last sync. The transforms (and, at a step, the colliders'
+    // fields) lie all over the heap: with thousands of colliders each read waited for memory,
+    // so they are asked for a few colliders ahead, within a tree that is read.
     constexpr size_t kAhead = 8;
-    for (size_t i = 0; i < n; ++i) {
-        if (i + 2 * kAhead < n) {
-            // A step also compares its shape key, on the proxy's second line.
-            const char* far = reinterpret_cast<const char*>(colliders[i + 2 * kAhead].get());
-            __builtin_prefetch(far);
-            if (full) __builtin_prefetch(far + 64);
+    const size_t runs = colliderRuns.size();
+    for (size_t r = 0; r < runs; ++r) {
+        if (r + 4 < runs) __builtin_prefetch(colliderRuns[r + 4].top);
+        ColliderRun& run = colliderRuns[r];
+        const uint64_t tree = TransformStamps::TreeVersion(*run.top);
+        if (!full && tree == run.seen) continue;
+        run.seen = tree;
+        const size_t n = run.end;
+        for (size_t i = run.begin; i < n; ++i) {
+            if (i + 2 * kAhead < n) {
+                // A step also compares its shape key, on the proxy's second line.
+                const char* far = reinterpret_cast<const char*>(colliders[i + 2 * kAhead].get());
+                __builtin_prefetch(far);
+                if (full) __builtin_prefetch(far + 64);
+            }
+            if (i + kAhead < n) {
+                const ColliderProxy& q = *colliders[i + kAhead];
+                __builtin_prefetch(q.transform);
+                if (full) __builtin_prefetch(q.collider);
+            }
+            ColliderProxy& p = *colliders[i];
+            if (full || p.fresh || TransformStamps::Version(*p.transform) != p.seenVersion) UpdateCollider(p, full);
         }
-        if (i + kAhead < n) {
-            const ColliderProxy& q = *colliders[i + kAhead];
-            __builtin_prefetch(q.transform);
-            if (full) __builtin_prefetch(q.collider);
-        }
-        ColliderProxy& p = *colliders[i];
-        if (full || p.fresh || TransformStamps::Version(*p.transform) != p.seenVersion) UpdateCollider(p, full);
     }
     if (structureDirty) {
         RebuildOwnership();
@@ -794,6 +804,19 @@ void PhysicsSystem::Impl::Sync(bool full) {
     for (auto& b : bodies)
         if (b->membersChanged) RebuildCompound(*b);
     syncedChange = TransformStamps::ChangeCount();
+}
+
+void PhysicsSystem::Impl::MakeRuns() {
+    runsDirty = false;
+    colliderRuns.clear();
+    const auto n = static_cast<uint32_t>(colliders.size());
+    for (uint32_t i = 0; i < n; ++i) {
+        const Transform* top = TransformStamps::Top(*colliders[i]->transform);
+        if (!colliderRuns.empty() && colliderRuns.back().top == top)
+            colliderRuns.back().end = i + 1;
+        else
+            colliderRuns.push_back({top, 0, i, i + 1});  // 0: never seen, read at the next sync
+    }
 }
 
 void PhysicsSystem::Impl::WriteBackBodies() {
@@ -1079,6 +1102,7 @@ void PhysicsSystem::AddCollider(Collider& c) {
     const bool mover = p->kind == 4;
     impl_->colliders.push_back(std::move(p));
     impl_->structureDirty = true;
+    impl_->runsDirty = true;
     // What lies below a mover belongs to it now.
     if (mover) impl_->MarkOwnersBelow(c.transform());
 }
@@ -1102,6 +1126,7 @@ void PhysicsSystem::RemoveCollider(Collider& c) {
     c.proxy_ = nullptr;
     EraseOne(impl_->colliders, p);
     impl_->structureDirty = true;
+    impl_->runsDirty = true;
     for (auto& b : impl_->bodies)
         if (b->membersChanged) impl_->RebuildCompound(*b);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdio>
 // The physics of one world, served by Bullet: colliders and rigid bodies follow their scene
 // objects, the simulation steps at the frame's fixed step, contacts go to the behaviours,
 // and the queries of platform/Physics.h run here. This header shows no Bullet type; the
@@ -43,6 +44,9 @@ public:
     CollisionFlags Move(CharacterController& cc, Vector3 displacement);
 
     // Queries (see platform/Physics.h for their meaning).
+    // While set, every query writes a line of what it was asked and what it found (colliders by
+    // their physics id, floats exactly), so two builds' runs can be compared result for result.
+    static inline std::FILE* queryLog = nullptr;
     bool Raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance, int layerMask);
     [[nodiscard]] std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
                                                      int layerMask);
@@ -73,6 +77,14 @@ private:
     // Every hit along the ray, nearest first, into `hits`.
     void RaycastInto(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
                      std::vector<RaycastHit>& hits);
+    // The queries themselves (the public ones add the query log's line).
+    void FindRayHits(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
+                     std::vector<RaycastHit>& hits);
+    bool FindFirstHit(Vector3 origin, Vector3 direction, RaycastHit* hit, float maxDistance, int layerMask);
+    void FindOverlaps(Vector3 center, float radius, int layerMask, std::vector<Collider*>& found,
+                      QueryTriggers triggers);
+    void FindSphereHits(Vector3 origin, float radius, Vector3 direction, float maxDistance, int layerMask,
+                        std::vector<RaycastHit>& hits, QueryTriggers triggers);
 
     World& world_;
     Vector3 gravity_{0, -9.81f, 0};
