@@ -542,6 +542,48 @@ TEST_F(ContinueTest, RetryAfterDeathContinuesFromTheLastCheckpoint) {
     }
 }
 
+// The chainsaw enemy's arrival is saved as it starts, while its own camera frames him with the
+// player's camera, look and HUD held. A game continued from there (game over's retry, "Carregar
+// jogo") gives them back at once, and a player can back away from him on the stick.
+TEST_F(ContinueTest, TheArrivalContinuedGivesBackTheControlsAndRoomToEscape) {
+    Folder f;
+    {
+        TestWorld a({}, f.prefs());
+        PlayUntilSaved(a, "chegada da motosserra");
+    }
+    TestWorld b({}, f.prefs());
+    Continue(b);
+    b.StepFor(0.3f);
+    SceneObject& hud = b.Find("HUD")->transform().Find("Todas")->gameObject();
+    ASSERT_TRUE(hud.activeInHierarchy()) << "the HUD stays hidden: no stick, no buttons";
+    Transform* framing = b.Find("Aldroks")->transform().Find("CenaMotosserra/Enquadramento/Camera");
+    ASSERT_NE(framing, nullptr);
+    EXPECT_FALSE(framing->gameObject().activeInHierarchy());
+    EXPECT_TRUE(b.Find("Main Camera")->GetComponent<Camera>()->enabled());
+    EXPECT_TRUE(b.Find("Tolvo/CamPivot")->GetComponent<Cam>()->enabled());
+
+    // The stick held pulled back walks him backwards faster than the brute walks.
+    SceneObject& player = *b.Find("Tolvo");
+    SceneObject& brute = *b.Find("Aldroks/CenaMotosserra/Motosserra");
+    auto apart = [&] {
+        Vector3 d = brute.transform().position() - player.transform().position();
+        d.y = 0;
+        return d.magnitude();
+    };
+    const float before = apart();
+    const float health = player.GetComponent<VidaJogador>()->vidaAtual;
+    ASSERT_LT(before, 10.0f) << "he has seen the player";
+    const Rect stick = ScreenRectOf(*b.Find("HUD/Todas/Joystick"));
+    const Vector2 centre = stick.center();
+    const Vector2 back = centre + Vector2{0.0f, -0.45f * std::min(stick.width, stick.height)};
+    b.Touch(0, TouchPhase::Began, centre);
+    b.Step();
+    b.Touch(0, TouchPhase::Moved, back, back - centre);
+    b.StepFor(4.0f);
+    EXPECT_FLOAT_EQ(player.GetComponent<VidaJogador>()->vidaAtual, health) << "the chainsaw reached him";
+    EXPECT_GT(apart(), before + 2.0f) << "from " << before << " m";
+}
+
 TEST_F(ContinueTest, SairOnThePauseScreenQuitsAndTheGameContinuesFromThere) {
     Folder f;
     Vector3 at;
