@@ -584,6 +584,35 @@ TEST_F(ContinueTest, TheArrivalContinuedGivesBackTheControlsAndRoomToEscape) {
     EXPECT_GT(apart(), before + 2.0f) << "from " << before << " m";
 }
 
+// Played to just after the first wave opens and saved there by the game's own checkpoint, then
+// continued in a new world: the scripted player plays on from it, dies once to the chainsaw, is
+// retried from his arrival and plays that life on to the closing scene, with no error logged.
+TEST_F(ContinueTest, AGameContinuedFromTheFirstWavePlaysOnToTheClosingScene) {
+    Folder f;
+    {
+        TestWorld a({}, f.prefs());
+        PlayUntilSaved(a, "primeira onda");
+    }
+    TestWorld b({}, f.prefs());
+    b->log().keep = true;
+    Continue(b);
+    auto& ap = static_cast<Autoplay&>(b->AddSystem(std::make_unique<Autoplay>(b.world(), 600), Autoplay::kOrder));
+    for (int frame = 0; frame < 60 * 660 && !ap.finished(); ++frame) b.Step();
+    std::string log;
+    for (const LogLine& l : b.Log().lines())
+        if (l.level != LogLevel::Info || l.text.rfind("autoplay:", 0) == 0 || l.text.rfind("jogo ", 0) == 0)
+            log += (l.level == LogLevel::Error     ? "[error] "
+                    : l.level == LogLevel::Warning ? "[warning] "
+                                                   : "") +
+                   l.text + "\n";
+    SCOPED_TRACE(log);
+    ASSERT_TRUE(ap.finished());
+    EXPECT_EQ(ap.stats().scene, "Fim");
+    EXPECT_EQ(ap.stats().errors, 0);
+    EXPECT_EQ(ap.stats().deaths, 1);
+    EXPECT_TRUE(Logged(b, "jogo carregado: Aldeia (chegada da motosserra)")) << "the retry is from his arrival";
+}
+
 TEST_F(ContinueTest, SairOnThePauseScreenQuitsAndTheGameContinuesFromThere) {
     Folder f;
     Vector3 at;
