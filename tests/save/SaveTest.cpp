@@ -19,6 +19,7 @@
 #include "combat/MunicaoGN.h"
 #include "combat/SistemaMunicao.h"
 #include "combat/TrocaArmas.h"
+#include "enemies/AldrokMotoserra.h"
 #include "enemies/Aldroks.h"
 #include "enemies/InimigosMortos.h"
 #include "engine/save/SaveFile.h"
@@ -540,6 +541,33 @@ TEST_F(ContinueTest, RetryAfterDeathContinuesFromTheLastCheckpoint) {
         EXPECT_LT((again.transform().position() - expected).magnitude(), 0.3f);
         EXPECT_EQ(w->FindObjectOfType<InimigosMortos>()->numeroInimigos, withSave ? 4 : 0);
     }
+}
+
+// Enemies the scene builds asleep (the waves, the chainsaw enemy) are woken by a continued game,
+// and their first frame comes after the save is put on: what it sets (full health) must not undo
+// what was saved.
+TEST_F(ContinueTest, EnemiesWokenByTheSaveKeepTheirSavedHealth) {
+    Folder f;
+    {
+        TestWorld a({}, f.prefs());
+        a->LoadScene(a->BuildIndexOf("Aldeia"));
+        a.StepFrames(3);
+        // Both woken as the kill counter and the first wave wake them, then hurt.
+        for (const char* part : {"Onda1", "CenaMotosserra"})
+            a.Find("Aldroks")->transform().Find(part)->gameObject().SetActive(true);
+        a.StepFrames(2);
+        a.Find("Aldroks/Onda1/Aldrok2")->GetComponent<Aldroks>()->vidaAldrok = 40;
+        a.Find("Aldroks/CenaMotosserra/Motosserra")->GetComponent<AldrokMotoserra>()->vidaAldrok = 1200;
+        SaveGame::Checkpoint("teste");
+        a.Step();
+        Saves(a).Flush();
+    }
+    TestWorld b({}, f.prefs());
+    Continue(b);
+    b.StepFrames(3);
+    EXPECT_EQ(b.Find("Aldroks/Onda1/Aldrok2")->GetComponent<Aldroks>()->vidaAldrok, 40);
+    EXPECT_EQ(b.Find("Aldroks/Onda1/Aldrok3")->GetComponent<Aldroks>()->vidaAldrok, 100);
+    EXPECT_EQ(b.Find("Aldroks/CenaMotosserra/Motosserra")->GetComponent<AldrokMotoserra>()->vidaAldrok, 1200);
 }
 
 // The chainsaw enemy's arrival is saved as it starts, while its own camera frames him with the
