@@ -612,19 +612,26 @@ TEST_F(ContinueTest, TheArrivalContinuedGivesBackTheControlsAndRoomToEscape) {
     EXPECT_GT(apart(), before + 2.0f) << "from " << before << " m";
 }
 
-// Played to just after the first wave opens and saved there by the game's own checkpoint, then
-// continued in a new world: the scripted player plays on from it, dies once to the chainsaw, is
-// retried from his arrival and plays that life on to the closing scene, with no error logged.
+// Played to just after the first wave opens and saved there by the game's own checkpoint into a
+// named file (--save), then continued from it in a new world as --continue does (the saved scene
+// loaded straight away, the scripted player there from the start): it plays on, dies once to the
+// chainsaw, is retried from his arrival and plays that life on to the closing scene, no error.
 TEST_F(ContinueTest, AGameContinuedFromTheFirstWavePlaysOnToTheClosingScene) {
     Folder f;
+    const std::string file = (f.dir / "jogo.json").string();
     {
-        TestWorld a({}, f.prefs());
+        TestWorld a;
+        Saves(a).SetPath(file);
         PlayUntilSaved(a, "primeira onda");
     }
-    TestWorld b({}, f.prefs());
+    ClassWide::Neutral();
+    TempDataManager::instance = nullptr;
+    TestWorld b;
     b->log().keep = true;
-    Continue(b);
     auto& ap = static_cast<Autoplay&>(b->AddSystem(std::make_unique<Autoplay>(b.world(), 600), Autoplay::kOrder));
+    Saves(b).SetPath(file);
+    ASSERT_EQ(Saves(b).Continue(), "Aldeia");
+    b->LoadScene(b->BuildIndexOf("Aldeia"));
     for (int frame = 0; frame < 60 * 660 && !ap.finished(); ++frame) b.Step();
     std::string log;
     for (const LogLine& l : b.Log().lines())
@@ -635,6 +642,7 @@ TEST_F(ContinueTest, AGameContinuedFromTheFirstWavePlaysOnToTheClosingScene) {
                    l.text + "\n";
     SCOPED_TRACE(log);
     ASSERT_TRUE(ap.finished());
+    EXPECT_TRUE(Logged(b, "jogo carregado: Aldeia (primeira onda)"));
     EXPECT_EQ(ap.stats().scene, "Fim");
     EXPECT_EQ(ap.stats().errors, 0);
     EXPECT_EQ(ap.stats().deaths, 1);
