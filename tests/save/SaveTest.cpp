@@ -570,6 +570,45 @@ TEST_F(ContinueTest, EnemiesWokenByTheSaveKeepTheirSavedHealth) {
     EXPECT_EQ(b.Find("Aldroks/CenaMotosserra/Motosserra")->GetComponent<AldrokMotoserra>()->vidaAldrok, 1200);
 }
 
+// The chainsaw enemy's body stays where he fell with the one item he dropped: a game continued
+// after his death keeps that item and drops no second one.
+TEST_F(ContinueTest, TheChainsawEnemyDeadBeforeTheSaveDropsNothingMore) {
+    Folder f;
+    auto dropsBy = [](TestWorld& w, const SceneObject& body) {
+        int n = 0;
+        auto near = [&](const Component& c) {
+            Vector3 d = c.transform().position() - body.transform().position();
+            d.y = 0;
+            return d.magnitude() < 2.5f;
+        };
+        for (auto* u : w->FindObjectsOfType<PickUp>(true)) n += near(*u);
+        for (auto* c : w->FindObjectsOfType<CaixaDeBalas>(true)) n += near(*c);
+        return n;
+    };
+    int dropped = 0;
+    {
+        TestWorld a({}, f.prefs());
+        a->LoadScene(a->BuildIndexOf("Aldeia"));
+        a.StepFrames(3);
+        a.Find("Aldroks")->transform().Find("CenaMotosserra")->gameObject().SetActive(true);
+        a.StepFrames(2);
+        SceneObject& brute = *a.Find("Aldroks/CenaMotosserra/Motosserra");
+        brute.GetComponent<AldrokMotoserra>()->vidaAldrok = 0;
+        a.StepFor(1.0f);
+        dropped = dropsBy(a, brute);
+        ASSERT_EQ(dropped, 1) << "he drops one of his two items";
+        SaveGame::Checkpoint("teste");
+        a.Step();
+        Saves(a).Flush();
+    }
+    TestWorld b({}, f.prefs());
+    Continue(b);
+    b.StepFor(1.0f);
+    SceneObject& brute = *b.Find("Aldroks/CenaMotosserra/Motosserra");
+    EXPECT_EQ(brute.GetComponent<AldrokMotoserra>()->vidaAldrok, 0);
+    EXPECT_EQ(dropsBy(b, brute), dropped);
+}
+
 // The chainsaw enemy's arrival is saved as it starts, while its own camera frames him with the
 // player's camera, look and HUD held. A game continued from there (game over's retry, "Carregar
 // jogo") gives them back at once, and a player can back away from him on the stick.
