@@ -132,8 +132,8 @@ TEST_F(SaveStateTest, ThePreviousVersionLoadsAndTheOneBeforeIsRefused) {
         const bool loads = version >= SaveFile::kOldestVersion;
         EXPECT_EQ(Saves(w).Continue(), loads ? "Aldeia" : "");
         if (!loads) {
-            EXPECT_TRUE(w.Log().Contains("jogo salvo recusado: " + f.save() + ": versão antiga " +
-                                         std::to_string(version)));
+            EXPECT_TRUE(
+                w.Log().Contains("jogo salvo recusado: " + f.save() + ": versão antiga " + std::to_string(version)));
         }
         if (loads) {
             w->LoadScene(w->BuildIndexOf("Aldeia"));
