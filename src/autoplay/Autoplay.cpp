@@ -14,6 +14,7 @@
 #include "enemies/InimigosMortos.h"
 #include "enemies/LocalDano.h"
 #include "enemies/Motoserra.h"
+#include "engine/save/SaveSystem.h"
 #include "inventory/mover_item.h"
 #include "menus/TempDataManager.h"
 #include "platform/Camera.h"
@@ -145,6 +146,7 @@ void Autoplay::OnSceneLoaded() {
     awaitingReload_ = false;
     fighting_ = false;
     grenadeMode_ = false;
+    chainsawGrenade_ = false;
     target_ = nullptr;
     navCorners_.clear();
     unreachable_.clear();
@@ -753,6 +755,33 @@ bool Autoplay::SelectWeapon(const std::string& button) {
     return false;
 }
 
+void Autoplay::ThrowGrenadeAt(Vector3 at, float lob) {
+    SceneObject* p = player();
+    TrocaArmas* armas = p ? p->GetComponent<TrocaArmas>() : nullptr;
+    if (!armas) return;
+    // The kind's flag outlives a change back to a gun: the grenade is in hand with both.
+    if (!armas->granada || !armas->granada1) {
+        SelectWeapon("BotaoGranada1");
+        return;
+    }
+    if (!aiming()) {
+        StartAiming();
+        return;
+    }
+    SceneObject* mouth = world_.Find("Tolvo/CamPivot/MiraGN/PontoGN");
+    if (!mouth) return;
+    const Vector3 me = p->transform().position();
+    const Vector3 f = mouth->transform().forward();
+    const float yawErr = Mathf::DeltaAngle(YawOf(f), YawOf(at - me));
+    const float pitchErr = -lob - PitchOf(f);
+    const float sens = sensitivity();
+    fingers_.Look({Clamp(yawErr * 0.5f / sens, -30.0f, 30.0f), Clamp(-pitchErr * 0.5f / sens, -30.0f, 30.0f)});
+    // The press raises the fire flag; the throw waits for the fire-rate lock of the last
+    // shot, so it is seen in the store's count, not in the press.
+    if (std::fabs(yawErr) < 2.0f && std::fabs(pitchErr) < 3.0f && !PlayerController::ataque && !fingers_.tapping())
+        TapButton(kFire);
+}
+
 bool Autoplay::Fight() {
     SceneObject* p = player();
     if (!p) return false;
@@ -813,28 +842,9 @@ bool Autoplay::Fight() {
         grenadeSince_ = world_.time().unscaledTime;
     }
     if (grenadeMode_) {
-        if (!armas || !armas->granada1) {
-            SelectWeapon("BotaoGranada1");
-            return false;
-        }
-        if (!aiming()) {
-            StartAiming();
-            return false;
-        }
-        SceneObject* mouth = world_.Find("Tolvo/CamPivot/MiraGN/PontoGN");
-        if (!mouth) return false;
         // A lob that lands at the group: the 45-degree range formula solved for the angle.
         const float v = 12.0f;
-        const float lob = 0.5f * std::asin(Clamp(9.81f * dist / (v * v), 0.0f, 1.0f)) * Mathf::Rad2Deg;
-        const Vector3 f = mouth->transform().forward();
-        const float yawErr = Mathf::DeltaAngle(YawOf(f), YawOf(at - me));
-        const float pitchErr = -lob - PitchOf(f);
-        const float sens = sensitivity();
-        fingers_.Look({Clamp(yawErr * 0.5f / sens, -30.0f, 30.0f), Clamp(-pitchErr * 0.5f / sens, -30.0f, 30.0f)});
-        // The press raises the fire flag; the throw waits for the fire-rate lock of the last
-        // shot, so it is seen in the store's count, not in the press.
-        if (std::fabs(yawErr) < 2.0f && std::fabs(pitchErr) < 3.0f && !PlayerController::ataque && !fingers_.tapping())
-            TapButton(kFire);
+        ThrowGrenadeAt(at, 0.5f * std::asin(Clamp(9.81f * dist / (v * v), 0.0f, 1.0f)) * Mathf::Rad2Deg);
         return false;
     }
 
@@ -1029,7 +1039,73 @@ int Autoplay::GameKills() const {
     return std::max(stats_.kills, k ? k->numeroInimigos : 0);
 }
 
-bool Autoplay::KeepClearOfChainsaw() {
+bool Autoplay::DealWithChainsaw() {
+    SceneObject* p = player();
+    SceneObject* brute = Chainsaw();
+    const double now = world_.time().unscaledTime;
+    if (!p || !brute) {
+        chainsawGrenade_ = false;
+        return false;
+    }
+    const auto* a = brute->GetComponent<AldrokMotoserra>();
+    const Vector3 him = brute->transform().position();
+    const float d = Flat(him - p->transform().position()).magnitude();
+    // After the first life he is no longer let come: an explosive grenade's blast, once it has
+    // caught him, takes 100 a frame until he falls, where the guns would need a hundred rounds.
+    // Out of his reach first, then the lob; one at a time, each given its moment to go off.
+    if (restartPending_ && a && a->perseguirPlayer && !chainsawGrenade_ && now >= lobAgainAt_ && GrenadesLeft() > 0 &&
+        ShownButton(std::string(kHud) + "Armas/BotaoGranada1")) {
+        chainsawGrenade_ = true;
+        lobSince_ = now;
+        grenadesBefore_ = stats_.grenades;
+        Info("a grenade for the chainsaw enemy");
+    }
+    if (chainsawGrenade_) {
+        if (stats_.grenades > grenadesBefore_) {
+            chainsawGrenade_ = false;
+            lobAgainAt_ = now + 4.0;
+            Info("threw a grenade at the chainsaw enemy");
+        } else if (now - lobSince_ > 12.0 || GrenadesLeft() == 0) {
+            chainsawGrenade_ = false;
+            lobAgainAt_ = now + 6.0;
+            Info("no grenade at the chainsaw enemy this time");
+        } else if (now >= clearUntil_ && LobTiming(d) >= 0.0f && ClearLineTo(*brute)) {
+            fingers_.ReleaseStick();
+            ThrowGrenadeAt(him, LobTiming(d));
+            return true;
+        }
+    }
+    // With a grenade to throw, far enough off for the lob; else out of his reach.
+    return KeepClearOfChainsaw(chainsawGrenade_ ? kLobFrom : kChainsawClear);
+}
+
+float Autoplay::LobTiming(float distance) {
+    // The explosive grenade goes off 2 s after the throw and its blast reaches some 4 m: thrown
+    // at the angle whose arc lasts those 2 s, it goes off as it comes down (a flat throw lands
+    // early and rolls on, past him). The arc's reach, 24 cos(a) at 12 m/s, is set to where he
+    // will be by then, 2 s of his walk nearer.
+    const float there = distance - 2.0f * kChainsawSpeed;
+    const float c = there / (2.0f * 12.0f);
+    if (c < std::cos(62.0f * Mathf::Deg2Rad) || c > std::cos(48.0f * Mathf::Deg2Rad)) return -1.0f;
+    return std::acos(c) * Mathf::Rad2Deg;
+}
+
+bool Autoplay::ClearLineTo(SceneObject& who) const {
+    SceneObject* mouth = world_.Find("Tolvo/CamPivot/MiraGN/PontoGN");
+    if (!mouth) return false;
+    const Vector3 from = mouth->transform().position();
+    const Vector3 to = who.transform().position() + Vector3{0, 1.2f, 0};
+    const float length = (to - from).magnitude();
+    for (const RaycastHit& hit : Physics::RaycastAll(from, (to - from).normalized(), length)) {
+        if (hit.collider->isTrigger) continue;
+        bool his = false;
+        for (Transform* t = &hit.collider->transform(); t && !his; t = t->parent()) his = &t->gameObject() == &who;
+        if (!his && hit.distance < length - 1.0f) return false;
+    }
+    return true;
+}
+
+bool Autoplay::KeepClearOfChainsaw(float clear) {
     SceneObject* p = player();
     SceneObject* brute = Chainsaw();
     const double now = world_.time().unscaledTime;
@@ -1037,7 +1113,7 @@ bool Autoplay::KeepClearOfChainsaw() {
     const Vector3 me = p->transform().position();
     const Vector3 him = brute->transform().position();
     const Vector3 from = Flat(me - him);
-    if (now >= clearUntil_ && from.magnitude() >= kChainsawClear) return false;
+    if (now >= clearUntil_ && from.magnitude() >= clear) return false;
     if (now >= clearUntil_) {
         // Away from him along the paths: of the points ahead of the player, the one the walk
         // keeps farthest from him (a wall is walked round, not into).
@@ -1058,7 +1134,15 @@ bool Autoplay::KeepClearOfChainsaw() {
         Info("keeping clear of the chainsaw");
     }
     if (!StopAiming()) return true;
-    if (WalkAround(clearTo_, 0.8f)) clearUntil_ = now;
+    if (WalkAround(clearTo_, 0.8f)) {
+        clearUntil_ = now;
+        return true;
+    }
+    // He walks a little slower than the player walks: away at a run, pressed once the stick
+    // is pushed straight on (a turn on the spot ends a run).
+    if (!PlayerController::correr && PlayerController::verticalMove > 0.5f && now - runTapAt_ > 0.5 &&
+        !fingers_.tapping() && TapButton(kRun))
+        runTapAt_ = now;
     return true;
 }
 
@@ -1171,7 +1255,7 @@ void Autoplay::RunScript() {
         }
     }
     // Only the meeting walks up to him.
-    if (t.name != "meet the chainsaw enemy" && KeepClearOfChainsaw()) {
+    if (t.name != "meet the chainsaw enemy" && DealWithChainsaw()) {
         taskStart_ += world_.time().unscaledDeltaTime;
         return;
     }
@@ -1251,6 +1335,9 @@ void Autoplay::InputStep() {
         return;
     }
     if (scene != "Aldeia") return;
+    // A saved game is put on the scene in its first frame, maybe after this step: the script
+    // reads the world (what is done already) only once it has.
+    if (auto* saves = world_.GetSystem<SaveSystem>(); saves && saves->holding()) return;
 
     if (awaitingReload_) return;
     if (playerDead_) {

@@ -7,7 +7,8 @@
 // herb, pause and resume, use the case, jump out of House A's window, kick House B's door and
 // take what is inside, fight the first wave (shotgun, a grenade at a group), then walk up to the
 // chainsaw enemy and let him take the first life; restart, and fight on (fetching ammunition when
-// a gun runs dry) until the closing scene or a second death.
+// a gun runs dry, running from the chainsaw enemy and throwing grenades at him) until the closing
+// scene or a second death.
 #include <chrono>
 #include <functional>
 #include <map>
@@ -126,6 +127,9 @@ private:
 
     // The fight: nearest villager, aim, fire; the shotgun once held; a grenade at a group.
     bool Fight();
+    // An explosive grenade thrown toward `at`, `lob` degrees up: the grenade in hand, the aim,
+    // the press.
+    void ThrowGrenadeAt(Vector3 at, float lob);
     // The first life ends here: walk up to the chainsaw enemy and let him come.
     bool MeetTheChainsaw();
     // Marks a moment the first time it happens.
@@ -156,8 +160,21 @@ private:
     [[nodiscard]] int GameKills() const;  // the village's own count (a continued game's too)
     // Past the first life's meeting, the chainsaw enemy (come already, in a game picked up
     // after his arrival) is kept away from: a run along the paths when he is closer than this.
-    bool KeepClearOfChainsaw();
+    bool KeepClearOfChainsaw(float clear);
     static constexpr float kChainsawClear = 7.0f;
+    // After the restart, explosive grenades for him while they last (run from when near),
+    // else the run from him only; true while it holds the errand up.
+    bool DealWithChainsaw();
+    // The throw's angle for him `distance` away (negative: no throw from there), and whether
+    // nothing solid stands between the hand and him.
+    static float LobTiming(float distance);
+    [[nodiscard]] bool ClearLineTo(SceneObject& who) const;
+    static constexpr float kChainsawSpeed = 1.6f;  // his walk, m/s, as measured in the village
+    static constexpr float kLobFrom = 12.0f;       // nearer, he is run from before the throw
+    bool chainsawGrenade_ = false;
+    double lobSince_ = 0;
+    double lobAgainAt_ = -10;
+    double runTapAt_ = -10;
     double clearUntil_ = -10;
     Vector3 clearTo_;
     bool taskChecked_ = false;

@@ -47,6 +47,13 @@ void ScriptedFingers::Stick(const VirtualJoystick& stick, Vector2 direction) {
     const Rect r = stick.screenRect();
     const float radius = std::min(r.width, r.height) * 0.5f;
     const Vector2 target = r.center() + direction * (radius * 0.95f);
+    // The stick let the thumb go (hidden under it a moment, reset by the game): lift it and put
+    // it down again, as a person would.
+    if (stickDown_ && !stick.held()) {
+        Set(kStickFinger, TouchPhase::Ended, stickAt_);
+        stickDown_ = false;
+        return;
+    }
     if (!stickDown_) {
         // Down on the centre, then out to the push on the next frames, as a thumb goes.
         stickAt_ = r.center();

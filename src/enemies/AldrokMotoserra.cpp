@@ -244,6 +244,8 @@ void AldrokMotoserra::OnTriggerEnter(Collider& other) { NoteContactEnter(other);
 
 void AldrokMotoserra::OnTriggerExit(Collider& other) { NoteContactExit(other); }
 
+void AldrokMotoserra::Persist(Reflector& r) { r.Field("spawnTrava", spawnTrava); }
+
 void AldrokMotoserra::DanoDoze() {
     animator->SetBool("Chute", true);
     Schedule(tempoChute, 1.0f);

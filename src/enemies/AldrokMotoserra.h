@@ -10,12 +10,13 @@
 #include "platform/Behaviour.h"
 #include "platform/Navigation.h"
 #include "platform/Rendering.h"
+#include "platform/SaveGame.h"
 #include "platform/UI.h"
 
 class VidaJogador;
 class Motoserra;
 
-class AldrokMotoserra final : public KickAndFall<AldrokMotoserra> {
+class AldrokMotoserra final : public KickAndFall<AldrokMotoserra>, public Persistent {
     friend class KickAndFall<AldrokMotoserra>;
 
 public:
@@ -64,6 +65,8 @@ public:
     void Update() override;
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerExit(Collider& other) override;
+    // A game continued after his death keeps that his item has dropped.
+    void Persist(Reflector& r) override;
 
     // The shotgun's damage, by the same distances as the village enemy; once per call.
     void DanoDoze();

@@ -21,9 +21,22 @@ void EnquadraChegada::Reflect(Reflector& r) {
 }
 
 // Continued from a save taken during the arrival: it was already seen.
-void EnquadraChegada::Start() { seen_ = chegada && chegada->started(); }
+void EnquadraChegada::Start() { seen_ = seen_ || (chegada && chegada->started()); }
+
+// The save keeps what the framing holds (the HUD hidden, the player's camera off), so a continued
+// game must know it was framing to give them back.
+void EnquadraChegada::Persist(Reflector& r) {
+    r.Field("seen", seen_);
+    r.Field("framing", framing_);
+    r.Field("heldMovement", heldMovement_);
+}
 
 void EnquadraChegada::Update() {
+    // A framing brought in by a save is not played again: the player takes over where it was.
+    if (framing_ && !framedHere_) {
+        End();
+        return;
+    }
     if (!framing_) {
         if (!seen_ && chegada && chegada->started()) Begin();
         return;
@@ -44,6 +57,7 @@ void EnquadraChegada::OnDisable() {
 void EnquadraChegada::Begin() {
     seen_ = true;
     framing_ = true;
+    framedHere_ = true;
     elapsed_ = 0.0f;
     heldMovement_ = PlayerController::paraMovimento;
     PlayerController::paraMovimento = true;

@@ -2,14 +2,16 @@
 // The chainsaw enemy's arrival seen before it is fought: as his scene starts, a camera of its
 // own frames him from in front for a few seconds while the player's controls, look and HUD are
 // held; then the player's camera and control come back. A game continued after the arrival
-// began does not frame it again.
+// began does not frame it again, and one saved while framing (the arrival's own checkpoint is)
+// gets the player's camera, look and HUD back at once.
 #include "platform/Behaviour.h"
 #include "platform/Camera.h"
+#include "platform/SaveGame.h"
 #include "platform/UI.h"
 
 class AtivarCenaMotoss;
 
-class EnquadraChegada final : public Behaviour {
+class EnquadraChegada final : public Behaviour, public Persistent {
 public:
     Ref<AtivarCenaMotoss> chegada;           // the arrival's trigger
     Ref<SceneObject> alvo;                   // who is framed
@@ -27,6 +29,7 @@ public:
     void Update() override;
     void LateUpdate() override;
     void OnDisable() override;
+    void Persist(Reflector& r) override;
 
     [[nodiscard]] bool framing() const { return framing_; }
 
@@ -37,5 +40,6 @@ private:
     bool seen_ = false;
     bool framing_ = false;
     bool heldMovement_ = false;  // the movement hold as it was before
+    bool framedHere_ = false;    // framing begun in this load, not brought in by a save
     float elapsed_ = 0.0f;
 };

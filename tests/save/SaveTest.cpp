@@ -19,6 +19,7 @@
 #include "combat/MunicaoGN.h"
 #include "combat/SistemaMunicao.h"
 #include "combat/TrocaArmas.h"
+#include "enemies/AldrokMotoserra.h"
 #include "enemies/Aldroks.h"
 #include "enemies/InimigosMortos.h"
 #include "engine/save/SaveFile.h"
@@ -540,6 +541,151 @@ TEST_F(ContinueTest, RetryAfterDeathContinuesFromTheLastCheckpoint) {
         EXPECT_LT((again.transform().position() - expected).magnitude(), 0.3f);
         EXPECT_EQ(w->FindObjectOfType<InimigosMortos>()->numeroInimigos, withSave ? 4 : 0);
     }
+}
+
+// Enemies the scene builds asleep (the waves, the chainsaw enemy) are woken by a continued game,
+// and their first frame comes after the save is put on: what it sets (full health) must not undo
+// what was saved.
+TEST_F(ContinueTest, EnemiesWokenByTheSaveKeepTheirSavedHealth) {
+    Folder f;
+    {
+        TestWorld a({}, f.prefs());
+        a->LoadScene(a->BuildIndexOf("Aldeia"));
+        a.StepFrames(3);
+        // Both woken as the kill counter and the first wave wake them, then hurt.
+        for (const char* part : {"Onda1", "CenaMotosserra"})
+            a.Find("Aldroks")->transform().Find(part)->gameObject().SetActive(true);
+        a.StepFrames(2);
+        a.Find("Aldroks/Onda1/Aldrok2")->GetComponent<Aldroks>()->vidaAldrok = 40;
+        a.Find("Aldroks/CenaMotosserra/Motosserra")->GetComponent<AldrokMotoserra>()->vidaAldrok = 1200;
+        SaveGame::Checkpoint("teste");
+        a.Step();
+        Saves(a).Flush();
+    }
+    TestWorld b({}, f.prefs());
+    Continue(b);
+    b.StepFrames(3);
+    EXPECT_EQ(b.Find("Aldroks/Onda1/Aldrok2")->GetComponent<Aldroks>()->vidaAldrok, 40);
+    EXPECT_EQ(b.Find("Aldroks/Onda1/Aldrok3")->GetComponent<Aldroks>()->vidaAldrok, 100);
+    EXPECT_EQ(b.Find("Aldroks/CenaMotosserra/Motosserra")->GetComponent<AldrokMotoserra>()->vidaAldrok, 1200);
+}
+
+// The chainsaw enemy's body stays where he fell with the one item he dropped: a game continued
+// after his death keeps that item and drops no second one.
+TEST_F(ContinueTest, TheChainsawEnemyDeadBeforeTheSaveDropsNothingMore) {
+    Folder f;
+    auto dropsBy = [](TestWorld& w, const SceneObject& body) {
+        int n = 0;
+        auto near = [&](const Component& c) {
+            Vector3 d = c.transform().position() - body.transform().position();
+            d.y = 0;
+            return d.magnitude() < 2.5f;
+        };
+        for (auto* u : w->FindObjectsOfType<PickUp>(true)) n += near(*u);
+        for (auto* c : w->FindObjectsOfType<CaixaDeBalas>(true)) n += near(*c);
+        return n;
+    };
+    int dropped = 0;
+    {
+        TestWorld a({}, f.prefs());
+        a->LoadScene(a->BuildIndexOf("Aldeia"));
+        a.StepFrames(3);
+        a.Find("Aldroks")->transform().Find("CenaMotosserra")->gameObject().SetActive(true);
+        a.StepFrames(2);
+        SceneObject& brute = *a.Find("Aldroks/CenaMotosserra/Motosserra");
+        brute.GetComponent<AldrokMotoserra>()->vidaAldrok = 0;
+        a.StepFor(1.0f);
+        dropped = dropsBy(a, brute);
+        ASSERT_EQ(dropped, 1) << "he drops one of his two items";
+        SaveGame::Checkpoint("teste");
+        a.Step();
+        Saves(a).Flush();
+    }
+    TestWorld b({}, f.prefs());
+    Continue(b);
+    b.StepFor(1.0f);
+    SceneObject& brute = *b.Find("Aldroks/CenaMotosserra/Motosserra");
+    EXPECT_EQ(brute.GetComponent<AldrokMotoserra>()->vidaAldrok, 0);
+    EXPECT_EQ(dropsBy(b, brute), dropped);
+}
+
+// The chainsaw enemy's arrival is saved as it starts, while its own camera frames him with the
+// player's camera, look and HUD held. A game continued from there (game over's retry, "Carregar
+// jogo") gives them back at once, and a player can back away from him on the stick.
+TEST_F(ContinueTest, TheArrivalContinuedGivesBackTheControlsAndRoomToEscape) {
+    Folder f;
+    {
+        TestWorld a({}, f.prefs());
+        PlayUntilSaved(a, "chegada da motosserra");
+    }
+    TestWorld b({}, f.prefs());
+    Continue(b);
+    b.StepFor(0.3f);
+    SceneObject& hud = b.Find("HUD")->transform().Find("Todas")->gameObject();
+    ASSERT_TRUE(hud.activeInHierarchy()) << "the HUD stays hidden: no stick, no buttons";
+    Transform* framing = b.Find("Aldroks")->transform().Find("CenaMotosserra/Enquadramento/Camera");
+    ASSERT_NE(framing, nullptr);
+    EXPECT_FALSE(framing->gameObject().activeInHierarchy());
+    EXPECT_TRUE(b.Find("Main Camera")->GetComponent<Camera>()->enabled());
+    EXPECT_TRUE(b.Find("Tolvo/CamPivot")->GetComponent<Cam>()->enabled());
+
+    // The stick held pulled back walks him backwards faster than the brute walks.
+    SceneObject& player = *b.Find("Tolvo");
+    SceneObject& brute = *b.Find("Aldroks/CenaMotosserra/Motosserra");
+    auto apart = [&] {
+        Vector3 d = brute.transform().position() - player.transform().position();
+        d.y = 0;
+        return d.magnitude();
+    };
+    const float before = apart();
+    const float health = player.GetComponent<VidaJogador>()->vidaAtual;
+    ASSERT_LT(before, 10.0f) << "he has seen the player";
+    const Rect stick = ScreenRectOf(*b.Find("HUD/Todas/Joystick"));
+    const Vector2 centre = stick.center();
+    const Vector2 back = centre + Vector2{0.0f, -0.45f * std::min(stick.width, stick.height)};
+    b.Touch(0, TouchPhase::Began, centre);
+    b.Step();
+    b.Touch(0, TouchPhase::Moved, back, back - centre);
+    b.StepFor(4.0f);
+    EXPECT_FLOAT_EQ(player.GetComponent<VidaJogador>()->vidaAtual, health) << "the chainsaw reached him";
+    EXPECT_GT(apart(), before + 2.0f) << "from " << before << " m";
+}
+
+// Played to just after the first wave opens and saved there by the game's own checkpoint into a
+// named file (--save), then continued from it in a new world as --continue does (the saved scene
+// loaded straight away, the scripted player there from the start): it plays on, dies once to the
+// chainsaw, is retried from his arrival and plays that life on to the closing scene, no error.
+TEST_F(ContinueTest, AGameContinuedFromTheFirstWavePlaysOnToTheClosingScene) {
+    Folder f;
+    const std::string file = (f.dir / "jogo.json").string();
+    {
+        TestWorld a;
+        Saves(a).SetPath(file);
+        PlayUntilSaved(a, "primeira onda");
+    }
+    ClassWide::Neutral();
+    TempDataManager::instance = nullptr;
+    TestWorld b;
+    b->log().keep = true;
+    auto& ap = static_cast<Autoplay&>(b->AddSystem(std::make_unique<Autoplay>(b.world(), 600), Autoplay::kOrder));
+    Saves(b).SetPath(file);
+    ASSERT_EQ(Saves(b).Continue(), "Aldeia");
+    b->LoadScene(b->BuildIndexOf("Aldeia"));
+    for (int frame = 0; frame < 60 * 660 && !ap.finished(); ++frame) b.Step();
+    std::string log;
+    for (const LogLine& l : b.Log().lines())
+        if (l.level != LogLevel::Info || l.text.rfind("autoplay:", 0) == 0 || l.text.rfind("jogo ", 0) == 0)
+            log += (l.level == LogLevel::Error     ? "[error] "
+                    : l.level == LogLevel::Warning ? "[warning] "
+                                                   : "") +
+                   l.text + "\n";
+    SCOPED_TRACE(log);
+    ASSERT_TRUE(ap.finished());
+    EXPECT_TRUE(Logged(b, "jogo carregado: Aldeia (primeira onda)"));
+    EXPECT_EQ(ap.stats().scene, "Fim");
+    EXPECT_EQ(ap.stats().errors, 0);
+    EXPECT_EQ(ap.stats().deaths, 1);
+    EXPECT_TRUE(Logged(b, "jogo carregado: Aldeia (chegada da motosserra)")) << "the retry is from his arrival";
 }
 
 TEST_F(ContinueTest, SairOnThePauseScreenQuitsAndTheGameContinuesFromThere) {

@@ -590,6 +590,7 @@ void SaveSystem::Apply(const json& game) {
         if (Kept(m)) world_.Destroy(*m.ref.get());
     made_.clear();
     std::vector<std::pair<SceneObject*, bool>> activity;
+    std::vector<std::pair<SceneObject*, const json*>> asleep;
     AnimatorRestores animators;
     std::vector<SceneObject*> remade;
     for (const json& mj : game["feitos"]) {
@@ -615,7 +616,11 @@ void SaveSystem::Apply(const json& game) {
         if (auto rj = mj.find("r"); rj != mj.end() && ReadVec(*rj, r, 4))
             o.transform().SetLocalRotation({r[0], r[1], r[2], r[3]});
         if (auto t = mj.find("t"); t != mj.end() && t->is_string()) o.SetTag(t->get<std::string>());
-        if (auto cs = mj.find("c"); cs != mj.end()) ApplyComponents(o, *cs, animators);
+        if (auto cs = mj.find("c"); cs != mj.end()) {
+            ApplyComponents(o, *cs, animators);
+            // Made now, its behaviours start next frame.
+            afterStart_.push_back({Ref<SceneObject>(&o), *cs});
+        }
         if (auto a = mj.find("a"); a != mj.end() && a->is_boolean()) activity.emplace_back(&o, a->get<bool>());
     }
     // Fields and poses first, then activity, so what wakes or sleeps sees the saved values.
@@ -629,11 +634,18 @@ void SaveSystem::Apply(const json& game) {
             o.transform().SetLocalPosition({p[0], p[1], p[2]});
         if (auto rj = oj.find("r"); rj != oj.end() && ReadVec(*rj, r, 4))
             o.transform().SetLocalRotation({r[0], r[1], r[2], r[3]});
-        if (auto cs = oj.find("c"); cs != oj.end()) ApplyComponents(o, *cs, animators);
+        if (auto cs = oj.find("c"); cs != oj.end()) {
+            ApplyComponents(o, *cs, animators);
+            if (!o.activeInHierarchy()) asleep.emplace_back(&o, &*cs);
+        }
         if (auto a = oj.find("a"); a != oj.end() && a->is_boolean()) activity.emplace_back(&o, a->get<bool>());
     }
     for (auto& [o, a] : activity)
         if (!o->isDestroyed() && o->activeSelf() != a) o->SetActive(a);
+    // Built asleep and woken now: never started, so their first frame comes after this one and
+    // its Start (a village enemy's full health) would undo the saved fields.
+    for (auto& [o, cs] : asleep)
+        if (!o->isDestroyed() && o->activeInHierarchy()) afterStart_.push_back({Ref<SceneObject>(o), *cs});
     for (auto& [ref, entry] : animators) {
         SceneObject* o = ref.get();
         if (!o || o->isDestroyed() || entry.first >= o->components().size()) continue;
@@ -756,6 +768,7 @@ void SaveSystem::OnSceneLoaded() {
     }
     sceneCheckpointed_ = false;
     pending_.reset();
+    afterStart_.clear();
     startedDue_ = true;
     if (held_ && world_.activeScene().name == (*held_)["cena"].get<std::string>()) applyDue_ = true;
 }
@@ -779,6 +792,14 @@ void SaveSystem::OnTemplateInstantiated(SceneObject& made, const std::string& te
 }
 
 void SaveSystem::InputStep() {
+    // The frame after a save was put on: what it woke or made has run its Start, and gets the
+    // saved fields again on top (the animators' states, put on after activity, stand).
+    if (!afterStart_.empty()) {
+        AnimatorRestores leftAlone;
+        for (auto& [ref, cs] : afterStart_)
+            if (SceneObject* o = ref.get(); o && !o->isDestroyed()) ApplyComponents(*o, cs, leftAlone);
+        afterStart_.clear();
+    }
     // The scene's first frame: its Awake and Start have run; the save goes on top of them.
     if (startedDue_) {
         startedDue_ = false;

@@ -98,6 +98,9 @@ private:
     std::optional<std::string> pending_;  // reason of the checkpoint due this frame
     std::optional<nlohmann::json> held_;
     bool applyDue_ = false;
+    // Objects the last put-on woke or made, with their saved components, put on again once
+    // their Start has run.
+    std::vector<std::pair<Ref<SceneObject>, nlohmann::json>> afterStart_;
     bool sceneCheckpointed_ = false;
     double playTime_ = 0;
     long long sequence_ = 0;
