@@ -47,9 +47,11 @@ Vector3 ReadVector(const json& o, const char* key, const std::string& where) {
 }
 
 void OnlyKeys(const json& o, std::initializer_list<const char*> keys, const std::string& where) {
-    for (auto& [k, _] : o.items())
+    for (const auto& item : o.items()) {
+        const std::string& k = item.key();
         if (std::none_of(keys.begin(), keys.end(), [&](const char* n) { return k == n; }))
             throw SceneDataError(where + ": unknown key '" + k + "'");
+    }
 }
 
 const json* ListOf(const json& j, const char* key, const std::string& label) {
