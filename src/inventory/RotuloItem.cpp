@@ -47,6 +47,7 @@ void RotuloItem::Update() {
     // A closed case (or a hidden item) holds nothing up and shows no label.
     const bool visivel = item->gameObject().activeInHierarchy();
     const bool agora = visivel && item->Erguido();
+    if (agora != segurado) ErguerIcone(agora);
     if (agora && !segurado) Mostrar();
     if (!agora && segurado) ateQuando = Time::unscaledTime() + Demora;
     segurado = agora;
@@ -58,6 +59,15 @@ void RotuloItem::Update() {
     if (!visivel || (!segurado && Time::unscaledTime() > ateQuando)) return Esconder();
     rotulo->text = Texto();  // the count as it is now
     Posicionar();
+}
+
+void RotuloItem::ErguerIcone(bool erguido) {
+    Transform* raiz = item->transform().parent();
+    Transform* icone = raiz ? raiz->Find("corpo/Icone") : nullptr;
+    if (!icone) return;
+    Vector3 p = icone->localPosition();
+    p.y += erguido ? Erguer : -Erguer;
+    icone->SetLocalPosition(p);
 }
 
 void RotuloItem::Posicionar() {

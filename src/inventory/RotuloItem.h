@@ -4,6 +4,8 @@
 // watches the item's grab handle (the mover_item does the dragging) from beside the case screen,
 // so the case template stays free of the village's links. The count is read from the store it
 // names: a weapon's loaded rounds or its reserve, a grenade kind's counter, or the herbs held.
+// While held, the item's picture (its body's child "Icone") stands a little higher, nearer the
+// case camera: a lifted item is drawn over the ones it is dragged across.
 #include <string>
 
 #include "platform/Behaviour.h"
@@ -17,7 +19,8 @@ class VidaJogador;
 
 class RotuloItem final : public Behaviour {
 public:
-    static constexpr float Demora = 1.5f;  // real seconds the label stays after the release
+    static constexpr float Demora = 1.5f;   // real seconds the label stays after the release
+    static constexpr float Erguer = 0.25f;  // how far a held item's picture rises
 
     Ref<mover_item> item;       // the item's grab handle
     std::string nome;           // the item's name as the label shows it
@@ -38,6 +41,7 @@ private:
     void Mostrar();
     void Esconder();
     void Posicionar();
+    void ErguerIcone(bool erguido);
     // The label is this item's while it names it: another item touched since wrote its own.
     [[nodiscard]] bool RotuloMeu() const;
 

@@ -83,9 +83,13 @@ TEST_F(CaseLabelTest, TouchingAnItemNamesItWithItsCountNearIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
         SceneObject& pega = Hud(std::string("TelaMaleta/Maleta/") + c.item + "/pega");
+        Transform& icone = Hud(std::string("TelaMaleta/Maleta/") + c.item + "/corpo/Icone").transform();
+        const float deitado = icone.position().y;
         const Vector2 at = OnScreen(pega);
         Finger(TouchPhase::Began, at);
         w.Step();
+        // Lifted towards the case camera, so it is drawn over the items it crosses.
+        EXPECT_NEAR(icone.position().y, deitado + RotuloItem::Erguer, 1e-4f);
         ASSERT_TRUE(label.gameObject().activeInHierarchy());
         EXPECT_EQ(label.text, c.shown);
         // Just above the item, not across the screen from it.
@@ -94,8 +98,9 @@ TEST_F(CaseLabelTest, TouchingAnItemNamesItWithItsCountNearIt) {
         EXPECT_GT(r.center().y, at.y);
         EXPECT_LT(r.center().y - at.y, 150.0f);
         Finger(TouchPhase::Ended, at);
-        // The drag still works: the item lay back on its own cells.
+        // The drag still works: the item lay back on its own cells, its picture with it.
         EXPECT_EQ(w.Log().Lines(LogLevel::Info).back(), "item posicionado");
+        EXPECT_NEAR(icone.position().y, deitado, 1e-4f);
         // Still there for a moment after the finger lifts, then gone.
         w.StepFrames(30);
         EXPECT_TRUE(label.gameObject().activeSelf());
