@@ -20,6 +20,11 @@ public:
     void OnPointerDown(const PointerEvent& dat_) override;
     void OnPointerUp(const PointerEvent& dat_) override;
 
+    // A finger holds the item up (between its press and release).
+    [[nodiscard]] bool Erguido() const { return erguido; }
+    // The case camera, once the first frame has found it.
+    [[nodiscard]] const Camera* camera() const { return cam.get(); }
+
     // Tags "slot_ocupado" the slot under each probe point of `slots_m`.
     void marcar_posiçao_atual(Transform& slots_m, int masc_m);
     // Tags "slot_vazio" the slot under each probe point of `slots_d`.

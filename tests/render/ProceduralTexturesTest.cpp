@@ -8,8 +8,9 @@
 namespace {
 
 constexpr int kSize = 64;
-const char* const kIcons[] = {"icone_balas_pistola", "icone_balas_doze", "icone_espingarda", "icone_erva",
-                              "icone_granada1",      "icone_granada2",   "icone_granada3"};
+const char* const kIcons[] = {"icone_balas_pistola", "icone_balas_doze", "icone_espingarda",
+                              "icone_erva",          "icone_granada1",   "icone_granada2",
+                              "icone_granada3",      "icone_pistola",    "icone_espingarda_deitada"};
 
 int Alpha(const TexturePixels& t, int x, int y) { return t.rgba[(static_cast<size_t>(y) * t.width + x) * 4 + 3]; }
 

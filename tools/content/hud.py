@@ -3,6 +3,7 @@ dialog, the game-over screen and the menu screens. Every control calls the opera
 press calls."""
 from scene import obj, comp, ref
 from ui import rect, call, panel, text, image, button, control
+import items
 import names as N
 
 INPUT = "Sistemas/Input"
@@ -278,6 +279,11 @@ def menus():
             # The case itself, far below the village, seen through its own camera.
             {"instance": "maleta", "name": "Maleta"},
             control("Fechar", "Fechar", "", "top_right", (-20, -20), (140, 100), [], shape="rounded", font=24),
+            # The name and count of the item a finger touches, put over it by the item's RotuloItem.
+            obj("Rotulo", active=False, comps=[
+                comp("UIRect", anchorMin=[0, 0], anchorMax=[0, 0], pivot=[0.5, 0], anchoredPosition=[0, 0],
+                     sizeDelta=[420, 44]),
+                comp("Text", text="", fontSize=28, color=[1, 0.93, 0.75, 1], bold=True, raycastTarget=False)]),
         ]),
         case_contents(),
     ]
@@ -291,10 +297,14 @@ CASE_ITEMS = [("Escopeta", N.SHOTGUN_BUTTON), ("Erva", f"{N.ALL_UI}/Vida/BotaoEr
 
 
 def case_contents():
-    """Beside the case screen, so it runs while the case and the HUD are hidden."""
-    return obj("ItensDaMaleta", children=[
-        obj(item, comps=[comp("ItensVisiveis", origem=ref(control), itens=[ref(f"HUD/TelaMaleta/Maleta/{item}")])])
-        for item, control in CASE_ITEMS])
+    """Beside the case screen, so it runs while the case and the HUD are hidden. Each item's label
+    watches its grab handle from here and reads its count from the village's stores."""
+    shown = [obj(item, comps=[comp("ItensVisiveis", origem=ref(control), itens=[ref(f"HUD/TelaMaleta/Maleta/{item}")])])
+             for item, control in CASE_ITEMS]
+    labels = [obj(f"Rotulo{f['name']}", comps=[comp(
+        "RotuloItem", item=ref(f"HUD/TelaMaleta/Maleta/{f['name']}/pega", "mover_item"), nome=f["nome"],
+        rotulo=ref("HUD/TelaMaleta/Rotulo", "Text"), **f["count"])]) for f in items.CASE_ITEMS.values()]
+    return obj("ItensDaMaleta", children=shown + labels)
 
 
 def first_minute():

@@ -148,6 +148,42 @@ def grenade_blast(kind):
     ]
 
 
+# The case's items: footprint (columns, rows lying flat; the body's controller is named by it),
+# the icon drawn over the cells and how far it spreads (lying flat), and the name and count its
+# label shows. Probe points stand one per cell; the grab handle covers the footprint.
+CASE_ITEMS = {
+    "item_pistola": dict(name="Pistola", size=(3, 2), icon="icone_pistola", spread=(2.9, 1.9), nome="Pistola",
+                         count=dict(armas=ref(N.STORE_HANDGUN, "SistemaMunicao"))),
+    "item_escopeta": dict(name="Escopeta", size=(6, 1), icon="icone_espingarda_deitada", spread=(5.9, 0.95),
+                          nome="Escopeta", count=dict(armas=ref(N.STORE_SHOTGUN, "SistemaMunicao"))),
+    "item_erva": dict(name="Erva", size=(1, 2), icon="icone_erva", spread=(0.95, 0.95), nome="Erva verde",
+                      count=dict(ervas=ref(N.PLAYER, "VidaJogador"))),
+    "item_municao": dict(name="Municao", size=(1, 1), icon="icone_balas_pistola", spread=(0.95, 0.95),
+                         nome="Balas de pistola",
+                         count=dict(armas=ref(N.STORE_HANDGUN, "SistemaMunicao"), reserva=True)),
+    "item_granada": dict(name="Granada", size=(1, 1), icon="icone_granada1", spread=(0.95, 0.95),
+                         nome="Granada explosiva", count=dict(granadas=ref(N.STORE_GN[0], "MunicaoGN"))),
+}
+
+
+def case_item(name, size, icon, spread, **_label):
+    """An item of the case: the body its animator turns, drawn as the item's picture lying on the
+    felt (lit by the case's lamp, see-through around the object), the grab handle the finger drags,
+    and the probe points. Its label is the village's (hud.py): the template names nothing outside."""
+    w, h = size
+    centre = ((w - 1) / 2, 0.0, (h - 1) / 2)
+    return obj(name, comps=[comp("Item", tamanho_do_item=[w, h])], children=[
+        obj("corpo", pos=(centre[0], 0.12, centre[2]),
+            comps=[comp("Animator", controller=f"item_{w}x{h}", unscaledTime=True)], children=[
+                obj("Icone", rot=(90, 0, 0), scale=(spread[0], spread[1], 1),
+                    comps=[mesh("Quad", (1, 1, 1, 1), icon, renderMode=1, castShadows=False)]),
+            ]),
+        obj("pega", pos=(centre[0], 0.3, centre[2]), comps=[box(size=(w - 0.1, 0.2, h - 0.1)), comp("mover_item")]),
+        obj("slots", children=[obj(f"p{r * w + c}", pos=(c, 0.5, r), rot=(90, 0, 0))
+                               for r in range(h) for c in range(w)]),
+    ])
+
+
 TEMPLATES = {
     "granada1": lambda: grenade(1),
     "granada2": lambda: grenade(2),
@@ -162,6 +198,10 @@ TEMPLATES = {
     "caixote": lambda: breakable("Caixote", False),
     "barril": lambda: breakable("Barril", True),
 }
+
+
+for _template, _fields in CASE_ITEMS.items():
+    TEMPLATES[_template] = lambda f=_fields: case_item(**f)
 
 
 def write_templates(folder):

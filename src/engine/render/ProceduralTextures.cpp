@@ -233,12 +233,14 @@ void ShotgunAmmo(Layers& L) {
     L.Fill(Box(L.p, 0.845f, 0.13f, 0.012f, 0.074f), Lit(kBrass, L.p.y, 0.06f, 0.2f));
 }
 
-// The pump shotgun side on, muzzle to the right.
-void Shotgun(Layers& L) {
-    // Drawn level, then turned muzzle up and a little enlarged to fill the square.
-    const P2 q = Local(L.p, 0.5f, 0.5f, 20.0f);
-    L.p = {0.5f + q.x / 1.04f, 0.5f + q.y / 1.04f};
-    L.px /= 1.04f;
+// The pump shotgun side on, muzzle to the right. `turned`: muzzle up and a little enlarged to fill
+// the square; otherwise level, as it lies in the case.
+void Shotgun(Layers& L, bool turned) {
+    if (turned) {
+        const P2 q = Local(L.p, 0.5f, 0.5f, 20.0f);
+        L.p = {0.5f + q.x / 1.04f, 0.5f + q.y / 1.04f};
+        L.px /= 1.04f;
+    }
     P2 stock = Local(L.p, 0.2f, 0.475f, -7.0f);
     L.Fill(Box(stock, 0, 0, 0.15f, 0.06f, 0.02f), Lit(kWood, L.p.y, 0.38f, 0.53f), kRim);
     L.Fill(Box(stock, -0.14f, 0, 0.015f, 0.062f), {0.12f, 0.1f, 0.09f});
@@ -254,6 +256,29 @@ void Shotgun(Layers& L) {
     L.Fill(Box(L.p, 0.69f, 0.525f, 0.1f, 0.036f, 0.012f), Lit(kWood, L.p.y, 0.49f, 0.56f), kRim);
     for (int i = 0; i < 5; ++i)
         L.Fill(Box(L.p, 0.63f + 0.03f * static_cast<float>(i), 0.525f, 0.004f, 0.03f), {0.3f, 0.17f, 0.08f});
+}
+
+// The handgun side on, muzzle to the right: the grip, the frame with its trigger guard, the slide
+// with its grip grooves, sights and ejection port.
+void Handgun(Layers& L) {
+    const Rgb polymer{0.2f, 0.19f, 0.18f}, steel{0.36f, 0.37f, 0.4f};
+    P2 grip = Local(L.p, 0.3f, 0.37f, -14.0f);
+    L.Fill(Box(grip, 0, 0, 0.085f, 0.17f, 0.03f), Lit(polymer, L.p.y, 0.2f, 0.52f), kRim);
+    for (int i = 0; i < 6; ++i)
+        L.Fill(Box(grip, 0, -0.12f + 0.045f * static_cast<float>(i), 0.06f, 0.006f), {0.12f, 0.11f, 0.1f});
+    L.Fill(Box(grip, 0, -0.17f, 0.075f, 0.015f, 0.005f), Lit(kMetal, L.p.y, 0.18f, 0.24f));
+    // Trigger guard and trigger under the frame.
+    L.Fill(std::max(std::fabs(Circle(L.p, 0.49f, 0.47f, 0.06f)) - 0.011f, L.p.y - 0.5f), polymer, kRim * 0.6f);
+    L.Fill(Segment(L.p, {0.47f, 0.5f}, {0.455f, 0.445f}, 0.011f), Lit(kMetal, L.p.y, 0.44f, 0.5f));
+    L.Fill(Box(L.p, 0.55f, 0.52f, 0.27f, 0.04f, 0.012f), Lit(polymer, L.p.y, 0.48f, 0.56f), kRim);
+    // The slide over it all, its muzzle standing out in front.
+    L.Fill(Box(L.p, 0.87f, 0.6f, 0.03f, 0.035f, 0.006f), Lit({0.16f, 0.16f, 0.18f}, L.p.y, 0.56f, 0.64f), kRim);
+    L.Fill(Box(L.p, 0.56f, 0.61f, 0.3f, 0.065f, 0.015f), Lit(steel, L.p.y, 0.55f, 0.675f), kRim);
+    for (int i = 0; i < 5; ++i)
+        L.Fill(Box(L.p, 0.3f + 0.022f * static_cast<float>(i), 0.61f, 0.005f, 0.045f), {0.18f, 0.18f, 0.2f});
+    L.Fill(Box(L.p, 0.6f, 0.625f, 0.06f, 0.022f, 0.005f), {0.08f, 0.08f, 0.09f});
+    L.Fill(Box(L.p, 0.83f, 0.683f, 0.012f, 0.012f), kMetal);
+    L.Fill(Box(L.p, 0.3f, 0.683f, 0.02f, 0.012f), kMetal);
 }
 
 // A green herb in its clay pot.
@@ -315,15 +340,28 @@ void Grenade(Layers& L, int kind) {
     L.Fill(std::fabs(Circle(L.p, 0.37f, 0.77f, 0.055f)) - 0.012f, {0.75f, 0.75f, 0.7f}, kRim * 0.6f);
 }
 
-constexpr std::array<const char*, 7> kIcons{"icone_balas_pistola", "icone_balas_doze", "icone_espingarda", "icone_erva",
-                                            "icone_granada1",      "icone_granada2",   "icone_granada3"};
+constexpr std::array<const char*, 9> kIcons{"icone_balas_pistola", "icone_balas_doze", "icone_espingarda",
+                                            "icone_erva",          "icone_granada1",   "icone_granada2",
+                                            "icone_granada3",      "icone_pistola",    "icone_espingarda_deitada"};
+
+// Icons made for the case lie over their item's cells, their square texture stretched to the
+// item's footprint there (the handgun three cells by two, the level shotgun six by one): they are
+// painted through a frame of the same proportions, so they keep theirs once stretched.
+struct Frame {
+    const char* name;
+    float cx, cy, w, h;  // the part of the picture the texture shows
+};
+constexpr std::array<Frame, 2> kFrames{
+    {{"icone_pistola", 0.53f, 0.45f, 1.0f, 0.667f}, {"icone_espingarda_deitada", 0.5f, 0.51f, 1.0f, 0.27f}}};
 
 bool IsIcon(const std::string& name) { return std::find(kIcons.begin(), kIcons.end(), name) != kIcons.end(); }
 
 void PaintIcon(const std::string& name, Layers& L) {
     if (name == "icone_balas_pistola") return HandgunAmmo(L);
     if (name == "icone_balas_doze") return ShotgunAmmo(L);
-    if (name == "icone_espingarda") return Shotgun(L);
+    if (name == "icone_espingarda") return Shotgun(L, true);
+    if (name == "icone_espingarda_deitada") return Shotgun(L, false);
+    if (name == "icone_pistola") return Handgun(L);
     if (name == "icone_erva") return Herb(L);
     Grenade(L, name.back() - '0');
 }
@@ -347,6 +385,11 @@ TexturePixels ProceduralTextures::Generate(const std::string& name, int size) {
             float alpha = 1.0f;
             if (icon) {
                 Layers layers{{u, v}, 1.0f / static_cast<float>(size)};
+                for (const Frame& f : kFrames)
+                    if (name == f.name) {
+                        layers.p = {f.cx + (u - 0.5f) * f.w, f.cy + (v - 0.5f) * f.h};
+                        layers.px *= std::min(f.w, f.h);
+                    }
                 PaintIcon(name, layers);
                 c = {layers.r, layers.g, layers.b};
                 alpha = layers.a;

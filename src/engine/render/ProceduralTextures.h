@@ -3,7 +3,9 @@
 // "noise", "bark", "roof", "water", "metal", "cloth", "skin", "hay", "clouds" (the night sky's). They are light and
 // near-grey so the material's colour sets the hue. The item icons of the pick-up dialog
 // ("icone_balas_pistola", "icone_balas_doze", "icone_espingarda", "icone_erva", "icone_granada1",
-// "icone_granada2", "icone_granada3") are full-colour pictures on a clear background instead.
+// "icone_granada2", "icone_granada3") and of the case ("icone_pistola", the handgun, painted to
+// be stretched three wide to two deep over its cells, and "icone_espingarda_deitada", the shotgun
+// lying level, six wide to one deep) are full-colour pictures on a clear background instead.
 #include <cstdint>
 #include <string>
 #include <vector>
