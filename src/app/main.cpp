@@ -52,8 +52,9 @@ void Usage() {
         "  --autoplay [S] the scripted player plays S seconds (default 600): headless as fast as it\n"
         "                 can at a fixed step, in a window in real time; exit 1 when an error was logged\n"
         "  --screenshot-at MOMENT=FILE  with --autoplay: write FILE when the scripted run first reaches\n"
-        "                 MOMENT (laser, pickup, case, chainsaw, gameover); repeatable; the run renders at\n"
-        "                 a fixed 1/60 s and ends once every file is written");
+        "                 MOMENT (laser, pickup, case, chainsaw, gameover, shot, blast); repeatable; the run\n"
+        "                 renders at a fixed 1/60 s and ends once every file is written (with blast, the\n"
+        "                 scripted player watches its grenade go off, so its play's timing differs)");
 }
 
 // PNGs asked for named moments of the scripted run, and those due after the current frame.
@@ -76,8 +77,9 @@ bool WholeNumber(const std::string& text, T lo, T hi, T& out) {
 }
 
 bool KnownMoment(const std::string& name) {
-    for (Autoplay::Moment m : {Autoplay::Moment::LaserOnVillager, Autoplay::Moment::PickUpDialog,
-                               Autoplay::Moment::Case, Autoplay::Moment::Chainsaw, Autoplay::Moment::GameOver})
+    for (Autoplay::Moment m :
+         {Autoplay::Moment::LaserOnVillager, Autoplay::Moment::PickUpDialog, Autoplay::Moment::Case,
+          Autoplay::Moment::Chainsaw, Autoplay::Moment::GameOver, Autoplay::Moment::Shot, Autoplay::Moment::Blast})
         if (name == Autoplay::MomentName(m)) return true;
     return false;
 }
@@ -135,10 +137,10 @@ int main(int argc, char** argv) {
             const std::string v = value("--screenshot-at");
             const size_t eq = v.find('=');
             if (eq == std::string::npos || eq + 1 == v.size() || !KnownMoment(v.substr(0, eq))) {
-                std::fprintf(
-                    stderr,
-                    "error: --screenshot-at wants MOMENT=FILE (laser, pickup, case, chainsaw, gameover), got %s\n",
-                    v.c_str());
+                std::fprintf(stderr,
+                             "error: --screenshot-at wants MOMENT=FILE (laser, pickup, case, chainsaw, gameover, shot, "
+                             "blast), got %s\n",
+                             v.c_str());
                 return 2;
             }
             shots->files[v.substr(0, eq)] = v.substr(eq + 1);
@@ -234,6 +236,7 @@ int main(int argc, char** argv) {
         if (!framesGiven) opt.frames = 0;
         opt.onWorldReady = [autoplaySeconds, shots](World& w) {
             auto ap = std::make_unique<Autoplay>(w, autoplaySeconds);
+            ap->watchGrenades = shots && shots->files.count(Autoplay::MomentName(Autoplay::Moment::Blast));
             ap->onMoment = [shots](Autoplay::Moment m) {
                 auto it = shots->files.find(Autoplay::MomentName(m));
                 if (it != shots->files.end()) shots->due.push_back(it->second);

@@ -20,6 +20,7 @@
 #include "platform/Camera.h"
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
+#include "platform/Rendering.h"
 #include "platform/UI.h"
 #include "player/PlayerController.h"
 #include "player/VidaJogador.h"
@@ -69,6 +70,10 @@ const char* Autoplay::MomentName(Moment m) {
             return "chainsaw";
         case Moment::GameOver:
             return "gameover";
+        case Moment::Shot:
+            return "shot";
+        case Moment::Blast:
+            return "blast";
     }
     return "";
 }
@@ -79,6 +84,30 @@ void Autoplay::Reached(Moment m) {
     moments_ |= bit;
     Info(std::string("moment: ") + MomentName(m));
     if (onMoment) onMoment(m);
+}
+
+void Autoplay::WatchEffects() {
+    constexpr unsigned kBoth =
+        (1u << static_cast<unsigned>(Moment::Shot)) | (1u << static_cast<unsigned>(Moment::Blast));
+    if ((moments_ & kBoth) == kBoth) return;
+    const Camera* cam = Camera::main();
+    if (!cam) return;
+    const auto inView = [&](const ParticleEffect& e) {
+        const Vector3 p = cam->WorldToScreenPoint(e.transform().position());
+        const float w = static_cast<float>(world_.input().screenWidth());
+        const float h = static_cast<float>(world_.input().screenHeight());
+        return p.z > 0 && p.x > 0.15f * w && p.x < 0.85f * w && p.y > 0.15f * h && p.y < 0.85f * h;
+    };
+    bool flash = false, blood = false, fireball = false;
+    for (ParticleEffect* e : world_.FindObjectsOfType<ParticleEffect>()) {
+        flash = flash || e->kind == ParticleKind::MuzzleFlash;
+        blood = blood || (e->kind == ParticleKind::Blood && inView(*e));
+        fireball = fireball || (e->kind == ParticleKind::Explosion && inView(*e));
+    }
+    if (flash && blood) Reached(Moment::Shot);
+    // A few frames in, so the fireball has grown.
+    blastFrames_ = fireball ? blastFrames_ + 1 : 0;
+    if (blastFrames_ == 8) Reached(Moment::Blast);
 }
 
 std::string Autoplay::Summary() const {
@@ -834,6 +863,18 @@ bool Autoplay::Fight() {
         grenadeThrown_ = true;
         grenadeMode_ = false;
         Info("threw a grenade at " + std::to_string(group) + " villagers");
+        if (watchGrenades) {
+            watchUntil_ = world_.time().unscaledTime + 2.4;
+            watchAt_ = at;
+        }
+    }
+    if (world_.time().unscaledTime < watchUntil_ && dist > 4.5f) {
+        if (const Camera* cam = Camera::main()) {
+            const float yawErr =
+                Mathf::DeltaAngle(YawOf(cam->transform().forward()), YawOf(watchAt_ - p->transform().position()));
+            fingers_.Look({Clamp(yawErr * 0.5f / sensitivity(), -30.0f, 30.0f), 0.0f});
+        }
+        return false;
     }
     if (grenadeMode_ && (world_.time().unscaledTime - grenadeSince_ > 10.0 || !gn || gn->granadas == 0)) {
         // The group broke up or came too close before the lob was lined up.
@@ -1339,6 +1380,7 @@ void Autoplay::InputStep() {
     // reads the world (what is done already) only once it has.
     if (auto* saves = world_.GetSystem<SaveSystem>(); saves && saves->holding()) return;
 
+    WatchEffects();
     if (awaitingReload_) return;
     if (playerDead_) {
         fingers_.ReleaseAll();

@@ -63,10 +63,13 @@ public:
     Autoplay(World& world, double seconds);
 
     // Moments of the run a watcher may want to see (a screenshot of each, for instance).
-    enum class Moment { LaserOnVillager, PickUpDialog, Case, Chainsaw, GameOver };
+    enum class Moment { LaserOnVillager, PickUpDialog, Case, Chainsaw, GameOver, Shot, Blast };
     [[nodiscard]] static const char* MomentName(Moment m);
     // Called once the first time each moment is on screen.
     std::function<void(Moment)> onMoment;
+    // Watch each lob until it goes off (a person's habit, kept for pictures of the blast: the
+    // play's timing then differs from the plain run's, which does not wait).
+    bool watchGrenades = false;
 
     void InputStep() override;
     void OnSceneLoaded() override;
@@ -134,6 +137,9 @@ private:
     bool MeetTheChainsaw();
     // Marks a moment the first time it happens.
     void Reached(Moment m);
+    // Marks the moments seen only in the picture: a shot's flash with the blood where it lands,
+    // and a grenade's fireball, each once it is well inside the main camera's view.
+    void WatchEffects();
     // A living villager within kThreatDistance of the player, with no screen over the HUD.
     [[nodiscard]] bool UnderThreat() const;
     static constexpr float kThreatDistance = 6.0f;
@@ -218,6 +224,9 @@ private:
     Vector3 backOffFrom_;
     bool grenadeMode_ = false;
     bool grenadeThrown_ = false;
+    // With watchGrenades, after the lob: until when, and where, unless someone comes close.
+    double watchUntil_ = 0;
+    Vector3 watchAt_{};
     int doorsAtStart_ = 0;
     double pausedAt_ = 0;
     double grenadeSince_ = 0;
@@ -236,6 +245,7 @@ private:
     bool detourSide_ = false;
     bool chainsawBefore_ = false;  // the chainsaw had already cut before this scene
     unsigned moments_ = 0;
+    int blastFrames_ = 0;  // frames a fireball has been in view
     // Frame times: from one InputStep to the next is one whole frame of the world.
     std::vector<float> frameMs_;
     std::chrono::steady_clock::time_point lastFrameAt_{};

@@ -14,11 +14,11 @@ REGISTER_COMPONENT(Dicas);
 
 namespace {
 // Table keys of the hints, in the order of the Dica enum.
-constexpr const char* kChaves[Dicas::Quantas] = {"dica.mover",      "dica.olhar", "dica.mirar", "dica.atirar",
-                                                 "dica.recarregar", "dica.pegar", "dica.maleta"};
+constexpr const char* kChaves[Dicas::Quantas] = {"dica.mover",      "dica.olhar", "dica.mirar",  "dica.atirar",
+                                                 "dica.recarregar", "dica.pegar", "dica.maleta", "dica.baixar"};
 // The order in which waiting hints are considered: the ones tied to a moment first.
-constexpr Dicas::Dica kOrdem[] = {Dicas::Mover, Dicas::Pegar, Dicas::Atirar, Dicas::Recarregar,
-                                  Dicas::Mirar, Dicas::Olhar, Dicas::Maleta};
+constexpr Dicas::Dica kOrdem[] = {Dicas::Mover,      Dicas::Pegar, Dicas::Atirar, Dicas::Baixar,
+                                  Dicas::Recarregar, Dicas::Mirar, Dicas::Olhar,  Dicas::Maleta};
 
 bool Visivel(const Ref<SceneObject>& o) { return o && o->activeInHierarchy(); }
 }  // namespace
@@ -88,6 +88,11 @@ bool Dicas::Importa(int dica) {
             return Visivel(interagirButton);
         case Maleta:
             return viuInteragir_ && !Visivel(interagirButton);
+        case Baixar:
+            // Aiming holds the stick still and a second tap on Mirar fires: once the fire hint
+            // has been seen, how to lower the weapon (or the knife) again.
+            return (PlayerController::mira || PlayerController::miraF) &&
+                   (PlayerPrefs::GetInt(DicasKey, 0) & (1 << Atirar));
         default:
             return false;
     }
@@ -134,7 +139,10 @@ void Dicas::Update() {
     if (atual_ >= 0) {
         tempoDica_ += dt;
         // A hint about aiming has nothing left to teach once the player aims.
-        if (tempoDica_ >= duracaoDica || (atual_ == Mirar && PlayerController::mira)) Fechar();
+        // nor one about lowering it once it is lowered.
+        if (tempoDica_ >= duracaoDica || (atual_ == Mirar && PlayerController::mira) ||
+            (atual_ == Baixar && !PlayerController::mira && !PlayerController::miraF))
+            Fechar();
         return;
     }
     if (espera_ > 0) {

@@ -14,7 +14,7 @@ class Dicas final : public Behaviour {
 public:
     // Preferences key: one bit per hint already shown.
     static constexpr const char* DicasKey = "Dicas";
-    enum Dica { Mover, Olhar, Mirar, Atirar, Recarregar, Pegar, Maleta, Quantas };
+    enum Dica { Mover, Olhar, Mirar, Atirar, Recarregar, Pegar, Maleta, Baixar, Quantas };
 
     Ref<SceneObject> painel;  // the hint's panel (a button: a tap closes it)
     Ref<Text> texto;          // the hint's text

@@ -34,7 +34,15 @@ void MolduraArma::LateUpdate() {
     const int i = Escolhido();
     if (i < 0 || i >= static_cast<int>(botoes.size()) || !botoes[i]) return;  // the last layout stays
     const Vector2 botao = botoes[i]->anchoredPosition;
-    if (i >= 2 && fundoGranada) fundoGranada->anchoredPosition = botao + folgaFundo;
+    if (i >= 2 && fundoGranada) {
+        fundoGranada->anchoredPosition = botao + folgaFundo;
+        // The last grenade of a kind thrown, its button goes: its frame's glow goes with it
+        // rather than light an empty slot (the rules' marks inside it are theirs to switch).
+        if (auto* glow = fundoGranada->gameObject().GetComponent<Image>()) {
+            const bool shown = botoes[i]->gameObject().activeInHierarchy();
+            if (glow->enabled() != shown) glow->SetEnabled(shown);
+        }
+    }
     if (contadores && linha) contadores->anchoredPosition = linha->anchoredPosition + botao + folgaContadores;
     auto show = [](const Ref<SceneObject>& o, bool on) {
         if (o && o->activeSelf() != on) o->SetActive(on);

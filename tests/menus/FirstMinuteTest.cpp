@@ -137,3 +137,25 @@ TEST_F(FirstMinuteTest, TheHintPanelCoversNoControl) {
 }
 
 }  // namespace
+
+namespace {
+// Aiming holds the stick and a second tap on Mirar fires, so once the fire hint has been seen a
+// player who aims is told that Correr lowers the weapon; the hint goes as soon as it is lowered.
+TEST_F(FirstMinuteTest, AimingTellsHowToLowerTheWeaponUntilItIsLowered) {
+    Store store;
+    TestWorld w({}, store.path.string());
+    // Every hint but this one seen already, the fire hint among them.
+    w->prefs().SetInt(Dicas::DicasKey, ((1 << Dicas::Quantas) - 1) & ~(1 << Dicas::Baixar));
+    Arrive(w);
+    auto& dicas = *w.Find("HUD/Todas/Dicas")->GetComponent<Dicas>();
+    w.StepFor(3.0f);
+    EXPECT_FALSE(dicas.mostrando()) << "nothing to say while walking";
+    Tap(w, ScreenRectOf(Hud(w, "Todas/BotaoMira")).center());
+    w.StepFor(1.0f);
+    ASSERT_EQ(dicas.atual(), Dicas::Baixar);
+    EXPECT_EQ(Hud(w, "Todas/Dica/Texto").GetComponent<Text>()->text, Texts::Get("dica.baixar", 0));
+    Tap(w, ScreenRectOf(Hud(w, "Todas/BotaoCorrer")).center());
+    w.StepFor(0.2f);
+    EXPECT_FALSE(dicas.mostrando()) << "the weapon is lowered: nothing left to teach";
+}
+}  // namespace

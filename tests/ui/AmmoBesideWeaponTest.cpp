@@ -161,3 +161,22 @@ TEST_F(AmmoBesideWeaponTest, OneFrameMarksTheChoiceAndAnEmptySlotShowsNothing) {
 }
 
 }  // namespace
+
+// The last explosive grenade thrown, its button leaves the row: the frame that marked it goes
+// dark with it instead of glowing over the empty slot.
+TEST_F(AmmoBesideWeaponTest, TheLastGrenadeThrownTakesItsFramesGlowWithIt) {
+    w.Find("Sistemas/Granadas1")->GetComponent<MunicaoGN>()->granadas = 1;
+    w.StepFrames(2);
+    ASSERT_TRUE(Hud("Armas/BotaoGranada1").activeInHierarchy());
+    Tap("Armas/BotaoGranada1");
+    const Image* glow = Hud("Armas/FundoGranada").GetComponent<Image>();
+    ASSERT_NE(glow, nullptr);
+    EXPECT_TRUE(glow->enabled() && glow->gameObject().activeInHierarchy()) << "the chosen kind is framed";
+    Tap("BotaoMira");
+    w.StepFor(0.5f);
+    Tap("BotaoFogo");
+    w.StepFor(3.0f);
+    EXPECT_EQ(w.Find("Sistemas/Granadas1")->GetComponent<MunicaoGN>()->granadas, 0);
+    ASSERT_FALSE(Hud("Armas/BotaoGranada1").activeInHierarchy()) << "the empty kind's button stays";
+    EXPECT_FALSE(glow->enabled() && glow->gameObject().activeInHierarchy()) << "a frame glows over an empty slot";
+}

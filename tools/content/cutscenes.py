@@ -69,8 +69,9 @@ def cutscene_scene(clip, next_scene, go_on):
                      _events=[{"target": ref(go_on), "method": "ChangePlayerOrCam"}]),
             ], children=[
                 # Styled as the HUD's controls, finger-sized (100 reference pixels: 9 mm on a
-                # phone), in the top corner: the captions keep the lower bar to themselves.
-                control("Pular", "Pular", "", "top_right", (-20, -20), (170, 100), [], shape="rounded", font=24),
+                # phone), bottom left, clear of the centred captions. Where the village's stick
+                # lies: a tap that lands as the village comes in nudges the stick, not a button.
+                control("Pular", "Pular", "", "bottom_left", (20, 20), (170, 100), [], shape="rounded", font=24),
             ]),
         ]),
     ] + village_set()

@@ -675,9 +675,11 @@ void SaveSystem::Apply(const json& game) {
         bool ok = true;
         for (size_t k = 0; k < 2 && ok; ++k) {
             const json& word = (*chance)[k];
+            // Parsed from a string that outlives the parse: `end` points into it.
+            const std::string text = word.is_string() ? word.get<std::string>() : std::string();
             char* end = nullptr;
-            ok = word.is_string() && word.get<std::string>().size() == 16;
-            if (ok) st[k] = std::strtoull(word.get<std::string>().c_str(), &end, 16);
+            ok = text.size() == 16;
+            if (ok) st[k] = std::strtoull(text.c_str(), &end, 16);
             ok = ok && end && *end == '\0';
         }
         if (!ok || !world_.random().SetState(st))
