@@ -113,18 +113,30 @@ void VideoPlayer::Play() {
     } else if (state_ != State::Playing) {
         startedAt_ = Now();
     }
-    state_ = State::Playing;
+    SetState(State::Playing);
 }
 
 void VideoPlayer::Pause() {
     if (state_ != State::Playing) return;
     pausedAt_ = time();
-    state_ = State::Paused;
+    SetState(State::Paused);
 }
 
 void VideoPlayer::Stop() {
-    state_ = State::Stopped;
+    SetState(State::Stopped);
     pausedAt_ = 0;
+}
+
+void VideoPlayer::SetState(State s) {
+    const bool was = state_ == State::Playing, now = s == State::Playing;
+    state_ = s;
+    if (was == now) return;
+    if (VideoSystem* v = world().GetSystem<VideoSystem>()) {
+        if (now)
+            v->NoteStarted();
+        else
+            v->NoteLeft();
+    }
 }
 
 double VideoPlayer::time() const {

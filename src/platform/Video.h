@@ -112,6 +112,8 @@ public:
 private:
     enum class State { Stopped, Playing, Paused };
     [[nodiscard]] double Now() const;
+    // Every change of state goes through here: the video system counts the players playing.
+    void SetState(State s);
     State state_ = State::Stopped;
     double startedAt_ = 0;  // real time at which time() was 0
     double pausedAt_ = 0;   // time() when paused

@@ -120,13 +120,19 @@ void CollectLeaves(const CrowdBroadphase& bp, const Meets& meets, int mask, std:
             DepthFirst(tree, meets, out);
             continue;
         }
-        queue.clear();
-        met.clear();
-        queue.push_back({tree.m_root, 0, 0});
+        // Sized once for the whole tree (its nodes, its leaves) and written in place: a query
+        // of the whole village queues every node, and a push a node was a call with a check.
+        const size_t leafCount = static_cast<size_t>(tree.m_leaves);
+        if (queue.size() < 2 * leafCount) queue.resize(2 * leafCount);
+        if (met.size() < leafCount) met.resize(leafCount);
+        Pending* const pending = queue.data();
+        Met* const found = met.data();
+        size_t queued = 0, metCount = 0;
+        pending[queued++] = {tree.m_root, 0, 0};
         bool deep = false;
-        for (size_t i = 0; i < queue.size(); ++i) {
-            if (i + kAhead < queue.size()) __builtin_prefetch(queue[i + kAhead].node);
-            const Pending q = queue[i];
+        for (size_t i = 0; i < queued; ++i) {
+            if (i + kAhead < queued) __builtin_prefetch(pending[i + kAhead].node);
+            const Pending q = pending[i];
             const btDbvtNode* n = q.node;
             if (!meets(n->volume)) continue;
             if (n->isinternal()) {
@@ -137,17 +143,17 @@ void CollectLeaves(const CrowdBroadphase& bp, const Meets& meets, int mask, std:
                 // A narrow query's queue is short, too short to ask ahead in: its nodes are asked
                 // for as they are queued, and met after the rest of this level. (A wide query's
                 // would be gone from the cache again before they are met.)
-                if (queue.size() - i <= kAhead * 4) {
+                if (queued - i <= kAhead * 4) {
                     __builtin_prefetch(n->childs[0]);
                     __builtin_prefetch(n->childs[1]);
                 }
-                queue.push_back({n->childs[1], q.path, q.depth + 1});
-                queue.push_back({n->childs[0], q.path | (uint64_t{1} << (63 - q.depth)), q.depth + 1});
+                pending[queued++] = {n->childs[1], q.path, q.depth + 1};
+                pending[queued++] = {n->childs[0], q.path | (uint64_t{1} << (63 - q.depth)), q.depth + 1};
             } else {
                 auto* proxy = static_cast<CrowdBroadphase::Proxy*>(n->data);
                 __builtin_prefetch(proxy);
                 __builtin_prefetch(&proxy->queryLayerBit);
-                met.push_back({proxy, q.path});
+                found[metCount++] = {proxy, q.path};
             }
         }
         if (deep) {
@@ -156,16 +162,15 @@ void CollectLeaves(const CrowdBroadphase& bp, const Meets& meets, int mask, std:
         }
         // Leaves off the mask go before the sort; their proxies have come from memory meanwhile.
         size_t kept = 0;
-        for (const Met& m : met)
-            if (MayMatch(*m.proxy, mask)) met[kept++] = m;
-        met.resize(kept);
+        for (size_t i = 0; i < metCount; ++i)
+            if (MayMatch(*found[i].proxy, mask)) found[kept++] = found[i];
         if (kept < 16) {
             for (size_t i = 1; i < kept; ++i)
-                for (size_t j = i; j > 0 && met[j].path < met[j - 1].path; --j) std::swap(met[j], met[j - 1]);
+                for (size_t j = i; j > 0 && found[j].path < found[j - 1].path; --j) std::swap(found[j], found[j - 1]);
         } else {
-            std::sort(met.begin(), met.end(), [](const Met& a, const Met& b) { return a.path < b.path; });
+            std::sort(found, found + kept, [](const Met& a, const Met& b) { return a.path < b.path; });
         }
-        for (const Met& m : met) out.push_back(m.proxy);
+        for (size_t i = 0; i < kept; ++i) out.push_back(found[i].proxy);
     }
 }
 

@@ -97,7 +97,7 @@ bool IsPrimitive(const btCollisionShape* s) {
 }
 
 // A unit quaternion turning a vector: v + 2w(u x v) + 2u x (u x v), half the work of q v q*.
-btVector3 Rotate(const btQuaternion& q, const btVector3& v) {
+[[gnu::always_inline]] inline btVector3 Rotate(const btQuaternion& q, const btVector3& v) {
     const btVector3 u(q.x(), q.y(), q.z());
     const btVector3 t = u.cross(v) * 2;
     return v + t * q.w() + u.cross(t);

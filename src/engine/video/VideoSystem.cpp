@@ -204,6 +204,7 @@ void VideoSystem::PostUpdate() {
 
 std::vector<VideoPlayer*> VideoSystem::Playing() const {
     std::vector<VideoPlayer*> out;
+    if (started_ == 0) return out;
     for (VideoPlayer* p : world_.FindObjectsOfType<VideoPlayer>())
         if (p->enabled() && p->isPlaying()) out.push_back(p);
     return out;

@@ -41,6 +41,13 @@ public:
 
     // Players showing a clip now, for the renderer to draw full screen (the last on top).
     [[nodiscard]] std::vector<VideoPlayer*> Playing() const;
+    // A player went into or out of its playing state (VideoPlayer keeps these in step). While
+    // none is in it, Playing() searches nothing: a village of thousands of objects was walked
+    // twice a frame for players that were not there.
+    void NoteStarted() { ++started_; }
+    void NoteLeft() {
+        if (started_ > 0) --started_;
+    }
 
     // Puts the camera of each playing player with a shot on now on the shot's pose.
     void PostUpdate() override;
@@ -49,4 +56,7 @@ private:
     World& world_;
     std::unordered_map<std::string, std::unique_ptr<VideoClipData>> clips_;
     std::unordered_map<std::string, bool> unknown_;
+    // Players in their playing state, ended or not; one destroyed while playing still counts,
+    // which costs only the search it would have made anyway.
+    size_t started_ = 0;
 };
