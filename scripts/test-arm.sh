@@ -27,11 +27,17 @@ ensure_packages test-arm "${PACKAGES[@]}"
 
 start=$SECONDS
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" >/dev/null
-cmake --build "$build" --parallel "$jobs"
-echo "test-arm: built in $((SECONDS - start)) s"
-
 cores=$(nproc)
 mode="${ARM_TESTS:-$([ "$cores" -ge 4 ] && echo all || echo quick)}"
+# The quick set's folders; with it only their test programs and the game are built (the game
+# for the tests that start it), not the benchmarks and the other folders' programs.
+quick_folders=(platform physics navigation animation audio world inventory ui video render)
+if [ "$mode" = quick ]; then
+  cmake --build "$build" --parallel "$jobs" --target aldeia "${quick_folders[@]/#/tests_}"
+else
+  cmake --build "$build" --parallel "$jobs"
+fi
+echo "test-arm: built in $((SECONDS - start)) s"
 # The fuzz run is a host clang build of its own: nothing of ARM in it. qemu-user takes the
 # heap's large-page advice and does nothing with it (no pages move, the kernel is the host's),
 # so the large-page tests can only be run on an ARM kernel; their page arithmetic for 4, 16 and
@@ -48,7 +54,7 @@ if [ "$mode" = quick ]; then
   # navigation, animation and audio arithmetic, shaders on Mesa. Left out: the village plays
   # (reliability, autoplay, enemies, combat, player, content, menus), which run the same code
   # as these at length.
-  select=(-L '^(platform|physics|navigation|animation|audio|world|inventory|ui|video|render)$')
+  select=(-L "^($(IFS='|'; echo "${quick_folders[*]}"))\$")
   # The ES screens take over three minutes of emulated software rendering alone; the ES path is
   # the same code on every processor and the main suite runs it.
   exclude="$exclude|^EsScreens\."
