@@ -13,6 +13,7 @@
 #include "engine/save/SaveSystem.h"
 #include "platform/Animator.h"
 #include "platform/Services.h"
+#include "save/SaveFolder.h"
 #include "support/ClassWide.h"
 #include "support/TestWorld.h"
 
@@ -21,17 +22,8 @@ using nlohmann::json;
 
 namespace {
 
-struct Folder {
-    fs::path dir;
-    Folder() {
-        dir = fs::temp_directory_path() / ("aldeia_savestate_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    ~Folder() { fs::remove_all(dir); }
-    [[nodiscard]] std::string prefs() const { return (dir / "prefs.json").string(); }
-    [[nodiscard]] std::string save() const { return SaveSystem::DefaultPathFor(prefs()); }
+struct Folder : SaveFolder {
+    Folder() : SaveFolder("aldeia_savestate_") {}
 };
 
 SaveSystem& Saves(TestWorld& w) { return *w->GetSystem<SaveSystem>(); }

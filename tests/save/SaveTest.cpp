@@ -37,6 +37,7 @@
 #include "player/Cam.h"
 #include "player/PlayerController.h"
 #include "player/VidaJogador.h"
+#include "save/SaveFolder.h"
 #include "support/ClassWide.h"
 #include "support/TestWorld.h"
 #include "world/CaixaDeBalas.h"
@@ -48,18 +49,8 @@ using nlohmann::json;
 
 namespace {
 
-// A folder of this process and test: runs of several checkouts share the temporary folder.
-struct Folder {
-    fs::path dir;
-    Folder() {
-        dir = fs::temp_directory_path() / ("aldeia_save_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    ~Folder() { fs::remove_all(dir); }
-    [[nodiscard]] std::string prefs() const { return (dir / "prefs.json").string(); }
-    [[nodiscard]] std::string save() const { return SaveSystem::DefaultPathFor(prefs()); }
+struct Folder : SaveFolder {
+    Folder() : SaveFolder("aldeia_save_") {}
 };
 
 std::string Read(const std::string& f) {
