@@ -12,9 +12,9 @@
 struct SaveFolder {
     std::filesystem::path dir;
     explicit SaveFolder(const std::string& prefix) {
-        dir = std::filesystem::temp_directory_path() /
-              (prefix + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }

@@ -10,6 +10,7 @@
 #include "platform/Services.h"
 #include "platform/UI.h"
 #include "support/TestWorld.h"
+#include "ui/HudControls.h"
 
 namespace {
 
@@ -38,15 +39,7 @@ protected:
         w->input().SetScreenDpi(d.dpi);
         w.Step();
     }
-    // Every touch control of the HUD, shown or not: buttons and the joystick.
-    std::vector<Graphic*> Controls() {
-        std::vector<Graphic*> out;
-        for (Graphic* g : w->FindObjectsOfType<Graphic>(true))
-            if ((dynamic_cast<Button*>(g) || dynamic_cast<VirtualJoystick*>(g)) &&
-                g->gameObject().path().rfind("HUD/", 0) == 0)
-                out.push_back(g);
-        return out;
-    }
+    std::vector<Graphic*> Controls() { return HudControls(w); }
 
     TestWorld w;
 };

@@ -11,6 +11,7 @@
 #include "platform/Services.h"
 #include "platform/UI.h"
 #include "support/TestWorld.h"
+#include "ui/HudControls.h"
 
 namespace {
 
@@ -36,15 +37,7 @@ protected:
         w->input().SetScreenDpi(d.dpi);
         w.Step();
     }
-    // Every touch control of the HUD, shown or not: buttons and the joystick.
-    std::vector<Graphic*> Controls() {
-        std::vector<Graphic*> out;
-        for (Graphic* g : w->FindObjectsOfType<Graphic>(true))
-            if ((dynamic_cast<Button*>(g) || dynamic_cast<VirtualJoystick*>(g)) &&
-                g->gameObject().path().rfind("HUD/", 0) == 0)
-                out.push_back(g);
-        return out;
-    }
+    std::vector<Graphic*> Controls() { return HudControls(w); }
     SceneObject& Hud(const std::string& path) { return w.Find("HUD")->transform().Find(path)->gameObject(); }
     void Tap(const std::string& path) {
         const Vector2 at = ScreenRectOf(Hud(path)).center();
