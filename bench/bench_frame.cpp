@@ -12,6 +12,9 @@
 //            --query-log FILE (FILE.<villagers>: every physics query of the measured frames with
 //            its results, exactly, to compare two builds: `cmp` the files; the queries' own cost
 //            grows with it, so time nothing with it on)
+//            --query-log-sorted FILE (the same, each query's results in a fixed order instead of
+//            the order found: two builds whose broad phases meet the same things in another
+//            order compare equal when they gave the same answers)
 //   valgrind --tool=callgrind --collect-atstart=no build/bench_frame --villagers 50 --frames 60
 //                                          instructions of the measured frames only
 //
@@ -132,6 +135,67 @@ void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
+// ------------------------------------------------------------------ query log, sorted
+namespace {
+// A query log line with its results in a fixed order: the hits of a ray or cast (" | " apart,
+// each with its distance, point and normal) sorted as text, the colliders an overlap found
+// sorted by id. What was asked stays first, and every result keeps all its figures.
+std::string SortedQueryLine(const std::string& line) {
+    if (line.rfind("sphere ", 0) == 0) {
+        // "sphere mask triggers radius centre id id ...": five fields, then the ids.
+        std::vector<std::string> fields;
+        size_t at = 0;
+        while (at <= line.size()) {
+            const size_t end = std::min(line.find(' ', at), line.size());
+            fields.push_back(line.substr(at, end - at));
+            at = end + 1;
+        }
+        if (fields.size() <= 6) return line;
+        std::sort(fields.begin() + 5, fields.end(), [](const std::string& a, const std::string& b) {
+            return std::strtoul(a.c_str(), nullptr, 10) < std::strtoul(b.c_str(), nullptr, 10);
+        });
+        std::string out = fields[0];
+        for (size_t i = 1; i < fields.size(); ++i) out += ' ' + fields[i];
+        return out;
+    }
+    const std::string bar = " | ";
+    size_t at = line.find(bar);
+    if (at == std::string::npos) return line;
+    std::string out = line.substr(0, at);
+    std::vector<std::string> hits;
+    while (at != std::string::npos) {
+        const size_t next = line.find(bar, at + bar.size());
+        hits.push_back(line.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        at = next;
+    }
+    std::sort(hits.begin(), hits.end());
+    for (const std::string& h : hits) out += h;
+    return out;
+}
+
+// Rewrites a query log in place with each line's results sorted; false (and says why) if the
+// file cannot be read or written.
+bool SortQueryLog(const std::string& file) {
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(file);
+        if (!in) {
+            std::fprintf(stderr, "bench_frame: cannot read %s\n", file.c_str());
+            return false;
+        }
+        for (std::string line; std::getline(in, line);) lines.push_back(SortedQueryLine(line));
+    }
+    std::ofstream out(file, std::ios::trunc);
+    for (const std::string& l : lines) out << l << '\n';
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "bench_frame: cannot write %s\n", file.c_str());
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
 // ------------------------------------------------------------------ the case
 
 namespace {
@@ -143,9 +207,10 @@ struct Options {
     int warmup = 180;
     bool render = false;
     bool verbose = false;
-    bool hugePages = true;  // --no-huge-pages: the heap stays on small pages (to compare)
-    int traceFrame = -1;    // measured frame whose allocations are traced
-    std::string queryLog;   // --query-log FILE: every physics query of the measured frames and its results
+    bool hugePages = true;        // --no-huge-pages: the heap stays on small pages (to compare)
+    int traceFrame = -1;          // measured frame whose allocations are traced
+    std::string queryLog;         // --query-log FILE: every physics query of the measured frames and its results
+    bool queryLogSorted = false;  // --query-log-sorted: each query's results in a fixed order
     enum class Phase { Frames, Spawn, Teardown } callgrindPhase = Phase::Frames;
 };
 
@@ -411,7 +476,10 @@ int RunCase(const Options& opt, int villagers) {
         lastMagazine = mag;
     }
     PhysicsSystem::queryLog = nullptr;
-    if (queryLog) std::fclose(queryLog);
+    if (queryLog) {
+        std::fclose(queryLog);
+        if (opt.queryLogSorted && !SortQueryLog(opt.queryLog + "." + std::to_string(villagers))) return 1;
+    }
     for (Aldroks* a : crowd)
         if (a->perseguirPlayer) ++chasing;
     const double cpuMs = (CpuSeconds() - cpuMeasuredStart) * 1000.0 / std::max(1, opt.frames);
@@ -512,7 +580,10 @@ int main(int argc, char** argv) {
             opt.traceFrame = std::atoi(next());
         else if (a == "--query-log")
             opt.queryLog = next();
-        else if (a == "--callgrind-phase") {
+        else if (a == "--query-log-sorted") {
+            opt.queryLog = next();
+            opt.queryLogSorted = true;
+        } else if (a == "--callgrind-phase") {
             const std::string v = next();
             if (v == "frames")
                 opt.callgrindPhase = Options::Phase::Frames;
@@ -525,10 +596,10 @@ int main(int argc, char** argv) {
                 return 2;
             }
         } else {
-            std::fprintf(
-                stderr,
-                "usage: bench_frame [--villagers 10,50,200,800] [--frames N] [--warmup N] [--render] "
-                "[--verbose] [--callgrind-phase frames|spawn|teardown] [--no-huge-pages] [--query-log FILE]\n");
+            std::fprintf(stderr,
+                         "usage: bench_frame [--villagers 10,50,200,800] [--frames N] [--warmup N] [--render] "
+                         "[--verbose] [--callgrind-phase frames|spawn|teardown] [--no-huge-pages] [--query-log FILE] "
+                         "[--query-log-sorted FILE]\n");
             return 2;
         }
     }

@@ -1,28 +1,52 @@
 #include "engine/physics/CrowdBroadphase.h"
 
+#include <algorithm>
+
 namespace {
 
-// Pairs every leaf met with `self` (the pair cache asks the world's filter first).
+using Proxy = CrowdBroadphase::Proxy;
+
+// Pairs every leaf met with `self` (the pair cache asks the world's filter first); of a shared
+// entry, the parts whose own enlarged boxes meet self's.
 struct PairFinder : btDbvt::ICollide {
-    PairFinder(btOverlappingPairCache& cache, btBroadphaseProxy* self, int& found)
-        : cache(cache), self(self), found(found) {}
+    PairFinder(btOverlappingPairCache& cache, Proxy* self, int& found) : cache(cache), self(self), found(found) {}
     void Process(const btDbvtNode* n) override {
-        auto* other = static_cast<btBroadphaseProxy*>(n->data);
-        if (other == self) return;
+        auto* other = static_cast<Proxy*>(n->data);
+        if (other->parts) {
+            for (Proxy* m : *other->parts)
+                if (m != self && TestAabbAgainstAabb2(self->fatMin, self->fatMax, m->fatMin, m->fatMax)) Pair(m);
+            return;
+        }
+        if (other != self) Pair(other);
+    }
+    void Pair(Proxy* other) {
         cache.addOverlappingPair(self, other);
         ++found;
     }
     btOverlappingPairCache& cache;
-    btBroadphaseProxy* self;
+    Proxy* self;
     int& found;
 };
 
-// Hands each leaf met to a query's call-back.
+// Hands each leaf met (each part of a shared entry) to a query's call-back.
+void Report(const btDbvtNode* n, btBroadphaseAabbCallback& cb) {
+    auto* p = static_cast<Proxy*>(n->data);
+    if (!p->parts) {
+        cb.process(p);
+        return;
+    }
+    for (Proxy* m : *p->parts) cb.process(m);
+}
 struct AabbReporter : btDbvt::ICollide {
     explicit AabbReporter(btBroadphaseAabbCallback& cb) : cb(cb) {}
-    void Process(const btDbvtNode* n) override { cb.process(static_cast<btBroadphaseProxy*>(n->data)); }
+    void Process(const btDbvtNode* n) override { Report(n, cb); }
     btBroadphaseAabbCallback& cb;
 };
+
+bool Holds(const btVector3& lo, const btVector3& hi, const btVector3& innerLo, const btVector3& innerHi) {
+    return lo.x() <= innerLo.x() && lo.y() <= innerLo.y() && lo.z() <= innerLo.z() && innerHi.x() <= hi.x() &&
+           innerHi.y() <= hi.y() && innerHi.z() <= hi.z();
+}
 
 }  // namespace
 
@@ -33,7 +57,10 @@ CrowdBroadphase::~CrowdBroadphase() {
     struct Free : btDbvt::ICollide {
         void Process(const btDbvtNode* n) override {
             auto* p = static_cast<Proxy*>(n->data);
-            if (p->ours) delete p;
+            if (p->parts)
+                delete static_cast<Shared*>(p);
+            else if (p->ours)
+                delete p;
         }
     } free;
     for (btDbvt& t : trees_)
@@ -56,7 +83,7 @@ btBroadphaseProxy* CrowdBroadphase::createProxy(const btVector3& aabbMin, const 
 }
 
 void CrowdBroadphase::AddProxy(Proxy& p, const btVector3& aabbMin, const btVector3& aabbMax, void* userPtr,
-                               int collisionFilterGroup, int collisionFilterMask) {
+                               int collisionFilterGroup, int collisionFilterMask, const void* owner) {
     p.m_clientObject = userPtr;
     p.m_collisionFilterGroup = collisionFilterGroup;
     p.m_collisionFilterMask = collisionFilterMask;
@@ -66,8 +93,63 @@ void CrowdBroadphase::AddProxy(Proxy& p, const btVector3& aabbMin, const btVecto
     p.tree = TreeOf(collisionFilterGroup);
     p.fatMin = aabbMin - btVector3(margin_, margin_, margin_);
     p.fatMax = aabbMax + btVector3(margin_, margin_, margin_);
-    p.leaf = trees_[p.tree].insert(btDbvtVolume::FromMM(p.fatMin, p.fatMax), &p);
+    p.shared = nullptr;
+    p.leaf = nullptr;
+    if (!owner || !Join(p, owner)) p.leaf = trees_[p.tree].insert(btDbvtVolume::FromMM(p.fatMin, p.fatMax), &p);
     FindPairs(p);
+}
+
+bool CrowdBroadphase::Join(Proxy& p, const void* owner) {
+    auto it = shared_.find(owner);
+    if (it == shared_.end()) {
+        auto* s = new Shared();
+        s->parts = &s->members;
+        s->ours = true;
+        s->key = owner;
+        s->tree = p.tree;
+        s->m_collisionFilterGroup = p.m_collisionFilterGroup;
+        s->m_collisionFilterMask = p.m_collisionFilterMask;
+        s->members.push_back(&p);
+        s->boxes.push_back(btDbvtVolume::FromMM(p.m_aabbMin, p.m_aabbMax));
+        p.shared = s;
+        p.sharedIndex = 0;
+        Refit(*s);
+        shared_.emplace(owner, s);
+        return true;
+    }
+    Shared& s = *it->second;
+    if (s.tree != p.tree || s.m_collisionFilterMask != p.m_collisionFilterMask || s.members.size() >= kSharedParts)
+        return false;
+    btVector3 lo = p.m_aabbMin, hi = p.m_aabbMax;
+    for (const btDbvtVolume& b : s.boxes) {
+        lo.setMin(b.Mins());
+        hi.setMax(b.Maxs());
+    }
+    const btVector3 span = hi - lo;
+    if (span.x() > kSharedReach || span.y() > kSharedReach || span.z() > kSharedReach) return false;
+    p.sharedIndex = static_cast<uint32_t>(s.members.size());
+    s.members.push_back(&p);
+    s.boxes.push_back(btDbvtVolume::FromMM(p.m_aabbMin, p.m_aabbMax));
+    p.shared = &s;
+    if (!Holds(s.fatMin, s.fatMax, p.fatMin, p.fatMax)) Refit(s);
+    return true;
+}
+
+void CrowdBroadphase::Refit(Shared& s) {
+    btVector3 lo = s.members.front()->fatMin, hi = s.members.front()->fatMax;
+    for (const Proxy* m : s.members) {
+        lo.setMin(m->fatMin);
+        hi.setMax(m->fatMax);
+    }
+    s.m_aabbMin = lo;
+    s.m_aabbMax = hi;
+    s.fatMin = lo - btVector3(margin_, margin_, margin_);
+    s.fatMax = hi + btVector3(margin_, margin_, margin_);
+    btDbvtVolume volume = btDbvtVolume::FromMM(s.fatMin, s.fatMax);
+    if (s.leaf)
+        trees_[s.tree].update(s.leaf, volume);
+    else
+        s.leaf = trees_[s.tree].insert(volume, &s);
 }
 
 void CrowdBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
@@ -77,7 +159,21 @@ void CrowdBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispa
 }
 
 void CrowdBroadphase::RemoveProxy(Proxy& p, btDispatcher* dispatcher) {
-    trees_[p.tree].remove(p.leaf);
+    if (Shared* s = p.shared) {
+        // The entry keeps its box until a part next leaves it; the last part takes it away.
+        s->members.erase(s->members.begin() + p.sharedIndex);
+        s->boxes.erase(s->boxes.begin() + p.sharedIndex);
+        for (size_t i = p.sharedIndex; i < s->members.size(); ++i)
+            s->members[i]->sharedIndex = static_cast<uint32_t>(i);
+        p.shared = nullptr;
+        if (s->members.empty()) {
+            trees_[s->tree].remove(s->leaf);
+            shared_.erase(s->key);
+            delete s;
+        }
+    } else {
+        trees_[p.tree].remove(p.leaf);
+    }
     p.leaf = nullptr;
     pairs_.removeOverlappingPairsContainingProxy(&p, dispatcher);
     needCleanup_ = true;
@@ -88,19 +184,20 @@ void CrowdBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin
     auto* p = static_cast<Proxy*>(proxy);
     p->m_aabbMin = aabbMin;
     p->m_aabbMax = aabbMax;
-    const btVector3& lo = p->fatMin;
-    const btVector3& hi = p->fatMax;
-    if (lo.x() <= aabbMin.x() && lo.y() <= aabbMin.y() && lo.z() <= aabbMin.z() && aabbMax.x() <= hi.x() &&
-        aabbMax.y() <= hi.y() && aabbMax.z() <= hi.z())
-        return;  // still inside the box it is filed with: nothing new can meet it
+    if (p->shared) p->shared->boxes[p->sharedIndex] = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    if (Holds(p->fatMin, p->fatMax, aabbMin, aabbMax)) return;  // inside its filed box: nothing new can meet it
     Refile(*p);
 }
 
 void CrowdBroadphase::Refile(Proxy& p) {
     p.fatMin = p.m_aabbMin - btVector3(margin_, margin_, margin_);
     p.fatMax = p.m_aabbMax + btVector3(margin_, margin_, margin_);
-    btDbvtVolume volume = btDbvtVolume::FromMM(p.fatMin, p.fatMax);
-    trees_[p.tree].update(p.leaf, volume);
+    if (Shared* s = p.shared) {
+        if (!Holds(s->fatMin, s->fatMax, p.fatMin, p.fatMax)) Refit(*s);
+    } else {
+        btDbvtVolume volume = btDbvtVolume::FromMM(p.fatMin, p.fatMax);
+        trees_[p.tree].update(p.leaf, volume);
+    }
     FindPairs(p);
     needCleanup_ = true;
 }
@@ -125,7 +222,7 @@ void CrowdBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, 
                               const btVector3& aabbMin, const btVector3& aabbMax) {
     struct Reporter : btDbvt::ICollide {
         explicit Reporter(btBroadphaseRayCallback& cb) : cb(cb) {}
-        void Process(const btDbvtNode* n) override { cb.process(static_cast<btBroadphaseProxy*>(n->data)); }
+        void Process(const btDbvtNode* n) override { Report(n, cb); }
         btBroadphaseRayCallback& cb;
     } reporter(rayCallback);
     for (btDbvt& t : trees_)

@@ -8,9 +8,18 @@
 // stays inside it reads and writes the proxy alone. Nothing moves to a tree of still things
 // and back (Bullet's own broad phase does that, with a list relink at every move).
 //
+// A villager's parts share one entry in their tree: the box round the parts' own enlarged
+// boxes. A part that moves is re-filed alone, without touching the tree, unless it leaves that
+// box; a search that meets the entry goes on to its parts. The crowd's tree holds one leaf a
+// villager instead of a dozen, and is walked and kept up for that many.
+//
 // The contract the queries use is Bullet's: aabbTest and rayTest report every proxy whose
-// enlarged box meets the query; the proxy's m_aabbMin/m_aabbMax hold the box it was given.
+// enlarged box meets the query (and perhaps a few more parts of an entry they met); the
+// proxy's m_aabbMin/m_aabbMax hold the box it was given.
 #include <btBulletCollisionCommon.h>
+
+#include <unordered_map>
+#include <vector>
 
 class CrowdBroadphase final : public btBroadphaseInterface {
 public:
@@ -24,6 +33,7 @@ public:
     // every proxy is searched against.
     static constexpr int kTreeGroups[2] = {1, 2};
 
+    struct Shared;
     struct Proxy : btBroadphaseProxy {
         btVector3 fatMin{0, 0, 0}, fatMax{0, 0, 0};  // the box it is filed with
         btDbvtNode* leaf = nullptr;
@@ -32,12 +42,29 @@ public:
         // A collider's layer bit, kept here by the queries so a leaf off their mask is passed
         // over without reading its collider (0: not known yet, or a body's).
         int queryLayerBit = 0;
+        // A shared entry's parts (null for a proxy of its own); a part's entry, if it has one.
+        const std::vector<Proxy*>* parts = nullptr;
+        Shared* shared = nullptr;
+        uint32_t sharedIndex = 0;  // its place among its entry's parts
     };
+    // One entry for the parts of one owner (a tree of transforms), all within a few metres.
+    struct Shared : Proxy {
+        std::vector<Proxy*> members;
+        // Each part's own box (its m_aabbMin/m_aabbMax), side by side: a search that meets the
+        // entry picks out the parts it meets from these, without going to each part.
+        std::vector<btDbvtVolume> boxes;
+        const void* key = nullptr;
+    };
+    // How far apart (m, along any axis) the boxes of one entry's parts may lie when a part
+    // joins, and how many parts an entry takes: a villager's, not a street of houses.
+    static constexpr btScalar kSharedReach = 3.5f;
+    static constexpr size_t kSharedParts = 32;
 
     // Files a proxy whose storage the caller keeps until RemoveProxy, as createProxy files one
     // of its own: a collider can hold its proxy beside what its sync writes.
+    // Parts given the same `owner` (not null) share one entry while they lie close together.
     void AddProxy(Proxy& p, const btVector3& aabbMin, const btVector3& aabbMax, void* userPtr, int collisionFilterGroup,
-                  int collisionFilterMask);
+                  int collisionFilterMask, const void* owner = nullptr);
     // Takes a proxy out, with its pairs.
     void RemoveProxy(Proxy& p, btDispatcher* dispatcher);
 
@@ -69,6 +96,10 @@ private:
     // Files `p` anew with its box enlarged and pairs it with what its enlarged box meets.
     void Refile(Proxy& p);
     void FindPairs(Proxy& p);
+    // Files `p` in its owner's entry if it fits there (making the entry if there is none).
+    bool Join(Proxy& p, const void* owner);
+    // Makes an entry's box hold its parts' enlarged boxes again, with the margin round them.
+    void Refit(Shared& s);
 
     btScalar margin_;
     btHashedOverlappingPairCache pairs_;
@@ -78,4 +109,5 @@ private:
     int cleanupAt_ = 0;  // where the next step's share of the pair clean-up starts
     int newPairs_ = 1;
     btAlignedObjectArray<const btDbvtNode*> rayStack_;
+    std::unordered_map<const void*, Shared*> shared_;  // the entry each owner's parts join
 };

@@ -60,6 +60,25 @@ bool MayMatch(const CrowdBroadphase::Proxy& p, int mask) {
     return mask == ~0 || !p.queryLayerBit || (mask & p.queryLayerBit);
 }
 
+// A leaf met, or the parts of a shared entry whose own boxes `meets`, in the entry's order (a
+// part whose own box it misses would fail the candidates' box test anyway).
+template <class Meets>
+void PutLeaf(CrowdBroadphase::Proxy* proxy, const Meets& meets, std::vector<CrowdBroadphase::Proxy*>& out) {
+    if (!proxy->parts) {
+        out.push_back(proxy);
+        return;
+    }
+    const auto& entry = *static_cast<const CrowdBroadphase::Shared*>(proxy);
+    const size_t n = entry.members.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (!meets(entry.boxes[i])) continue;
+        CrowdBroadphase::Proxy* m = entry.members[i];
+        __builtin_prefetch(m);
+        __builtin_prefetch(&m->queryLayerBit);
+        out.push_back(m);
+    }
+}
+
 // The leaves of one tree whose boxes `meets`, depth first (the second child first), as the
 // broad phase's own aabbTest and rayTest visit them; each node is asked from memory when pushed.
 template <class Meets>
@@ -81,7 +100,7 @@ void DepthFirst(const btDbvt& tree, const Meets& meets, std::vector<CrowdBroadph
             auto* proxy = static_cast<CrowdBroadphase::Proxy*>(n->data);
             __builtin_prefetch(proxy);
             __builtin_prefetch(&proxy->queryLayerBit);
-            out.push_back(proxy);
+            PutLeaf(proxy, meets, out);
         }
     }
 }
@@ -170,7 +189,7 @@ void CollectLeaves(const CrowdBroadphase& bp, const Meets& meets, int mask, std:
         } else {
             std::sort(found, found + kept, [](const Met& a, const Met& b) { return a.path < b.path; });
         }
-        for (size_t i = 0; i < kept; ++i) out.push_back(found[i].proxy);
+        for (size_t i = 0; i < kept; ++i) PutLeaf(found[i].proxy, meets, out);
     }
 }
 

@@ -502,7 +502,8 @@ void PhysicsSystem::Impl::AddOwnObject(ColliderProxy& p) {
     if (p.loose) {
         btVector3 lo, hi;
         AabbOf(p, lo, hi);
-        broadphase.AddProxy(p.filed, lo, hi, &o, kLooseGroup, kOwnedGroup);
+        // A villager's parts share one entry of the broad phase: those of one tree of transforms.
+        broadphase.AddProxy(p.filed, lo, hi, &o, kLooseGroup, kOwnedGroup, TransformStamps::Top(*p.transform));
         o.setBroadphaseHandle(&p.filed);
     } else {
         world.addCollisionObject(&o, kOwnedGroup, kOwnedGroup | kLooseGroup);
