@@ -51,8 +51,10 @@ struct Villager {
 
 struct Crowd {
     btCollisionDispatcher* dispatcher = nullptr;
-    CrowdBroadphase bp{0.8f};
+    // The parts' proxies are the villagers' storage: they must outlive the broad phase, which
+    // reads what is still filed as it goes (as a world removes its objects before it).
     std::vector<Villager> villagers;
+    CrowdBroadphase bp{0.8f};
     std::vector<btBroadphaseProxy*> owned;  // bodies and movers walking among them
 
     static void BoxOf(const Villager& v, const Part& p, btVector3& lo, btVector3& hi) {
@@ -113,11 +115,11 @@ void MakeCrowd(Crowd& c, int villagers, int parts, std::mt19937& rng) {
 
 TEST(SharedEntryTest, AVillagersPartsAreOneLeafAndAStreetIsNot) {
     std::mt19937 rng(3);
+    Villager street;  // before the crowd: its parts' proxies must outlive the broad phase
     Crowd c;
     MakeCrowd(c, 20, 12, rng);
     EXPECT_EQ(c.bp.leavesIn(kLooseTree), 20);
     // One owner's parts along a street: those beyond an entry's reach have leaves of their own.
-    Villager street;
     street.at = btVector3(0, 0, 40);
     street.parts.resize(6);
     for (size_t i = 0; i < street.parts.size(); ++i) {
