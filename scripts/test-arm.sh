@@ -55,9 +55,11 @@ if [ "$mode" = quick ]; then
   # (reliability, autoplay, enemies, combat, player, content, menus), which run the same code
   # as these at length.
   select=(-L "^($(IFS='|'; echo "${quick_folders[*]}"))\$")
-  # The ES screens take over three minutes of emulated software rendering alone; the ES path is
-  # the same code on every processor and the main suite runs it.
-  exclude="$exclude|^EsScreens\."
+  # Whole frames of the village drawn by Mesa's software renderer under emulation take one to
+  # over three minutes each (the ES screens, a hurt player's frame, the context rebuilt, the
+  # atmosphere's frames); what they check is the same code on every processor and the main suite
+  # runs it. The render folder's other tests (shaders, textures, meshes, single frames) stay.
+  exclude="$exclude|^EsScreens\.|^EffectsFrameTest\.|^ContextLoss\.|^AtmosphereFrameTest\."
 fi
 echo "test-arm: running the $mode suite under qemu-aarch64 ($jobs jobs)"
 cd "$build"

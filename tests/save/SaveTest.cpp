@@ -3,6 +3,7 @@
 // "Sair" and game over's retry, and saves killed mid-write.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -771,11 +772,18 @@ TEST(SaveKillTest, AKilledGameAlwaysLeavesASaveNoOlderThanItsLastCheckpoint) {
             }
         }
         ::close(fds[1]);
+        long long last = 1, n = 0;
+        // Every other child is killed only after its first save is in place, at a random moment
+        // after it: however slow the machine (a sanitized build under load), kills then also land
+        // between saves and in the middle of later ones, not only before the first.
+        if (k % 2 == 0) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (::poll(&p, 1, 20000) == 1 && ::read(fds[0], &n, sizeof n) == sizeof n) last = n;
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(500, 40000)(rng)));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
-        long long last = 1, n = 0;
         while (::read(fds[0], &n, sizeof n) == sizeof n) last = n;
         ::close(fds[0]);
         ASSERT_TRUE(WIFSIGNALED(status));
