@@ -11,18 +11,13 @@
 #include "platform/World.h"
 #include "support/ClassWide.h"
 #include "support/TestWorld.h"
+#include "support/VillageTest.h"
 
 namespace {
 
-class CaseLabelTest : public ::testing::Test {
+// The shipped village (VillageTest), with this screen's own HUD helpers.
+class CaseLabelTest : public VillageTest {
 protected:
-    void SetUp() override {
-        ClassWide::Neutral();
-        w->LoadScene(w->BuildIndexOf("Aldeia"));
-        w.StepFrames(2);
-        ASSERT_EQ(w->activeScene().name, "Aldeia");
-        if (SceneObject* o = w.Find("Aldroks/Grupo")) o->SetActive(false);
-    }
     SceneObject& Hud(const std::string& path) {
         Transform* t = w.Find("HUD")->transform().Find(path);
         if (!t) throw std::runtime_error("no HUD/" + path);
@@ -46,8 +41,6 @@ protected:
     }
     Text& Label() { return *Hud("TelaMaleta/Rotulo").GetComponent<Text>(); }
     SistemaMunicao& Handgun() { return *w.Find("Sistemas/MunicaoPistola")->GetComponent<SistemaMunicao>(); }
-
-    TestWorld w;
 };
 
 TEST_F(CaseLabelTest, EachItemIsDrawnAsItsPicture) {

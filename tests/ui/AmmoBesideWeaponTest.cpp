@@ -12,6 +12,7 @@
 #include "platform/UI.h"
 #include "support/ClassWide.h"
 #include "support/TestWorld.h"
+#include "support/VillageTest.h"
 
 namespace {
 
@@ -30,17 +31,9 @@ bool Inside(const Rect& in, const Rect& out) {
            in.y + in.height <= out.y + out.height + 0.5f;
 }
 
-class AmmoBesideWeaponTest : public ::testing::Test {
+// The shipped village (VillageTest), with this screen's own HUD helpers.
+class AmmoBesideWeaponTest : public VillageTest {
 protected:
-    void SetUp() override {
-        ClassWide::Neutral();
-        w->LoadScene(w->BuildIndexOf("Aldeia"));
-        w.StepFrames(2);
-        ASSERT_EQ(w->activeScene().name, "Aldeia");
-        if (SceneObject* g = w.Find("Aldroks/Grupo")) g->SetActive(false);
-    }
-    void TearDown() override { ClassWide::Neutral(); }
-
     SceneObject& Hud(const std::string& path) {
         Transform* t = w.Find("HUD")->transform().Find("Todas/" + path);
         EXPECT_NE(t, nullptr) << path;
@@ -68,8 +61,6 @@ protected:
             if (SceneObject& o = Hud(p); o.activeInHierarchy()) out.push_back(&o);
         return out;
     }
-
-    TestWorld w;
 };
 
 TEST_F(AmmoBesideWeaponTest, TheCountsReadUnderTheChosenWeaponAndMeetNothing) {
